@@ -1,0 +1,73 @@
+#include "common/menu_block.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kClassPowers[6] = {1, 3, 9, 27, 81, 243};
+
+// Copies Item `from` into Item `to`: keys, text and record.
+void CopyItem(MenuBlock& b, int to, int from) {
+  HotKey(b, to) = HotKey(b, from);
+  MoveKey(b, to) = MoveKey(b, from);
+  std::memcpy(b.ItemChars[to - 1], b.ItemChars[from - 1], kItemChars);
+  b.Record[to - 1] = b.Record[from - 1];
+}
+
+}  // namespace
+
+bool FindItemByHotKey(const MenuBlock& b, uint8_t ch, uint8_t& number) {
+  int used = UsedItems(b);
+  for (int i = 1; i <= used; ++i) {
+    if (HotKey(b, i) == ch) {
+      number = static_cast<uint8_t>(i);
+      return true;
+    }
+  }
+  number = static_cast<uint8_t>(b.VSize + 2);
+  return ch == 'Q';
+}
+
+void ClearItem(MenuBlock& b, int n) {
+  if (n < 1 || n > kMaxItems) return;
+  HotKey(b, n) = ' ';
+  MoveKey(b, n) = ' ';
+  std::memset(b.ItemChars[n - 1], ' ', kItemChars);
+  ItemRecord& r = Item(b, n);
+  r.SpanStart = 1;
+  r.SpanEnd = 1;
+  std::memset(r.CharClass, 0, kClassBytes);
+}
+
+void DeleteItem(MenuBlock& b, int n) {
+  int used = UsedItems(b);
+  if (n < 1 || n > used) return;
+  for (int i = n; i <= used - 1; ++i) CopyItem(b, i, i + 1);
+  ClearItem(b, used);
+  b.VSize = static_cast<uint8_t>(used - 1);
+}
+
+void InsertItem(MenuBlock& b, int n) {
+  int used = UsedItems(b);
+  if (n < 1 || n > used + 1 || n > kMaxItems) return;
+  if (used < kMaxItems) ++used;
+  b.VSize = static_cast<uint8_t>(used);
+  for (int i = used; i >= n + 1; --i) CopyItem(b, i, i - 1);
+  ClearItem(b, n);
+}
+
+void SetCharClass(MenuBlock& b, int n, int pos, uint8_t cls) {
+  if (n < 1 || n > kMaxItems || pos < 1 || pos > kItemChars || cls > 2) return;
+  int k = (pos - 1) / 5;
+  int d = (pos - 1) % 5;
+  unsigned byte = Item(b, n).CharClass[k];
+  unsigned value = cls * kClassPowers[d] + byte % kClassPowers[d] +
+                   kClassPowers[d + 1] * (byte / kClassPowers[d + 1]);
+  Item(b, n).CharClass[k] = static_cast<uint8_t>(value);
+}
+
+uint8_t GetCharClass(const MenuBlock& b, int n, int pos) {
+  if (n < 1 || n > kMaxItems || pos < 1 || pos > kItemChars) return kCommand;
+  unsigned byte = Item(b, n).CharClass[(pos - 1) / 5];
+  return static_cast<uint8_t>((byte / kClassPowers[(pos - 1) % 5]) % 3);
+}

@@ -1,0 +1,118 @@
+#include "common/start_up.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/block_mapping.h"
+#include "platform/cp895.h"
+#include "platform/dos_environment.h"
+#include "platform/std_output.h"
+
+StartUp gStartUp;
+
+namespace {
+
+// "Proměnná %MenuCfg% neznáma, nahrazeno pomocí '%TMP%\menu.cfg'" and
+// "Proměnná TMP neznáma, nahrazeno 'C:\TEMP'", each with its bell (CP895).
+const char kNoMenuCfg[] =
+    "Prom\x88nn\xA0 %MenuCfg% neznama, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\x07";
+const char kNoTmp[] = "Prom\x88nn\xA0 TMP neznama, nahrazeno 'C:\\TEMP'\x07";
+const char kRefusal[] = "Tento file nelze volat z terminalu!!";
+
+// A decimal parameter as a 16-bit number; anything that is not entirely a
+// number gives 0.
+unsigned ParseWord(const Text& t) {
+  if (t.Len == 0) return 0;
+  unsigned long value = 0;
+  for (int i = 0; i < t.Len; ++i) {
+    if (t.Chars[i] < '0' || t.Chars[i] > '9') return 0;
+    value = value * 10 + (t.Chars[i] - '0');
+    if (value > 0xFFFFFFul) value = 0xFFFFFFul;  // keeps the arithmetic bounded
+  }
+  return static_cast<unsigned>(value & 0xFFFF);
+}
+
+[[noreturn]] void Refuse(const char* why) {
+  WriteOutputString("\r\n");
+  WriteOutputString(why);
+  WriteOutputString("\r\n");
+  std::exit(1);
+}
+
+}  // namespace
+
+void BindMenuBlock(int argc, char** argv) {
+  gStartUp.ArgCount = 0;
+  for (int i = 1; i < argc && gStartUp.ArgCount < 64; ++i) {
+    gStartUp.Args[gStartUp.ArgCount++] = Utf8ToCp895(argv[i]);
+  }
+  if (gStartUp.ArgCount < 1 || !SameText(gStartUp.Args[0], kCallerMarker)) Refuse(kRefusal);
+  unsigned segment = gStartUp.ArgCount > 1 ? ParseWord(gStartUp.Args[1]) : 0;
+  unsigned offset = gStartUp.ArgCount > 2 ? ParseWord(gStartUp.Args[2]) : 0;
+  std::string why;
+  MenuBlock* block = MapMenuBlock(static_cast<int>(segment), static_cast<long>(offset), why);
+  if (block == nullptr) {
+    // A descriptor that names no block is refused as a wrong caller is, but
+    // with a line that says what is wrong.
+    WriteOutputString(why.c_str());
+    WriteOutputString("\r\n");
+    std::exit(1);
+  }
+  gStartUp.Block = block;
+}
+
+void UseMenuBlock(MenuBlock& block) { gStartUp.Block = &block; }
+
+void TalkText(const Text& text) {
+  if ((Block().Flag & kTalk) == 0) return;
+  WriteOutputText(text);
+}
+
+void TalkLine(const Text& text) {
+  if ((Block().Flag & kTalk) == 0) return;
+  WriteOutputText(text);
+  WriteOutputString("\r\n");
+}
+
+void TalkText(const char* text) { TalkText(MakeText(text)); }
+void TalkLine(const char* text) { TalkLine(MakeText(text)); }
+
+Text EnvValue(const Text& name) {
+  Text key;
+  int n = name.Len < 31 ? name.Len : 31;
+  for (int i = 0; i < n; ++i) {
+    uint8_t c = name.Chars[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    AppendChar(key, c);
+  }
+  size_t count = 0;
+  const DosEnvEntry* env = DosEnvironment(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (SameText(env[i].Name, key)) return env[i].Value;
+  }
+  return Text{};
+}
+
+Text EnvValue(const char* name) { return EnvValue(MakeText(name)); }
+
+void ResolveMenuDir() {
+  gStartUp.MenuDir = EnvValue("Grallo");
+  if (gStartUp.MenuDir.Len > 0) return;
+  gStartUp.MenuDir = EnvValue("Wendixdir");
+  if (gStartUp.MenuDir.Len == 0) gStartUp.MenuDir = MakeText("\\Wendix");
+  AppendString(gStartUp.MenuDir, "\\menu");
+}
+
+void ResolveConfigPath() {
+  gStartUp.ConfigPath = EnvValue("MenuCfg");
+  if (gStartUp.ConfigPath.Len > 0) return;
+  TalkLine(kNoMenuCfg);
+  gStartUp.ConfigPath = EnvValue("TMP");
+  if (gStartUp.ConfigPath.Len == 0) {
+    TalkLine(kNoTmp);
+    gStartUp.ConfigPath = MakeText("C:\\TEMP");
+  }
+  AppendString(gStartUp.ConfigPath, "\\menu.cfg");
+}
+
+void SetFrameColour() { gStartUp.FrameColour = (Block().Flag & kJustExec) ? 2 : 6; }

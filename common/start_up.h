@@ -1,0 +1,51 @@
+// The start-up steps and small services that the loader and the menu share:
+// the caller check and block binding, Talk messages, the environment, the
+// menu directory, the working configuration path and the frame colour.
+#pragma once
+#include <cstdint>
+
+#include "common/menu_block.h"
+#include "common/text.h"
+
+// The four characters agreed between the Controller and both programs.
+constexpr char kCallerMarker[] = "WnDx";
+
+// Program-wide values, one set per run.
+struct StartUp {
+  MenuBlock* Block = nullptr;  // the bound MenuBlock
+  Text MenuDir;                // set by ResolveMenuDir
+  Text ConfigPath;             // set by ResolveConfigPath
+  uint8_t FrameColour = 6;     // set by SetFrameColour
+  int ArgCount = 0;            // command-line words, parameter 1 first
+  Text Args[64];               // as CP895; words beyond 64 are not kept
+};
+
+extern StartUp gStartUp;
+
+// The bound block. Valid only after BindMenuBlock (or UseMenuBlock).
+inline MenuBlock& Block() { return *gStartUp.Block; }
+
+// Checks parameter 1 against the CallerMarker and binds the block named by
+// parameters 2 and 3 (descriptor and offset). Ends the program with exit
+// code 1 and its refusal when the caller or the block is wrong. argv is the
+// host's: argv[1] is parameter 1.
+void BindMenuBlock(int argc, char** argv);
+
+// Binds a block in memory; for tests and in-process tools.
+void UseMenuBlock(MenuBlock& block);
+
+// Text and CR LF (TalkLine) or text alone (TalkText) on standard output,
+// only while Talk is set.
+void TalkLine(const Text& text);
+void TalkLine(const char* text);
+void TalkText(const Text& text);
+void TalkText(const char* text);
+
+// The value of an environment variable: the name's first 31 characters,
+// a-z taken as A-Z; empty when not set.
+Text EnvValue(const Text& name);
+Text EnvValue(const char* name);
+
+void ResolveMenuDir();
+void ResolveConfigPath();
+void SetFrameColour();

@@ -1,0 +1,53 @@
+// The console: the one seam between the menu's logic and a screen with a
+// keyboard. The terminal console (platform/) and the in-memory console
+// (tests) implement it; everything above reaches the screen and the keys
+// through the procedures of screen_access.h, which call this interface.
+#pragma once
+#include <cstdint>
+
+// Attribute x 256 + character code.
+using Cell = uint16_t;
+// Character code x 256 + scan code.
+using KeyCode = uint16_t;
+
+constexpr Cell kBlankCell = 0x0720;
+
+inline Cell MakeCell(uint8_t ch, uint8_t attr) { return static_cast<Cell>(attr << 8 | ch); }
+inline uint8_t CellChar(Cell c) { return static_cast<uint8_t>(c & 0xFF); }
+inline uint8_t CellAttr(Cell c) { return static_cast<uint8_t>(c >> 8); }
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Size of the grid (the active page), at least 1 x 1, at most 255 x 255.
+  virtual int Rows() const = 0;
+  virtual int Cols() const = 0;
+
+  // The grid is the video memory. Reading outside it gives a blank cell in
+  // attribute 07h; writing outside it does nothing.
+  virtual Cell GetCell(int row, int col) const = 0;
+  virtual void SetCell(int row, int col, Cell cell) = 0;
+
+  // Scrolls the whole grid up one row; the new bottom row is blanks in attr.
+  virtual void ScrollUp(uint8_t attr) = 0;
+
+  // Cursor position: row x 256 + column.
+  virtual uint16_t GetCursor() const = 0;
+  virtual void MoveCursor(int row, int col) = 0;
+
+  // Cursor shape as the PC states it: start scan line x 256 + end scan line;
+  // bit 20h of the start byte hides the cursor.
+  virtual uint16_t GetCursorShape() const = 0;
+  virtual void SetCursorShape(uint16_t shape) = 0;
+
+  // Scan lines per character cell.
+  virtual uint8_t CharHeight() const { return 16; }
+
+  // Waits for a key and returns its KeyCode. All drawing done before the
+  // call is on the screen before it waits.
+  virtual KeyCode ReadKey() = 0;
+
+  // Sounds the bell.
+  virtual void Bell() = 0;
+};

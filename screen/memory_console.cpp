@@ -1,0 +1,92 @@
+#include "screen/memory_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/std_output.h"
+
+MemoryConsole::MemoryConsole(int rows, int cols)
+    : RowCount(rows < 1 ? 1 : rows > 255 ? 255 : rows),
+      ColCount(cols < 1 ? 1 : cols > 255 ? 255 : cols),
+      Grid(static_cast<size_t>(RowCount) * ColCount, kBlankCell) {}
+
+Cell MemoryConsole::GetCell(int row, int col) const {
+  if (row < 0 || row >= RowCount || col < 0 || col >= ColCount) return kBlankCell;
+  return Grid[static_cast<size_t>(row) * ColCount + col];
+}
+
+void MemoryConsole::SetCell(int row, int col, Cell cell) {
+  if (row < 0 || row >= RowCount || col < 0 || col >= ColCount) return;
+  Cell& slot = Grid[static_cast<size_t>(row) * ColCount + col];
+  if (slot != cell) ++CellWrites;
+  slot = cell;
+}
+
+void MemoryConsole::ScrollUp(uint8_t attr) {
+  for (int r = 0; r + 1 < RowCount; ++r) {
+    for (int c = 0; c < ColCount; ++c) Grid[static_cast<size_t>(r) * ColCount + c] = GetCell(r + 1, c);
+  }
+  for (int c = 0; c < ColCount; ++c) {
+    Grid[static_cast<size_t>(RowCount - 1) * ColCount + c] = MakeCell(' ', attr);
+  }
+}
+
+void MemoryConsole::MoveCursor(int row, int col) {
+  if (row < 0) row = 0;
+  if (row >= RowCount) row = RowCount - 1;
+  if (col < 0) col = 0;
+  if (col >= ColCount) col = ColCount - 1;
+  Cursor = static_cast<uint16_t>(row << 8 | col);
+}
+
+void MemoryConsole::SetCursorShape(uint16_t shape) {
+  Shape = shape;
+  Shapes.push_back(shape);
+}
+
+KeyCode MemoryConsole::ReadKey() {
+  if (Keys.empty()) {
+    std::fprintf(stderr, "MemoryConsole: the key script ran out (a test read more keys than it gave)\n");
+    std::abort();
+  }
+  KeyCode k = Keys.front();
+  Keys.pop_front();
+  return k;
+}
+
+void MemoryConsole::Fill(Cell cell) {
+  for (Cell& c : Grid) c = cell;
+}
+
+std::string MemoryConsole::RowText(int row) const {
+  std::string s;
+  for (int c = 0; c < ColCount; ++c) s += static_cast<char>(CellChar(GetCell(row, c)));
+  return s;
+}
+
+namespace {
+std::string gCaptured;
+MemoryConsole* gBellConsole = nullptr;
+
+void CaptureSink(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    gCaptured += static_cast<char>(bytes[i]);
+    if (bytes[i] == 7 && gBellConsole != nullptr) gBellConsole->Bell();
+  }
+}
+}  // namespace
+
+OutputCapture::OutputCapture(MemoryConsole* console) {
+  gCaptured.clear();
+  gBellConsole = console;
+  SetOutputSink(CaptureSink);
+}
+
+OutputCapture::~OutputCapture() {
+  SetOutputSink(nullptr);
+  gBellConsole = nullptr;
+}
+
+std::string OutputCapture::Bytes() const { return gCaptured; }
+
+void OutputCapture::Clear() { gCaptured.clear(); }

@@ -1,0 +1,55 @@
+// The in-memory console: a cell grid of any size, a scripted queue of keys,
+// and a record of bells, cursor moves and cursor shapes. The menu's logic
+// runs on it unchanged in tests. Reading a key from an empty queue is a fault
+// in the script: it says so on standard error and aborts, never hangs.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+class MemoryConsole : public Console {
+ public:
+  MemoryConsole(int rows = 25, int cols = 80);
+
+  int Rows() const override { return RowCount; }
+  int Cols() const override { return ColCount; }
+  Cell GetCell(int row, int col) const override;
+  void SetCell(int row, int col, Cell cell) override;
+  void ScrollUp(uint8_t attr) override;
+  uint16_t GetCursor() const override { return Cursor; }
+  void MoveCursor(int row, int col) override;
+  uint16_t GetCursorShape() const override { return Shape; }
+  void SetCursorShape(uint16_t shape) override;
+  uint8_t CharHeight() const override { return Height; }
+  KeyCode ReadKey() override;
+  void Bell() override { ++Bells; }
+
+  // Fills the whole grid with one cell.
+  void Fill(Cell cell);
+  // The characters of one row as a string (one byte per cell).
+  std::string RowText(int row) const;
+
+  int RowCount;
+  int ColCount;
+  std::vector<Cell> Grid;
+  std::deque<KeyCode> Keys;          // the script, front first
+  int Bells = 0;
+  uint16_t Cursor = 0;
+  uint16_t Shape = 0x0607;
+  uint8_t Height = 16;
+  std::vector<uint16_t> Shapes;      // every shape set, in order
+  int CellWrites = 0;                // SetCell calls that changed a cell
+};
+
+// Captures everything the programs write to standard output, and sends bells
+// (chr 7) to the console's Bells count. Ends with the capture's lifetime.
+class OutputCapture {
+ public:
+  explicit OutputCapture(MemoryConsole* console = nullptr);
+  ~OutputCapture();
+  std::string Bytes() const;
+  void Clear();
+};

@@ -1,0 +1,150 @@
+#include "screen/screen_access.h"
+
+#include "platform/std_output.h"
+
+ScreenInfo gScreenInfo;
+
+namespace {
+
+Console* gConsole = nullptr;
+
+// Scan code -> letter for Alt+key KeyCodes 16..50 (US key positions);
+// chr 7 stands for a key that has no letter.
+constexpr uint8_t kAltLetters[35] = {
+    'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '[', ']',  // 16-27
+    7,   7,                                                      // 28, 29
+    'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', ';',            // 30-39
+    '"', '~', 7,   '|',                                          // 40-43
+    'Z', 'X', 'C', 'V', 'B', 'N', 'M',                           // 44-50
+};
+
+// One teletype step at the cursor; attr < 0 keeps the cell's attribute.
+void TeletypeChar(uint8_t c, int attr) {
+  Console& con = *gConsole;
+  uint16_t pos = con.GetCursor();
+  int row = pos >> 8;
+  int col = pos & 0xFF;
+  int rows = con.Rows();
+  auto newLine = [&]() {
+    if (row >= rows - 1) {
+      con.ScrollUp(CellAttr(con.GetCell(row, col)));
+      row = rows - 1;
+    } else {
+      ++row;
+    }
+  };
+  switch (c) {
+    case '\r':
+      col = 0;
+      break;
+    case '\n':
+      newLine();
+      break;
+    case 8:
+      if (col > 0) --col;
+      break;
+    case 7:
+      con.Bell();
+      break;
+    default: {
+      uint8_t a = attr >= 0 ? static_cast<uint8_t>(attr) : CellAttr(con.GetCell(row, col));
+      con.SetCell(row, col, MakeCell(c, a));
+      if (++col >= con.Cols()) {
+        col = 0;
+        newLine();
+      }
+    }
+  }
+  con.MoveCursor(row, col);
+}
+
+}  // namespace
+
+void UseConsole(Console& console) { gConsole = &console; }
+Console& TheConsole() { return *gConsole; }
+
+void ReadScreenInfo() {
+  Console& con = *gConsole;
+  gScreenInfo.VideoPage = 0;
+  gScreenInfo.ScreenCols = static_cast<uint8_t>(con.Cols());
+  gScreenInfo.ScreenRows = static_cast<uint8_t>(con.Rows());
+  gScreenInfo.PageOffset = 0;
+  gScreenInfo.CharHeight = con.CharHeight();
+  gScreenInfo.SavedCursorPos = ReadCursor();
+  gScreenInfo.LastRowAttr = CellAttr(con.GetCell(con.Rows() - 1, 0));
+  gScreenInfo.SavedCursorShape = con.GetCursorShape();
+}
+
+KeyCode ReadKey() { return gConsole->ReadKey(); }
+
+uint16_t ReadCursor() { return gConsole->GetCursor(); }
+
+void SetCursor(uint8_t column, uint8_t row) { gConsole->MoveCursor(row, column); }
+
+void RestoreCursor() {
+  SetCursor(gScreenInfo.SavedCursorPos & 0xFF, gScreenInfo.SavedCursorPos >> 8);
+  SetCursorShape(gScreenInfo.SavedCursorShape);
+}
+
+void SetCursorShape(uint16_t shape) { gConsole->SetCursorShape(shape); }
+
+void WriteCell(uint8_t ch, uint8_t attr) {
+  uint16_t pos = gConsole->GetCursor();
+  gConsole->SetCell(pos >> 8, pos & 0xFF, MakeCell(ch, attr));
+}
+
+void WriteText(const Text& text, uint8_t attr, uint16_t pos) {
+  gConsole->MoveCursor(pos >> 8, pos & 0xFF);
+  for (int i = 0; i < text.Len; ++i) TeletypeChar(text.Chars[i], attr);
+}
+
+void LineFeed() {
+  uint16_t pos = ReadCursor();
+  Text lf = MakeText("\n");
+  int bottom = gScreenInfo.ScreenRows - 1;
+  if ((pos >> 8) != bottom) {
+    WriteText(lf, gScreenInfo.LastRowAttr, pos);
+    return;
+  }
+  Cell first = ScreenCell(bottom, 0);
+  SetScreenCell(bottom, 0, MakeCell(CellChar(first), gScreenInfo.LastRowAttr));
+  WriteText(lf, gScreenInfo.LastRowAttr, pos);
+  Cell moved = ScreenCell(bottom - 1, 0);
+  SetScreenCell(bottom - 1, 0, MakeCell(CellChar(moved), CellAttr(first)));
+}
+
+void Beep() {
+  const uint8_t bell = 7;
+  WriteOutput(&bell, 1);
+}
+
+void SaveScreen(ScreenImage& image) {
+  for (int r = 0; r < kImageRows; ++r) {
+    for (int c = 0; c < kImageCols; ++c) {
+      Cell cell = gConsole->GetCell(r, c);
+      image.Bytes[r * 160 + c * 2] = CellChar(cell);
+      image.Bytes[r * 160 + c * 2 + 1] = CellAttr(cell);
+    }
+  }
+}
+
+void RestoreScreen(const ScreenImage& image) {
+  for (int r = 0; r < kImageRows; ++r) {
+    for (int c = 0; c < kImageCols; ++c) {
+      gConsole->SetCell(r, c, MakeCell(image.Bytes[r * 160 + c * 2], image.Bytes[r * 160 + c * 2 + 1]));
+    }
+  }
+}
+
+uint8_t AltKeyLetter(KeyCode key) {
+  if (key < 16 || key > 50) return 7;
+  return kAltLetters[key - 16];
+}
+
+Cell ScreenCell(int row, int col) { return gConsole->GetCell(row, col); }
+
+void SetScreenCell(int row, int col, Cell cell) { gConsole->SetCell(row, col, cell); }
+
+void WriteTeletype(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) TeletypeChar(bytes[i], -1);
+}

@@ -1,0 +1,39 @@
+// The off-screen image of the whole framed window, what lies under it, and
+// the procedures that build, show, hide, recolour and read back the window.
+#pragma once
+#include <cstdint>
+
+#include "screen/console.h"
+#include "screen/screen_access.h"
+
+// 30 rows of 56 cells, addressed in window coordinates (i, j), i = -1..28,
+// j = -2..53. Reading outside gives a blank cell and writing outside does
+// nothing, whatever a caller passes.
+struct WindowBuffer {
+  static constexpr int kRows = 30;
+  static constexpr int kCols = 56;
+  Cell Cells[kRows][kCols];
+  Cell Get(int i, int j) const;
+  void Set(int i, int j, Cell cell);
+};
+
+extern WindowBuffer gWindowImage;       // the working copy of the menu
+extern WindowBuffer gWindowBackground;  // the screen cells the window covers
+extern ScreenImage gScreenCopy;         // the screen as it was when last shown
+extern uint8_t gTypingColour;           // colour of characters typed into an Item
+
+constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
+
+void BuildWindowImage();
+uint8_t CharAttribute(int i, int j);
+void DrawAnchorMark();
+void EraseAnchorMark();
+void SaveBackground();
+void PutWindowArea(const WindowBuffer& buffer);
+void ShowWindow();
+void HideWindow();
+void SetCursorMode(uint8_t mode);
+void PutCell(int i, int j, Cell cell);
+void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
+void ImageToBlock();
+void RecolourWindow();
