@@ -1,0 +1,26 @@
+#include "common/start_up.h"
+#include "platform/dos_file.h"
+#include "platform/runtime_error.h"
+#include "window/help_screen.h"
+#include "window/window_image.h"
+
+ScreenImage gHelpImage;
+bool gHelpLoaded = false;
+
+void LoadHelpImage() {
+  if (gHelpLoaded) return;
+  gHelpLoaded = true;
+  ResolveMenuDir();
+  Text path = gStartUp.MenuDir;
+  AppendString(path, "\\menu.hlp");
+  int err = ReadRecordFile(path, gHelpImage.Bytes, kScreenImageSize);
+  if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
+  if (err != 0) {
+    // No help file: the user's own screen serves as the help screen.
+    gHelpImage = gScreenCopy;
+    TalkLine("   ****  Menu Error  ****");
+    TalkText("       Nemohu najit soubor: ");
+    TalkLine(path);
+    return;
+  }
+}
