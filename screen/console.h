@@ -50,4 +50,17 @@ class Console {
 
   // Sounds the bell.
   virtual void Bell() = 0;
+
+  // The colour for rows scrolled in at the bottom: the attribute of the
+  // bottom row's first cell, unless the console knows the real screen's
+  // colour there better.
+  virtual uint8_t LastRowAttr() const { return CellAttr(GetCell(Rows() - 1, 0)); }
+
+  // Once, after the terminal has answered the cursor position asked for at
+  // start: the position given out before the answer and the one reported.
+  virtual bool TakeStartCursor(uint16_t& provisional, uint16_t& reported) {
+    (void)provisional;
+    (void)reported;
+    return false;
+  }
 };

@@ -1,0 +1,135 @@
+// The terminal console: the menu's screen and keyboard on the process's
+// controlling terminal (an xterm-like terminal: xterm, VTE, kitty, tmux).
+//
+// The grid of Cells is the video memory. Writes mark cells dirty; the console
+// flushes them before it blocks in ReadKey, at the bell, and when it closes:
+// one write() per batch, only the changed runs, cursor moves and colours only
+// where they are needed. No alternate screen: the window is drawn over what
+// the user's screen shows.
+//
+// Cursor shapes (SetCursorShape, start scan line x 256 + end scan line, with
+// h = CharHeight() = 16; the menu sets bit 7 of both bytes, 8080h):
+//   - bit 20h of the start byte: hidden (DECTCEM reset); A080h is hidden.
+//   - shape class by the scan lines s..e of the cell:
+//       s = 0 and e >= h-1                 full block      -> block
+//       thick (4 x (e-s+1) > h), s = 0     upper half      -> bar
+//       thick, s > 0                       lower half      -> underline
+//       thin, e >= h-1                     bottom lines    -> block
+//       thin, s < h/4                      top lines       -> bar
+//       thin, otherwise                    middle lines    -> underline
+//     so typing Command shows a block, Reference an underline, Comment a bar;
+//   - thick (overwrite) is steady, thin (insert) is blinking (DECSCUSR 2/4/6
+//     against 1/3/5);
+//   - the starting shape kTerminalUserShape (0607h, the PC's default) is the
+//     user's own cursor: DECSCUSR 0, the terminal's default style, shown.
+//     RestoreCursor therefore gives the user back the cursor they had.
+//
+// Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
+// background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
+// blue is ANSI 4, PC 4 red is ANSI 1, ...). With COLORTERM saying truecolor
+// or 24bit the exact VGA palette goes out as 24-bit SGR; otherwise the 16
+// ANSI colours (SGR 30-37, 90-97, 40-47, 100-107).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_renderer.h"
+#include "screen/console.h"
+
+// The starting screen handed over by the Controller: the size, the cursor,
+// the colour for rows scrolled in at the bottom, and every cell both in its
+// CP895/PC form (what the menu reads) and in its original form (what the
+// user's terminal showed, redrawn exactly while the cell still holds its
+// starting value). The cells are copied by OpenTerminalConsole.
+struct TerminalStart {
+  int Rows = 0;                        // 1..255 (larger is clamped)
+  int Cols = 0;
+  uint16_t Cursor = 0;                 // row x 256 + column
+  uint8_t LastRowAttr = 0x07;
+  const TerminalStartCell* Cells = nullptr;  // Rows x Cols, row by row
+};
+
+// The shape the console starts with: the user's own cursor (see above).
+constexpr uint16_t kTerminalUserShape = 0x0607;
+
+// How a terminal console is set up. OpenTerminalConsole fills it for the
+// controlling terminal; tests fill it for a pipe or a pseudo-terminal.
+struct TerminalOptions {
+  int InFd = -1;                       // keys and terminal replies come from here
+  int OutFd = -1;                      // drawing goes here
+  bool TrueColour = false;             // 24-bit VGA colours, else 16 ANSI colours
+  bool SetUpTerminal = true;           // raw mode, Alt as ESC prefix (CSI ? 1036 h)
+  bool AskCursor = true;               // CSI 6n when there is no hand-over
+  const char* TermName = nullptr;      // terminfo entry for further key forms
+  int EscWaitMs = kEscWaitMs;          // a lone ESC is Esc after this long
+  int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
+  int Cols = 0;                        // 0: the terminal's size, else 80
+};
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole(const TerminalOptions& options, const TerminalStart* start);
+  ~TerminalConsole() override;
+
+  int Rows() const override { return Screen.Rows; }
+  int Cols() const override { return Screen.Cols; }
+  Cell GetCell(int row, int col) const override;
+  void SetCell(int row, int col, Cell cell) override;
+  void ScrollUp(uint8_t attr) override;
+  uint16_t GetCursor() const override;
+  void MoveCursor(int row, int col) override;
+  uint16_t GetCursorShape() const override { return Screen.Shape; }
+  void SetCursorShape(uint16_t shape) override;
+  KeyCode ReadKey() override;
+  void Bell() override;
+  uint8_t LastRowAttr() const override;
+  bool TakeStartCursor(uint16_t& provisional, uint16_t& reported) override;
+
+  // Sends every pending change in one write().
+  void Flush();
+  // Flushes and puts the terminal back as it was: colours, cursor position,
+  // style and visibility, the Alt mode, the terminal modes. Idempotent.
+  void Restore();
+
+  // The bytes that put the terminal back (prepared in advance for the
+  // fatal-signal handler, which may only write() them).
+  const std::vector<uint8_t>& RestoreBytes() const { return RestoreString; }
+
+ private:
+  void ReadMore(int timeoutMs);
+  void HandleReply(const KeyDecode& d);
+  void PrepareRestoreString();
+  void CheckSize();
+
+  TerminalOptions Options;
+  TerminalScreen Screen;
+  KeyDecoder Decoder;
+  std::vector<uint8_t> Input;          // bytes read, not yet decoded
+  std::vector<uint8_t> Output;         // the batch being built
+  std::vector<uint8_t> RestoreString;
+  bool TermiosSaved = false;
+  unsigned char SavedTermios[64];      // struct termios, kept opaque here
+  bool AltModeWasSet = false;          // CSI ? 1036 as the terminal had it
+  bool AltModeKnown = false;
+  bool CursorAsked = false;
+  bool CursorReported = false;
+  uint16_t ProvisionalCursor = 0;
+  uint16_t ReportedCursor = 0;
+  bool StartCursorTaken = false;
+  bool Restored = false;
+};
+
+// Opens the controlling terminal (/dev/tty) as the console: raw mode, Alt as
+// an ESC prefix, colours by COLORTERM, keys by TERM's terminfo entry; start
+// is the Controller's hand-over or nullptr. While standard output is that
+// terminal, WriteOutput is routed into the grid as teletype output (messages
+// and bells become part of the screen); redirected, it stays raw bytes.
+// Registers the restore with atexit, for fatal signals and as the StopHook
+// of the Runtime error stop. Returns nullptr when there is no terminal.
+Console* OpenTerminalConsole(const TerminalStart* start);
+
+// Flushes and puts the terminal back; the console stays usable as a grid
+// but draws no more. Safe to call more than once.
+void CloseTerminalConsole();
