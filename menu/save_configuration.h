@@ -1,0 +1,29 @@
+// The configuration writer: the menu saved to ConfigPath on F2, in the format
+// the loader reads.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "common/menu_block.h"
+
+// The bytes of a configuration file. The largest menu (25 Items, every
+// position with its own class marker) takes about 3100 bytes.
+struct ConfigText {
+  static constexpr size_t kCapacity = 4096;
+  uint8_t Bytes[kCapacity];
+  size_t Len = 0;
+  void Put(uint8_t byte);
+  void Put(const char* bytes);
+};
+
+// Text position j of Item i, preceded by a class marker when its class
+// differs from currentClass (which it updates).
+void WriteItemChar(ConfigText& out, const MenuBlock& b, int i, int j, uint8_t& currentClass);
+
+// The whole file for block b: six header lines and one line per Item.
+void FormatConfiguration(const MenuBlock& b, ConfigText& out);
+
+// F2: window hidden, Items written back, the file at ConfigPath replaced,
+// window shown again. A file that cannot be written draws two error lines
+// on standard output and leaves the old file whole.
+void SaveConfiguration();

@@ -1,0 +1,19 @@
+#include "common/config_format.h"
+#include "menu/save_configuration.h"
+
+void ConfigText::Put(uint8_t byte) {
+  if (Len < kCapacity) Bytes[Len++] = byte;
+}
+
+void ConfigText::Put(const char* bytes) {
+  while (*bytes != '\0') Put(static_cast<uint8_t>(*bytes++));
+}
+
+void WriteItemChar(ConfigText& out, const MenuBlock& b, int i, int j, uint8_t& currentClass) {
+  const uint8_t c = GetCharClass(b, i, j);
+  if (c != currentClass) {
+    currentClass = c;
+    out.Put(kClassMarker[c]);
+  }
+  out.Put(ItemChar(b, i, j));
+}
