@@ -56,10 +56,10 @@ uint8_t NearestPcColour(Rgb c) {
 // PC colour number of a terminal colour; `fallback` for the default.
 uint8_t PcColour(const HandoverColour& c, uint8_t fallback) {
   switch (c.Kind) {
-    case kColourIndex:
+    case kHandoverIndex:
       if (c.Value[0] < 16) return static_cast<uint8_t>(kAnsiToPc[c.Value[0] & 7] | (c.Value[0] & 8));
       return NearestPcColour(XtermColour(c.Value[0]));
-    case kColourRgb:
+    case kHandoverRgb:
       return NearestPcColour({c.Value[0], c.Value[1], c.Value[2]});
     default:
       return fallback;
@@ -75,7 +75,7 @@ void AppendNumber(std::string& out, unsigned n) {
 // ";38;5;n" style colour parameters; base 30 for the foreground, 40 for the
 // background.
 void AppendColour(std::string& out, const HandoverColour& c, unsigned base) {
-  if (c.Kind == kColourIndex) {
+  if (c.Kind == kHandoverIndex) {
     unsigned i = c.Value[0];
     out += ';';
     if (i < 8) {
@@ -87,7 +87,7 @@ void AppendColour(std::string& out, const HandoverColour& c, unsigned base) {
       out += ";5;";
       AppendNumber(out, i);
     }
-  } else if (c.Kind == kColourRgb) {
+  } else if (c.Kind == kHandoverRgb) {
     out += ';';
     AppendNumber(out, base + 8);
     out += ";2;";
@@ -101,8 +101,8 @@ void AppendColour(std::string& out, const HandoverColour& c, unsigned base) {
 
 bool SameColour(const HandoverColour& a, const HandoverColour& b) {
   if (a.Kind != b.Kind) return false;
-  if (a.Kind == kColourIndex) return a.Value[0] == b.Value[0];
-  if (a.Kind == kColourRgb) return std::memcmp(a.Value, b.Value, 3) == 0;
+  if (a.Kind == kHandoverIndex) return a.Value[0] == b.Value[0];
+  if (a.Kind == kHandoverRgb) return std::memcmp(a.Value, b.Value, 3) == 0;
   return true;
 }
 
@@ -133,11 +133,11 @@ uint8_t HandoverAttribute(const HandoverGlyph& g) {
   uint8_t bg = PcColour(g.Bg, 0);
   // Bold shows as the bright form of the eight dark colours, as on the
   // console; colours given as 8-15 or RGB are left as they are.
-  if ((g.Style & kStyleBold) && fg < 8 && (g.Fg.Kind == kColourDefault ||
-                                           (g.Fg.Kind == kColourIndex && g.Fg.Value[0] < 8))) {
+  if ((g.Style & kHandoverBold) && fg < 8 && (g.Fg.Kind == kHandoverDefault ||
+                                           (g.Fg.Kind == kHandoverIndex && g.Fg.Value[0] < 8))) {
     fg = static_cast<uint8_t>(fg | 8);
   }
-  if (g.Style & kStyleReverse) {
+  if (g.Style & kHandoverReverse) {
     uint8_t t = fg;
     fg = bg;
     bg = t;
@@ -147,17 +147,17 @@ uint8_t HandoverAttribute(const HandoverGlyph& g) {
 
 void AppendGlyphRendition(const HandoverGlyph& g, std::string& out) {
   out += "\x1b[0";  // SGR: reset, then the cell's own rendition
-  if (g.Style & kStyleBold) out += ";1";
-  if (g.Style & kStyleItalic) out += ";3";
-  switch (g.Style & kStyleUnderlineMask) {
+  if (g.Style & kHandoverBold) out += ";1";
+  if (g.Style & kHandoverItalic) out += ";3";
+  switch (g.Style & kHandoverUnderlineMask) {
     case 0x20: out += ";4"; break;
     case 0x40: out += ";21"; break;
     case 0x60: out += ";4:3"; break;
     default: break;
   }
-  if (g.Style & kStyleBlink) out += ";5";
-  if (g.Style & kStyleReverse) out += ";7";
-  if (g.Style & kStyleStrike) out += ";9";
+  if (g.Style & kHandoverBlink) out += ";5";
+  if (g.Style & kHandoverReverse) out += ";7";
+  if (g.Style & kHandoverStrike) out += ";9";
   AppendColour(out, g.Fg, 30);
   AppendColour(out, g.Bg, 40);
   out += 'm';

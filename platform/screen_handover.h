@@ -43,22 +43,22 @@ struct HandoverHeader {
 static_assert(sizeof(HandoverHeader) == 64, "HandoverHeader is 64 bytes");
 
 // How a colour was given to the terminal.
-constexpr uint8_t kColourDefault = 0;  // the terminal's default (SGR 39 / 49)
-constexpr uint8_t kColourIndex = 1;    // palette index in Value[0] (0-15 the ANSI colours)
-constexpr uint8_t kColourRgb = 2;      // Value[0..2] red, green, blue
+constexpr uint8_t kHandoverDefault = 0;  // the terminal's default (SGR 39 / 49)
+constexpr uint8_t kHandoverIndex = 1;    // palette index in Value[0] (0-15 the ANSI colours)
+constexpr uint8_t kHandoverRgb = 2;      // Value[0..2] red, green, blue
 
 struct HandoverColour {
-  uint8_t Kind;      // kColourDefault, kColourIndex or kColourRgb
+  uint8_t Kind;      // kHandoverDefault, kHandoverIndex or kHandoverRgb
   uint8_t Value[3];
 };
 
 // Style bits of a glyph.
-constexpr uint8_t kStyleBold = 0x01;
-constexpr uint8_t kStyleItalic = 0x02;
-constexpr uint8_t kStyleBlink = 0x04;
-constexpr uint8_t kStyleReverse = 0x08;
-constexpr uint8_t kStyleStrike = 0x10;
-constexpr uint8_t kStyleUnderlineMask = 0x60;  // 20h single, 40h double, 60h curly
+constexpr uint8_t kHandoverBold = 0x01;
+constexpr uint8_t kHandoverItalic = 0x02;
+constexpr uint8_t kHandoverBlink = 0x04;
+constexpr uint8_t kHandoverReverse = 0x08;
+constexpr uint8_t kHandoverStrike = 0x10;
+constexpr uint8_t kHandoverUnderlineMask = 0x60;  // 20h single, 40h double, 60h curly
 
 // A cell as the terminal shows it.
 struct HandoverGlyph {
@@ -66,7 +66,7 @@ struct HandoverGlyph {
                          // the list. Chars[0] == 0: an erased cell, shown blank.
   uint8_t Width;         // 1; 2 for the first half of a wide glyph, 0 for its
                          // second half (drawing the first half draws both)
-  uint8_t Style;         // kStyle* bits
+  uint8_t Style;         // kHandover* style bits
   uint8_t Reserved[2];
   HandoverColour Fg;
   HandoverColour Bg;

@@ -1,4 +1,6 @@
 #include "platform/screen_handover.h"
+// The console includes both; their names must not clash.
+#include "platform/terminal_console.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +10,8 @@
 
 namespace {
 
-HandoverGlyph Glyph(char32_t ch, HandoverColour fg = {kColourDefault, {}},
-                    HandoverColour bg = {kColourDefault, {}}, uint8_t style = 0) {
+HandoverGlyph Glyph(char32_t ch, HandoverColour fg = {kHandoverDefault, {}},
+                    HandoverColour bg = {kHandoverDefault, {}}, uint8_t style = 0) {
   HandoverGlyph g;
   std::memset(&g, 0, sizeof g);
   g.Chars[0] = ch;
@@ -20,8 +22,8 @@ HandoverGlyph Glyph(char32_t ch, HandoverColour fg = {kColourDefault, {}},
   return g;
 }
 
-HandoverColour Index(uint8_t i) { return {kColourIndex, {i, 0, 0}}; }
-HandoverColour Rgb(uint8_t r, uint8_t g, uint8_t b) { return {kColourRgb, {r, g, b}}; }
+HandoverColour Index(uint8_t i) { return {kHandoverIndex, {i, 0, 0}}; }
+HandoverColour Rgb(uint8_t r, uint8_t g, uint8_t b) { return {kHandoverRgb, {r, g, b}}; }
 
 HandoverScreen Blank(int rows, int cols) {
   HandoverScreen s;
@@ -41,8 +43,8 @@ TEST(ScreenHandover, CharactersAndAttributesStandForGlyphs) {
       {Glyph(U'č', Index(1)), 0x87, 0x04},                    // CP895 letter, ANSI red = PC 4
       {Glyph(U'€', Index(4), Index(3)), '?', 0x61},           // no CP895 form; blue on yellow(brown)
       {Glyph('x', Index(12), Index(9)), 'x', 0xC9},           // bright red on bright red bg
-      {Glyph('b', Index(2), {kColourDefault, {}}, kStyleBold), 'b', 0x0A},  // bold lifts green
-      {Glyph('r', Index(7), Index(0), kStyleReverse), 'r', 0x70},
+      {Glyph('b', Index(2), {kHandoverDefault, {}}, kHandoverBold), 'b', 0x0A},  // bold lifts green
+      {Glyph('r', Index(7), Index(0), kHandoverReverse), 'r', 0x70},
       {Glyph('g', Rgb(0xAA, 0x55, 0x00)), 'g', 0x06},         // exact VGA brown
       {Glyph('k', Index(196)), 'k', 0x04},                    // xterm cube red -> nearest red
       {Glyph(U'►'), 0x10, 0x07},
@@ -60,7 +62,7 @@ TEST(ScreenHandover, RoundTripThroughTheEnvironment) {
   // 3 x 81 cells: an odd cell count still gives aligned glyph records.
   HandoverScreen s = Blank(3, 81);
   s.Glyphs[0] = Glyph(U'é', Index(10));
-  s.Glyphs[81 * 2] = Glyph('z', {kColourDefault, {}}, Index(4));  // bottom row, blue bg
+  s.Glyphs[81 * 2] = Glyph('z', {kHandoverDefault, {}}, Index(4));  // bottom row, blue bg
   s.Glyphs[5] = Glyph(U'😀');
   s.Glyphs[5].Width = 2;
   s.Glyphs[6].Width = 0;
@@ -100,7 +102,7 @@ TEST(ScreenHandover, RenditionReproducesTheColoursAsGiven) {
   } cases[] = {
       {Glyph('a'), "\x1b[0m"},
       {Glyph('a', Index(1), Index(9)), "\x1b[0;31;101m"},
-      {Glyph('a', Index(200), Rgb(1, 2, 3), kStyleBold | kStyleReverse | 0x20),
+      {Glyph('a', Index(200), Rgb(1, 2, 3), kHandoverBold | kHandoverReverse | 0x20),
        "\x1b[0;1;4;7;38;5;200;48;2;1;2;3m"},
   };
   for (const Case& c : cases) {
