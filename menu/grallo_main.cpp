@@ -1,0 +1,21 @@
+// grallo: the interactive menu. Started by the Controller with the
+// CallerMarker and the block's descriptor and offset; draws on the
+// controlling terminal and leaves the chosen command (or End) in the block.
+#include "common/start_up.h"
+#include "menu/run_menu.h"
+#include "platform/std_output.h"
+#include "platform/terminal_console.h"
+#include "screen/screen_access.h"
+
+int main(int argc, char** argv) {
+  BindMenuBlock(argc, argv);
+  Console* console = OpenTerminalConsole(nullptr);
+  if (console == nullptr) {
+    WriteOutputString("grallo: no terminal to draw the menu on\r\n");
+    return 1;
+  }
+  UseConsole(*console);
+  RunMenuProgram();
+  CloseTerminalConsole();
+  return 0;
+}
