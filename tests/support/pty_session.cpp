@@ -1,0 +1,332 @@
+#include "tests/support/pty_session.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void AppendUtf8Char(std::string& out, uint32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+PtyColour ColourOf(const VTermColor& c, bool isFg) {
+  PtyColour out;
+  if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    out.Kind = 1;
+    out.Index = c.indexed.idx;
+  } else {
+    out.Kind = 2;
+    out.R = c.rgb.red;
+    out.G = c.rgb.green;
+    out.B = c.rgb.blue;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct PtySessionCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    PtySession* s = static_cast<PtySession*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) s->CursorShown = val->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) s->AltScreenOn = val->boolean != 0;
+    return 1;
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, &PtySessionCallbacks::SetTermProp, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+PtySession::PtySession() = default;
+
+PtySession::~PtySession() {
+  if (Child > 0 && !Exited) {
+    ::kill(-Child, SIGKILL);
+    ::kill(Child, SIGKILL);
+    int status = 0;
+    while (::waitpid(Child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (Master >= 0) ::close(Master);
+  if (Term != nullptr) vterm_free(Term);
+}
+
+void PtySession::OnOutput(const char* bytes, size_t n, void* user) {
+  // A reply of the terminal (cursor position report, device attributes)
+  // goes back to the program as input.
+  PtySession* s = static_cast<PtySession*>(user);
+  if (s->Master >= 0) {
+    ssize_t w = ::write(s->Master, bytes, n);
+    (void)w;
+  }
+}
+
+bool PtySession::Start(const std::vector<std::string>& argv, int rows, int cols,
+                       const std::vector<std::string>& env) {
+  if (argv.empty() || Child > 0) return false;
+  RowCount = rows;
+  ColCount = cols;
+  Term = vterm_new(rows, cols);
+  vterm_set_utf8(Term, 1);
+  vterm_output_set_callback(Term, &PtySession::OnOutput, this);
+  Screen = vterm_obtain_screen(Term);
+  vterm_screen_enable_altscreen(Screen, 1);
+  vterm_screen_set_callbacks(Screen, &kScreenCallbacks, this);
+  vterm_screen_reset(Screen, 1);
+
+  // Everything the child needs is built before fork().
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
+  std::vector<std::string> changes = {"TERM=xterm-256color"};
+  changes.insert(changes.end(), env.begin(), env.end());
+  for (const std::string& change : changes) {
+    std::string name = change.substr(0, change.find('='));
+    for (size_t i = 0; i < entries.size();) {
+      if (entries[i].compare(0, name.size() + 1, name + "=") == 0) {
+        entries.erase(entries.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+    if (change.find('=') != std::string::npos) entries.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(&a[0]);
+  argp.push_back(nullptr);
+
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  pid_t pid = ::forkpty(&Master, nullptr, nullptr, &ws);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  Child = pid;
+  ::fcntl(Master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void PtySession::SendKeys(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(Master, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        Pump(10);  // the program reads its input while we read its output
+        continue;
+      }
+      return;
+    }
+    done += static_cast<size_t>(w);
+  }
+}
+
+void PtySession::Resize(int rows, int cols) {
+  RowCount = rows;
+  ColCount = cols;
+  vterm_set_size(Term, rows, cols);
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(Master, TIOCSWINSZ, &ws);
+}
+
+void PtySession::Feed(const char* bytes, size_t n) {
+  Bytes.append(bytes, n);
+  vterm_input_write(Term, bytes, n);
+}
+
+bool PtySession::ReadOnce(int timeoutMs) {
+  if (Master < 0) return false;
+  struct pollfd p = {Master, POLLIN, 0};
+  int r = ::poll(&p, 1, timeoutMs);
+  if (r <= 0) return false;
+  char buffer[65536];
+  bool got = false;
+  for (;;) {
+    ssize_t n = ::read(Master, buffer, sizeof buffer);
+    if (n > 0) {
+      Feed(buffer, static_cast<size_t>(n));
+      got = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EAGAIN, or EIO once the program and its children have gone
+  }
+  if (!got && (p.revents & (POLLHUP | POLLERR))) {
+    // Nothing more can come; do not spin on a hung-up terminal.
+    struct timespec pause = {0, 2000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return got;
+}
+
+void PtySession::Pump(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    ReadOnce(MsLeft(deadline));
+  } while (MsLeft(deadline) > 0);
+}
+
+bool PtySession::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    ReadOnce(0);
+    if (pred()) return true;
+    int left = MsLeft(deadline);
+    if (left == 0) return false;
+    ReadOnce(left < 20 ? left : 20);
+  }
+}
+
+bool PtySession::WaitForText(const std::string& text, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        for (int r = 0; r < RowCount; ++r) {
+          if (RowText(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeoutMs);
+}
+
+bool PtySession::WaitForQuiet(int quietMs, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (MsLeft(deadline) > 0) {
+    int wait = MsLeft(deadline) < quietMs ? MsLeft(deadline) : quietMs;
+    if (!ReadOnce(wait)) return true;
+  }
+  return false;
+}
+
+bool PtySession::WaitForExit(int timeoutMs, int& status) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!Exited) {
+    int st = 0;
+    pid_t r = ::waitpid(Child, &st, WNOHANG);
+    if (r == Child) {
+      Exited = true;
+      ExitStatus = st;
+      break;
+    }
+    if (MsLeft(deadline) == 0) return false;
+    ReadOnce(10);
+  }
+  // What the program wrote just before it ended.
+  while (ReadOnce(0)) {
+  }
+  status = ExitStatus;
+  return true;
+}
+
+void PtySession::Signal(int sig) const {
+  if (Child > 0 && !Exited) ::kill(Child, sig);
+}
+
+std::string PtySession::RowText(int row) const {
+  std::string out;
+  size_t keep = 0;
+  for (int c = 0; c < ColCount; ++c) {
+    VTermScreenCell cell;
+    if (!vterm_screen_get_cell(Screen, VTermPos{row, c}, &cell)) continue;
+    if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // second half of a wide glyph
+    if (cell.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8Char(out, cell.chars[i]);
+    }
+    keep = out.size();
+  }
+  out.resize(keep);
+  return out;
+}
+
+std::string PtySession::ScreenText() const {
+  std::string out;
+  for (int r = 0; r < RowCount; ++r) {
+    out += RowText(r);
+    out += '\n';
+  }
+  return out;
+}
+
+PtyCell PtySession::CellAt(int row, int col) const {
+  PtyCell out;
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(Screen, VTermPos{row, col}, &cell)) return out;
+  if (cell.chars[0] == static_cast<uint32_t>(-1)) {
+    out.Width = 0;
+  } else {
+    out.Width = cell.width;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8Char(out.Text, cell.chars[i]);
+    }
+  }
+  out.Bold = cell.attrs.bold;
+  out.Underline = cell.attrs.underline != 0;
+  out.Italic = cell.attrs.italic;
+  out.Blink = cell.attrs.blink;
+  out.Reverse = cell.attrs.reverse;
+  out.Fg = ColourOf(cell.fg, true);
+  out.Bg = ColourOf(cell.bg, false);
+  return out;
+}
+
+int PtySession::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  return pos.row;
+}
+
+int PtySession::CursorCol() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  return pos.col;
+}

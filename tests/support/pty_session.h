@@ -1,0 +1,131 @@
+// PtySession: runs a program in a pseudo-terminal of a given size with a
+// libvterm screen as the terminal on the outside, for end-to-end tests.
+//
+//   PtySession s;
+//   ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix"}, 25, 80, {"MENUCFG=/tmp/x.cfg"}));
+//   ASSERT_TRUE(s.WaitForText("Quit", 3000)) << s.ScreenText();
+//   s.SendKeys(kKeyDown);
+//   PtyCell c = s.CellAt(3, 10);          // glyph and colours
+//   int status; ASSERT_TRUE(s.WaitForExit(3000, status));
+//
+// The screen answers the program's queries as a terminal does (cursor
+// position report, device attributes): libvterm's replies go back to the
+// program. Output is read only inside the calls that wait (Pump, WaitFor…,
+// WaitForExit), so the screen holds what had arrived by the last of them.
+// The destructor ends the program (SIGKILL to its process group) if it still
+// runs.
+#pragma once
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// Keys as an xterm sends them.
+constexpr char kKeyUp[] = "\x1b[A";
+constexpr char kKeyDown[] = "\x1b[B";
+constexpr char kKeyRight[] = "\x1b[C";
+constexpr char kKeyLeft[] = "\x1b[D";
+constexpr char kKeyEnter[] = "\r";
+constexpr char kKeyEsc[] = "\x1b";
+constexpr char kKeyF1[] = "\x1bOP";
+constexpr char kKeyF2[] = "\x1bOQ";
+constexpr char kKeyPgUp[] = "\x1b[5~";
+constexpr char kKeyPgDn[] = "\x1b[6~";
+constexpr char kKeyCtrlC[] = "\x03";
+
+// One cell of the screen. Colours are as the program gave them: Kind 0 the
+// terminal's default, 1 a palette index (Index), 2 RGB (R, G, B).
+struct PtyColour {
+  int Kind = 0;
+  int Index = 0;
+  int R = 0, G = 0, B = 0;
+  bool operator==(const PtyColour& o) const {
+    return Kind == o.Kind && (Kind != 1 || Index == o.Index) &&
+           (Kind != 2 || (R == o.R && G == o.G && B == o.B));
+  }
+  bool operator!=(const PtyColour& o) const { return !(*this == o); }
+};
+
+struct PtyCell {
+  std::string Text;  // UTF-8 of the cell's characters; "" for an erased cell
+  int Width = 1;     // 2 for a wide glyph, 0 for its second half
+  bool Bold = false, Underline = false, Italic = false, Blink = false, Reverse = false;
+  PtyColour Fg, Bg;
+  bool operator==(const PtyCell& o) const {
+    return Text == o.Text && Width == o.Width && Bold == o.Bold && Underline == o.Underline &&
+           Italic == o.Italic && Blink == o.Blink && Reverse == o.Reverse && Fg == o.Fg &&
+           Bg == o.Bg;
+  }
+  bool operator!=(const PtyCell& o) const { return !(*this == o); }
+};
+
+class PtySession {
+ public:
+  PtySession();
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Starts argv[0] (a path; no PATH search) with argv[1..] in a new
+  // pseudo-terminal of rows x cols, as its controlling terminal, with this
+  // process's environment, TERM=xterm-256color, and `env` on top ("NAME=value"
+  // adds or replaces, "NAME" alone removes). False when it cannot start.
+  bool Start(const std::vector<std::string>& argv, int rows, int cols,
+             const std::vector<std::string>& env = {});
+
+  // Sends bytes to the program as typed keys.
+  void SendKeys(const std::string& bytes);
+  // Changes the terminal's size: the screen and the pseudo-terminal (the
+  // program gets SIGWINCH).
+  void Resize(int rows, int cols);
+
+  // Reads whatever output comes within timeoutMs (at least one wait).
+  void Pump(int timeoutMs);
+  // Reads output until pred() holds or the deadline passes; pred is asked
+  // after every read. True when it held.
+  bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
+  // Waits until text (UTF-8) shows anywhere on the screen, within one row.
+  bool WaitForText(const std::string& text, int timeoutMs);
+  // Waits until no output has come for quietMs (or timeoutMs passed).
+  bool WaitForQuiet(int quietMs, int timeoutMs);
+  // Reads output until the program ends; status as waitpid gives it.
+  bool WaitForExit(int timeoutMs, int& status);
+
+  // Sends a signal to the program (its pid only).
+  void Signal(int sig) const;
+  pid_t Pid() const { return Child; }
+  bool Running() const { return Child > 0 && !Exited; }
+
+  int Rows() const { return RowCount; }
+  int Cols() const { return ColCount; }
+  // A row's text (UTF-8), trailing blanks removed.
+  std::string RowText(int row) const;
+  // All rows joined by "\n" (for failure messages).
+  std::string ScreenText() const;
+  PtyCell CellAt(int row, int col) const;
+  int CursorRow() const;
+  int CursorCol() const;
+  bool CursorVisible() const { return CursorShown; }
+  bool AltScreen() const { return AltScreenOn; }
+  // Every byte the program wrote, in order.
+  const std::string& Output() const { return Bytes; }
+
+ private:
+  void Feed(const char* bytes, size_t n);
+  bool ReadOnce(int timeoutMs);
+  static void OnOutput(const char* bytes, size_t n, void* user);
+
+  int Master = -1;
+  pid_t Child = -1;
+  bool Exited = false;
+  int ExitStatus = 0;
+  int RowCount = 0, ColCount = 0;
+  bool CursorShown = true, AltScreenOn = false;
+  VTerm* Term = nullptr;
+  VTermScreen* Screen = nullptr;
+  std::string Bytes;
+  friend struct PtySessionCallbacks;
+};
