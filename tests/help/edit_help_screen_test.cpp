@@ -1,0 +1,326 @@
+// The help editor on the in-memory console: key scripts against the screen
+// while it runs, the help file afterwards, and the stops on file errors.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/start_up.h"
+#include "platform/dos_environment.h"
+#include "screen/memory_console.h"
+#include "screen/screen_access.h"
+#include "window/help_editor_keys.h"
+#include "window/help_screen.h"
+#include "window/window_image.h"
+
+namespace {
+
+constexpr KeyCode kLeft = 0xE04B, kRight = 0xE04D, kUp = 0xE048, kDown = 0xE050;
+constexpr KeyCode kCtrlLeft = 0xE073, kCtrlRight = 0xE074, kCtrlUp = 0xE08D, kCtrlDown = 0xE091;
+constexpr KeyCode kEsc = 0x1B01, kShiftF1 = 0x0054, kF2 = 0x003C;
+constexpr KeyCode kKeypadLeft = 0x004B, kEnter = 0x0D1C, kGreyHome = 0xE047;
+
+KeyCode Char(char c) { return static_cast<KeyCode>(static_cast<uint8_t>(c) << 8); }
+
+// The help file's starting content: every cell different, attribute 1Eh
+// except the first cell (00h) and the second (FFh), for the colour steps.
+std::vector<uint8_t> HelpBytes(size_t n = kScreenImageSize) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t k = 0; k < n; k += 2) {
+    bytes[k] = static_cast<uint8_t>('A' + (k / 2) % 26);
+    if (k + 1 < n) bytes[k + 1] = 0x1E;
+  }
+  bytes[1] = 0x00;
+  bytes[3] = 0xFF;
+  return bytes;
+}
+
+// The user's screen behind the editor.
+Cell UserCell(int r, int c) { return MakeCell(static_cast<uint8_t>('0' + (r + c) % 10), 0x07); }
+
+struct HelpDir {
+  std::string Path;
+  std::string Env;
+  HelpDir() {
+    char pattern[] = "/tmp/help-editor-XXXXXX";
+    Path = mkdtemp(pattern);
+    Env = "GRALLO=" + Path;
+    const char* entries[] = {Env.c_str(), nullptr};
+    SetDosEnvironment(entries);
+  }
+  ~HelpDir() {
+    std::remove(File().c_str());
+    ::rmdir(Path.c_str());
+    SetDosEnvironment(nullptr);
+  }
+  std::string File() const { return Path + "/menu.hlp"; }
+  void Write(const std::vector<uint8_t>& bytes) const {
+    std::ofstream(File(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<uint8_t> Read() const {
+    std::ifstream in(File(), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// Remembers the screen and the cursor as they are when the last key is read.
+class SnapshotConsole : public MemoryConsole {
+ public:
+  using MemoryConsole::MemoryConsole;
+  KeyCode ReadKey() override {
+    if (Keys.size() == 1) {
+      LastGrid = Grid;
+      LastCursor = Cursor;
+    }
+    return MemoryConsole::ReadKey();
+  }
+  std::vector<Cell> LastGrid;
+  uint16_t LastCursor = 0;
+};
+
+struct CellChange {
+  int Row, Col;
+  uint8_t Ch, Attr;
+};
+
+struct HelpCase {
+  const char* Name;
+  std::vector<KeyCode> Keys;         // F2 is added at the end
+  std::vector<CellChange> Changes;   // cells of the help screen that change
+  int CursorRow, CursorCol;          // when F2 is read
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.Name; }
+
+const HelpCase kCases[] = {
+    {"TypingUsesPenEight", {Char('x'), Char('y')}, {{0, 0, 'x', 8}, {0, 1, 'y', 8}}, 0, 2},
+    {"GreyLeftWrapsOnRowTypingAt79GoesToNextRow",
+     {kLeft, Char('a'), Char('b')}, {{0, 79, 'a', 8}, {1, 0, 'b', 8}}, 1, 1},
+    {"GreyRightAt79GoesToColumn0", {kLeft, kRight, Char('c')}, {{0, 0, 'c', 8}}, 0, 1},
+    {"GreyUpWrapsTypingAtLastCellGoesToFirst",
+     {kUp, kLeft, Char('a'), Char('b')}, {{24, 79, 'a', 8}, {0, 0, 'b', 8}}, 0, 1},
+    {"GreyDownFrom24GoesTo0", {kUp, kDown, kDown, Char('d')}, {{1, 0, 'd', 8}}, 1, 1},
+    {"KeypadLeftWritesChr0", {kKeypadLeft}, {{0, 0, 0, 8}}, 0, 1},
+    {"EnterAndGreyHomeWriteTheirCharacterCodes", {kEnter, kGreyHome}, {{0, 0, 13, 8}, {0, 1, 0xE0, 8}}, 0, 2},
+    {"FirstCtrlUpGivesPenNine", {kCtrlUp, kRight, Char('p')}, {{0, 0, 'A', 9}, {0, 1, 'p', 9}}, 0, 2},
+    {"CtrlDownStepsPenDownAndPaints", {kRight, kCtrlDown, kCtrlDown}, {{0, 1, 'B', 6}}, 0, 1},
+    {"CtrlLeftAndRightStepTheCellModulo256",
+     {kCtrlLeft, kRight, kCtrlRight, kRight, kCtrlRight, kCtrlRight}, {{0, 0, 'A', 0xFF}, {0, 1, 'B', 0x00}, {0, 2, 'C', 0x20}},
+     0, 2},
+};
+
+class HelpEditorTable : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpEditorTable, KeysGiveCellsAndFile) {
+  const HelpCase& c = GetParam();
+  HelpDir dir;
+  const std::vector<uint8_t> start = HelpBytes();
+  dir.Write(start);
+  SnapshotConsole con;
+  for (int r = 0; r < 25; ++r)
+    for (int col = 0; col < 80; ++col) con.SetCell(r, col, UserCell(r, col));
+  const std::vector<Cell> user = con.Grid;
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.Keys.assign(c.Keys.begin(), c.Keys.end());
+  con.Keys.push_back(kF2);
+
+  EditHelpScreen();
+
+  std::vector<uint8_t> want = start;
+  for (const CellChange& ch : c.Changes) {
+    want[ch.Row * 160 + ch.Col * 2] = ch.Ch;
+    want[ch.Row * 160 + ch.Col * 2 + 1] = ch.Attr;
+  }
+  EXPECT_EQ(dir.Read(), want);
+  EXPECT_EQ(std::vector<uint8_t>(gHelpImage.Bytes, gHelpImage.Bytes + kScreenImageSize), want);
+  // While the editor ran the screen showed the edited help screen.
+  for (int r = 0; r < 25; ++r)
+    for (int col = 0; col < 80; ++col)
+      ASSERT_EQ(con.LastGrid[r * 80 + col], MakeCell(want[r * 160 + col * 2], want[r * 160 + col * 2 + 1]))
+          << "row " << r << " col " << col;
+  EXPECT_EQ(con.LastCursor, c.CursorRow << 8 | c.CursorCol);
+  EXPECT_EQ(con.Grid, user) << "the user's screen comes back";
+  EXPECT_EQ(con.Bells, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, HelpEditorTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HelpCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST(HelpEditorKeys, NoKeyTwice) {
+  for (size_t a = 0; a < kHelpKeyCount; ++a)
+    for (size_t b = a + 1; b < kHelpKeyCount; ++b) EXPECT_NE(kHelpKeys[a].Key, kHelpKeys[b].Key);
+}
+
+// Esc and Shift-F1 leave without saving: the file as it was, the edits gone
+// from the screen, and the help image holding the file as read.
+TEST(EditHelpScreen, LeavingKeepsTheFile) {
+  for (KeyCode leave : {kEsc, kShiftF1}) {
+    HelpDir dir;
+    const std::vector<uint8_t> start = HelpBytes();
+    dir.Write(start);
+    MemoryConsole con;
+    con.Fill(MakeCell('u', 0x07));
+    UseConsole(con);
+    MenuBlock block{};
+    UseMenuBlock(block);
+    SaveScreen(gScreenCopy);
+    con.Keys = {Char('x'), kCtrlUp, leave};
+    EditHelpScreen();
+    EXPECT_EQ(dir.Read(), start);
+    EXPECT_EQ(std::vector<uint8_t>(gHelpImage.Bytes, gHelpImage.Bytes + kScreenImageSize), start);
+    EXPECT_EQ(con.RowText(0), std::string(80, 'u'));
+  }
+}
+
+// A longer file: its first 4000 bytes are edited, and it is saved back as
+// exactly 4000 bytes, with the old file's permissions.
+TEST(EditHelpScreen, LongerFileSavedAs4000Bytes) {
+  HelpDir dir;
+  std::vector<uint8_t> start = HelpBytes(4100);
+  dir.Write(start);
+  ASSERT_EQ(::chmod(dir.File().c_str(), 0640), 0);
+  MemoryConsole con;
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.Keys = {Char('z'), kF2};
+  EditHelpScreen();
+  std::vector<uint8_t> want(start.begin(), start.begin() + kScreenImageSize);
+  want[0] = 'z';
+  want[1] = 8;
+  EXPECT_EQ(dir.Read(), want);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// On a terminal larger than 80 x 25 the help screen takes the top-left
+// corner; the rest of the screen stays as it is and only rows 0-24 are saved.
+TEST(EditHelpScreen, LargerScreenUsesTopLeft) {
+  HelpDir dir;
+  const std::vector<uint8_t> start = HelpBytes();
+  dir.Write(start);
+  SnapshotConsole con(50, 100);
+  con.Fill(MakeCell('u', 0x07));
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.Keys = {kUp, kLeft, Char('a'), Char('b'), kF2};
+  EditHelpScreen();
+  EXPECT_EQ(con.LastGrid[24 * 100 + 79], MakeCell('a', 8));
+  EXPECT_EQ(con.LastGrid[24 * 100 + 80], MakeCell('u', 0x07));
+  EXPECT_EQ(con.LastGrid[25 * 100 + 0], MakeCell('u', 0x07));
+  std::vector<uint8_t> want = start;
+  want[24 * 160 + 79 * 2] = 'a';
+  want[24 * 160 + 79 * 2 + 1] = 8;
+  want[0] = 'b';
+  want[1] = 8;
+  EXPECT_EQ(dir.Read(), want);
+  EXPECT_EQ(con.Grid, std::vector<Cell>(50 * 100, MakeCell('u', 0x07)));
+}
+
+// On a terminal smaller than 80 x 25 the cells it cannot show keep their
+// content from the file instead of coming back blank.
+TEST(EditHelpScreen, SmallerScreenKeepsHiddenCells) {
+  HelpDir dir;
+  const std::vector<uint8_t> start = HelpBytes();
+  dir.Write(start);
+  MemoryConsole con(20, 60);
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.Keys = {Char('q'), kF2};
+  EditHelpScreen();
+  std::vector<uint8_t> want = start;
+  want[0] = 'q';
+  want[1] = 8;
+  EXPECT_EQ(dir.Read(), want);
+}
+
+// The stops: the editor works only on an existing help file of at least
+// 4000 bytes, and a failed save ends the program too.
+void RunEditorExpectingStop() {
+  ::dup2(2, 1);  // the stop's line to standard error, where the death test looks
+  EditHelpScreen();
+}
+
+TEST(EditHelpScreenDeathTest, MissingFileStopsWith2) {
+  HelpDir dir;
+  MemoryConsole con;
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(2),
+              "Runtime error 2 at EditHelpScreen");
+}
+
+TEST(EditHelpScreenDeathTest, MissingDirectoryStopsWithNotFound) {
+  HelpDir dir;
+  const std::string env = "GRALLO=" + dir.Path + "/nowhere";
+  const char* entries[] = {env.c_str(), nullptr};
+  SetDosEnvironment(entries);
+  MemoryConsole con;
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(2), "Runtime error 2 at ");
+}
+
+TEST(EditHelpScreenDeathTest, ShortFileStopsWith100) {
+  HelpDir dir;
+  dir.Write(HelpBytes(3999));
+  MemoryConsole con;
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(100),
+              "Runtime error 100 at EditHelpScreen");
+  EXPECT_EQ(dir.Read().size(), 3999u);
+}
+
+// The directory disappears while the editor runs: the save cannot create its
+// new file and the program stops with the error, not with a false success.
+class VanishingDirConsole : public MemoryConsole {
+ public:
+  explicit VanishingDirConsole(const HelpDir& d) : Dir(d) {}
+  KeyCode ReadKey() override {
+    if (Keys.size() == 1) {
+      std::remove(Dir.File().c_str());
+      ::rmdir(Dir.Path.c_str());
+    }
+    return MemoryConsole::ReadKey();
+  }
+  const HelpDir& Dir;
+};
+
+TEST(EditHelpScreenDeathTest, FailedSaveStops) {
+  HelpDir dir;
+  dir.Write(HelpBytes());
+  VanishingDirConsole con(dir);
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.Keys = {Char('x'), kF2};
+  EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(2),
+              "Runtime error 2 at EditHelpScreen \\(writing");
+}
+
+}  // namespace
