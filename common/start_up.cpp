@@ -19,17 +19,17 @@ const char kNoMenuCfg[] =
 const char kNoTmp[] = "Prom\x88nn\xA0 TMP neznama, nahrazeno 'C:\\TEMP'\x07";
 const char kRefusal[] = "Tento file nelze volat z terminalu!!";
 
-// A decimal parameter as a 16-bit number; anything that is not entirely a
-// number gives 0.
-unsigned ParseWord(const Text& t) {
-  if (t.Len == 0) return 0;
-  unsigned long value = 0;
+// A decimal parameter as a 16-bit number. False for anything that is not
+// entirely a number in 0..65535.
+bool ParseWord(const Text& t, unsigned& value) {
+  value = 0;
+  if (t.Len == 0) return false;
   for (int i = 0; i < t.Len; ++i) {
-    if (t.Chars[i] < '0' || t.Chars[i] > '9') return 0;
+    if (t.Chars[i] < '0' || t.Chars[i] > '9') return false;
     value = value * 10 + (t.Chars[i] - '0');
-    if (value > 0xFFFFFFul) value = 0xFFFFFFul;  // keeps the arithmetic bounded
+    if (value > 0xFFFF) return false;
   }
-  return static_cast<unsigned>(value & 0xFFFF);
+  return true;
 }
 
 [[noreturn]] void Refuse(const char* why) {
@@ -47,13 +47,23 @@ void BindMenuBlock(int argc, char** argv) {
     gStartUp.Args[gStartUp.ArgCount++] = Utf8ToCp895(argv[i]);
   }
   if (gStartUp.ArgCount < 1 || !SameText(gStartUp.Args[0], kCallerMarker)) Refuse(kRefusal);
-  unsigned segment = gStartUp.ArgCount > 1 ? ParseWord(gStartUp.Args[1]) : 0;
-  unsigned offset = gStartUp.ArgCount > 2 ? ParseWord(gStartUp.Args[2]) : 0;
+  // A segment or offset that is not a number reads as 0 and names no block:
+  // it is refused like a descriptor that names none, rather than guessed at
+  // (offset 0 of the Controller's file would be a real, wrong place).
+  unsigned segment = 0;
+  unsigned offset = 0;
   std::string why;
-  MenuBlock* block = MapMenuBlock(static_cast<int>(segment), static_cast<long>(offset), why);
+  MenuBlock* block = nullptr;
+  if (gStartUp.ArgCount < 2 || !ParseWord(gStartUp.Args[1], segment)) {
+    why = "No MenuBlock: parameter 2 is not a descriptor number.";
+  } else if (gStartUp.ArgCount < 3 || !ParseWord(gStartUp.Args[2], offset)) {
+    why = "No MenuBlock: parameter 3 is not an offset of 0 to 65535.";
+  } else {
+    block = MapMenuBlock(static_cast<int>(segment), static_cast<long>(offset), why);
+  }
   if (block == nullptr) {
     // A descriptor that names no block is refused as a wrong caller is, but
-    // with a line that says what is wrong.
+    // with one line that says what is wrong.
     WriteOutputString(why.c_str());
     WriteOutputString("\r\n");
     std::exit(1);
@@ -78,6 +88,7 @@ void TalkText(const char* text) { TalkText(MakeText(text)); }
 void TalkLine(const char* text) { TalkLine(MakeText(text)); }
 
 Text EnvValue(const Text& name) {
+  if (name.Len == 0) return Text{};  // no entry has an empty name
   Text key;
   int n = name.Len < 31 ? name.Len : 31;
   for (int i = 0; i < n; ++i) {

@@ -89,6 +89,13 @@ size_t DecodeUtf8(const uint8_t* s, size_t n, char32_t& u) {
     }
     value = (value << 6) | (s[i] & 0x3F);
   }
+  // Overlong forms (one of them spells a zero byte), surrogates and values
+  // beyond Unicode are malformed too.
+  static const char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    u = 0xFFFD;
+    return 1;
+  }
   u = value;
   return len;
 }
@@ -102,7 +109,10 @@ Text Utf8ToCp895(const char* utf8) {
   while (i < n && t.Len < kTextMax) {
     char32_t u;
     size_t used = DecodeUtf8(s + i, n - i, u);
-    if (used == 0) used = n - i;  // a character cut off at the end
+    if (used == 0) {  // a character cut off at the end
+      u = 0xFFFD;
+      used = n - i;
+    }
     uint8_t code;
     AppendChar(t, UnicodeToCp895(u, code) ? code : static_cast<uint8_t>('?'));
     i += used;

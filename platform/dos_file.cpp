@@ -56,7 +56,8 @@ namespace {
 // Fills the buffer when it is empty; false when the host file has no more.
 bool Fill(TextFile& f) {
   if (f.Pos < f.Len) return true;
-  if (f.HostEnd) return false;
+  if (f.HostEnd || f.Fd < 0) return false;
+  f.Bytes = f.Buf;
   f.Pos = 0;
   f.Len = 0;
   for (;;) {
@@ -81,11 +82,17 @@ bool Fill(TextFile& f) {
 bool OpenTextFile(TextFile& f, const Text& dosPath) {
   f.Error = 0;
   f.HostEnd = false;
+  f.Bytes = f.Buf;
   f.Pos = f.Len = 0;
+  f.Fd = -1;
+  f.OwnsFd = false;
   if (dosPath.Len == 0) {
     f.Fd = 0;
-    f.OwnsFd = false;
     return true;
+  }
+  // The host cuts a name at a zero byte; such a name would open another file.
+  for (int i = 0; i < dosPath.Len; ++i) {
+    if (dosPath.Chars[i] == 0) return false;
   }
   std::string path = MapDosPath(dosPath);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,6 +107,16 @@ bool OpenTextFile(TextFile& f, const Text& dosPath) {
   return true;
 }
 
+void OpenTextMemory(TextFile& f, const uint8_t* bytes, size_t n) {
+  f.Fd = -1;
+  f.OwnsFd = false;
+  f.Error = 0;
+  f.HostEnd = true;
+  f.Bytes = bytes;
+  f.Pos = 0;
+  f.Len = n;
+}
+
 int CloseTextFile(TextFile& f) {
   if (f.OwnsFd && f.Fd >= 0) ::close(f.Fd);
   f.Fd = -1;
@@ -107,9 +124,9 @@ int CloseTextFile(TextFile& f) {
   return f.Error;
 }
 
-int PeekByte(TextFile& f) { return Fill(f) ? f.Buf[f.Pos] : -1; }
+int PeekByte(TextFile& f) { return Fill(f) ? f.Bytes[f.Pos] : -1; }
 
-int NextByte(TextFile& f) { return Fill(f) ? f.Buf[f.Pos++] : -1; }
+int NextByte(TextFile& f) { return Fill(f) ? f.Bytes[f.Pos++] : -1; }
 
 bool AtEnd(TextFile& f) {
   int c = PeekByte(f);
@@ -118,17 +135,24 @@ bool AtEnd(TextFile& f) {
 
 size_t ReadLine(TextFile& f, uint8_t* out, size_t max) {
   size_t kept = 0;
-  for (;;) {
-    int c = PeekByte(f);
-    if (c < 0 || c == 0x1A) return kept;
+  while (Fill(f)) {
+    // One pass over the bytes at hand, up to the line end or Ctrl-Z.
+    const uint8_t* p = f.Bytes + f.Pos;
+    const uint8_t* end = f.Bytes + f.Len;
+    const uint8_t* q = p;
+    while (q < end && *q != '\r' && *q != '\n' && *q != 0x1A) ++q;
+    size_t run = static_cast<size_t>(q - p);
+    size_t take = run < max - kept ? run : max - kept;
+    if (take > 0) std::memcpy(out + kept, p, take);
+    kept += take;
+    f.Pos += run;
+    if (q == end) continue;  // the line goes on in the next buffer
+    if (*q == 0x1A) return kept;
     ++f.Pos;
-    if (c == '\r') {
-      if (PeekByte(f) == '\n') ++f.Pos;
-      return kept;
-    }
-    if (c == '\n') return kept;
-    if (kept < max) out[kept++] = static_cast<uint8_t>(c);
+    if (*q == '\r' && PeekByte(f) == '\n') ++f.Pos;
+    return kept;
   }
+  return kept;
 }
 
 void SkipLine(TextFile& f) { ReadLine(f, nullptr, 0); }

@@ -24,19 +24,25 @@ int DosErrorFromErrno(int err, int otherwise);
 
 // A text file open for reading. A line ends at CR, at CR LF, or at LF alone;
 // Ctrl-Z (1Ah) ends the file. Reads are buffered, and no byte is read twice.
+// The bytes at hand are Bytes[Pos..Len): the buffer, or the caller's memory.
 struct TextFile {
   int Fd = -1;
   bool OwnsFd = false;
   int Error = 0;          // pending input error (DOS number), 0 when none
   bool HostEnd = false;   // the host file has no more bytes
+  const uint8_t* Bytes = nullptr;
   size_t Pos = 0;
   size_t Len = 0;
   uint8_t Buf[1 << 16];
 };
 
 // Opens an existing file for reading; an empty name reads standard input.
-// A directory or any other failure to open counts as failure.
+// A directory, a name holding a zero byte or any other failure to open
+// counts as failure.
 bool OpenTextFile(TextFile& f, const Text& dosPath);
+// Reads the n bytes at `bytes` as a text file (not copied; they must outlive
+// the reading). For the fuzzer, the benchmark and the tests.
+void OpenTextMemory(TextFile& f, const uint8_t* bytes, size_t n);
 // Closes the file; returns the pending input error (0 when none).
 int CloseTextFile(TextFile& f);
 

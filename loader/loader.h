@@ -1,0 +1,61 @@
+// Kesto, the configuration loader: its arguments, the search for the
+// configuration file, the header, the menu lines and the default menu.
+// Every procedure works on the MenuBlock it is given; messages go through
+// TalkLine and TalkText, which read Talk from the bound block.
+#pragma once
+#include <cstdint>
+
+#include "common/menu_block.h"
+#include "common/text.h"
+#include "platform/dos_file.h"
+
+// Room for the positional parameters that %1..%9 insert.
+constexpr int kMaxParams = 7;
+
+// What Kesto takes from its command line, parameters 4 and later.
+struct KestoArgs {
+  Text Params[kMaxParams];  // %1 is Params[0]
+  uint8_t ParCount = 0;     // never above kMaxParams
+  Text CfgName;             // the first "&" argument without its "&"
+  uint8_t CfgCount = 0;     // number of "&" arguments, held at 255
+};
+
+// A stop on a file error: the exit code (0 when none) and the place.
+struct LoadStop {
+  int Code = 0;
+  const char* Location = "";
+};
+
+// Collects argv[4..argc) (parameters 4 and later): "&name" names the file,
+// "/..." is ignored, anything else is the next positional parameter. An
+// eighth and later positional parameter is not kept; %8 and %9 therefore
+// always draw the report of a missing parameter.
+void CollectArguments(int argc, char** argv, KestoArgs& a);
+
+// Tries the named file, the same name in MenuDir, ConfigPath and
+// MenuDir\standard.cfg, in that order, with their Talk messages. MenuDir
+// must be resolved. Leaves the path tried last in triedPath; true when f is
+// open.
+bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath);
+
+// Reads the six header values into HMargin, HSize, VMargin, VSize, YCur and
+// fileFlag, with the limits of HSize and VSize. Returns code 106 for a value
+// that is not a number (its field then 0) or the input error's code.
+[[nodiscard]] LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag);
+
+// Applies the menu lines behind the header to the Item table.
+void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a);
+
+// A found file: the header, blank keys for Items 1..VSize, the Flag merge
+// keeping Talk, and the menu lines. The caller closes the file.
+[[nodiscard]] LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a);
+
+// No file found: the message naming triedPath and the empty default menu.
+void SetDefaultMenu(MenuBlock& b, const Text& triedPath);
+
+// A YCur beyond the Items becomes the QuitRow; 0 stays 0.
+void FixYCur(MenuBlock& b);
+
+// The whole run after the block is bound: find, load or default, fix YCur.
+// Returns the exit code 0; a file error stops the program with its code.
+int RunLoader(MenuBlock& b, const KestoArgs& a);

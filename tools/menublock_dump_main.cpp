@@ -1,0 +1,115 @@
+// menublock-dump BLOCKFILE [OFFSET]
+// Prints every field of the MenuBlock at OFFSET (default 0) of BLOCKFILE:
+// Flag bits by name, CommandLine, the header, and each Item in use with its
+// keys, span, text (as UTF-8, one glyph per position) and classes.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "common/menu_block.h"
+#include "platform/cp895.h"
+#include "platform/std_output.h"
+
+namespace {
+
+void Print(const std::string& s) { WriteAll(1, s.data(), s.size()); }
+
+std::string Glyphs(const uint8_t* bytes, size_t n) { return Cp895ToUtf8(bytes, n, /*glyphs=*/true); }
+
+std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) {
+  char line[200];
+  std::snprintf(line, sizeof line, fmt, a, b, c);
+  return line;
+}
+
+// A key as its glyph and code: 'D' 44h.
+std::string Key(uint8_t k) { return "'" + Glyphs(&k, 1) + "' " + Format("%02Xh", k); }
+
+std::string FlagNames(uint8_t flag) {
+  static const char* const kNames[8] = {"LastUp", "LastLeft", "Insert", "JustExec",
+                                        "End",    "Help",     "Talk",   "bit7"};
+  std::string s;
+  for (int bit = 7; bit >= 0; --bit) {
+    if (flag & (1u << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
+  }
+  return s.empty() ? "(none)" : s;
+}
+
+std::string LineName(const MenuBlock& b) {
+  int y = b.YCur;
+  if (y == 0) return "no line";
+  if (y <= b.VSize) return "Item " + std::to_string(y);
+  if (y == b.VSize + 1) return "the separator row";
+  if (y == b.VSize + 2) return "the QuitRow";
+  return "beyond the QuitRow";
+}
+
+void DumpItem(const MenuBlock& b, int n) {
+  const ItemRecord& r = Item(b, n);
+  Print(Format("Item %2u  HotKey ", n) + Key(HotKey(b, n)) + "  MoveKey " + Key(MoveKey(b, n)) +
+        Format("  Span %u..%u", r.SpanStart, r.SpanEnd) +
+        (r.SpanEnd < r.SpanStart ? " (empty)" : "") + "\n");
+  std::string text, classes, span;
+  for (int pos = 1; pos <= kItemChars; ++pos) {
+    uint8_t c = ItemChar(b, n, pos);
+    text += Glyphs(&c, 1);
+    classes += "CR-"[GetCharClass(b, n, pos)];
+    span += (pos >= r.SpanStart && pos <= r.SpanEnd) ? '^' : ' ';
+  }
+  Print("  text  |" + text + "|\n");
+  Print("  class |" + classes + "|\n");
+  Print("  span  |" + span + "|\n");
+  std::string raw = "  CharClass bytes";
+  for (int k = 0; k < kClassBytes; ++k) raw += Format(" %u", r.CharClass[k]);
+  Print(raw + "\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: menublock-dump BLOCKFILE [OFFSET]\n");
+    return 2;
+  }
+  char* end = nullptr;
+  errno = 0;
+  long long offset = argc == 3 ? std::strtoll(argv[2], &end, 10) : 0;
+  if (argc == 3 && (end == argv[2] || *end != 0 || offset < 0 || errno != 0)) {
+    std::fprintf(stderr, "menublock-dump: OFFSET must be a decimal number of 0 or more\n");
+    return 2;
+  }
+  int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "menublock-dump: cannot open %s: %s\n", argv[1], std::strerror(errno));
+    return 1;
+  }
+  MenuBlock b;
+  ssize_t got = ::pread(fd, &b, sizeof b, static_cast<off_t>(offset));
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof b)) {
+    std::fprintf(stderr, "menublock-dump: %s holds no 1887-byte block at offset %lld\n", argv[1],
+                 offset);
+    return 1;
+  }
+
+  Print(std::string("MenuBlock at offset ") + std::to_string(offset) + " of " + argv[1] + "\n");
+  Print(Format("Flag         %02Xh  ", b.Flag) + FlagNames(b.Flag) + "\n");
+  Print(Format("CommandLine  %u characters: \"", b.CommandLineLen) +
+        Glyphs(b.CommandLine, b.CommandLineLen) + "\"\n");
+  Print(Format("HMargin      %u\n", b.HMargin));
+  Print(Format("HSize        %u", b.HSize) + (b.HSize > kItemChars ? "  (above 50)" : "") + "\n");
+  Print(Format("VMargin      %u\n", b.VMargin));
+  Print(Format("VSize        %u", b.VSize) + (b.VSize > kMaxItems ? "  (above 25: 25 are shown)" : "") +
+        "\n");
+  Print(Format("YCur         %u  (", b.YCur) + LineName(b) + ")\n");
+  Print("Classes: C Command, R Reference, - Comment; ^ marks the span.\n");
+  std::string ruler;
+  for (int pos = 1; pos <= kItemChars; ++pos) ruler += pos % 10 == 0 ? char('0' + pos / 10) : '.';
+  Print("  pos   |" + ruler + "|\n");
+  for (int n = 1; n <= UsedItems(b); ++n) DumpItem(b, n);
+  return 0;
+}
