@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/start_up.h"
+#include "menu/run_menu.h"
 #include "platform/dos_environment.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
@@ -321,6 +322,42 @@ TEST(EditHelpScreenDeathTest, FailedSaveStops) {
   con.Keys = {Char('x'), kF2};
   EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(2),
               "Runtime error 2 at EditHelpScreen \\(writing");
+}
+
+}  // namespace
+
+namespace {
+
+// Shift-F1 with Talk set opens the editor from the key loop; after F2 the
+// next F1 shows the new help screen behind the window.
+TEST(EditHelpScreen, ShiftF1FromTheKeyLoopThenF1ShowsNewHelp) {
+  HelpDir dir;
+  dir.Write(HelpBytes());
+  SnapshotConsole con;
+  con.Fill(MakeCell('u', 0x07));
+  UseConsole(con);
+  OutputCapture capture(&con);
+  MenuBlock block{};
+  for (int i = 1; i <= kMaxItems; ++i) ClearItem(block, i);
+  block.Flag = kTalk;
+  block.HSize = 20;
+  block.YCur = 2;  // the QuitRow of an empty menu at the bottom right
+  UseMenuBlock(block);
+  gHelpLoaded = false;
+  ReadScreenInfo();
+  BuildWindowImage();
+  // The last key, Enter on the QuitRow, is read with the new help shown.
+  con.Keys = {kShiftF1, Char('x'), kF2, 0x003B, kEnter};
+  RunMenu();
+  std::vector<uint8_t> want = HelpBytes();
+  want[0] = 'x';
+  want[1] = 8;
+  EXPECT_EQ(dir.Read(), want);
+  EXPECT_EQ(con.LastGrid[0], MakeCell('x', 8));
+  EXPECT_EQ(con.LastGrid[1], MakeCell('B', 0xFF));
+  EXPECT_TRUE(block.Flag & kHelp);
+  EXPECT_TRUE(block.Flag & kEnd);
+  EXPECT_EQ(con.RowText(0), std::string(80, 'u')) << "the user's screen comes back at the end";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "common/start_up.h"
 #include "menu/move_resize_window.h"
+#include "menu/run_menu.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
 #include "window/window_geometry.h"
@@ -340,6 +341,32 @@ TEST(MoveResizeWindow, PendingEditsGoBackOnlyWithResize) {
   EXPECT_EQ(ItemChar(block, 2, 2), 'Z');  // Item 1 moved down under the new one
   EXPECT_EQ(GetCharClass(block, 2, 2), kReference);
   EXPECT_EQ(CellChar(gWindowImage.Get(2, 2)), 'Z');
+  EXPECT_EQ(con.Bells, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-F5 in the key loop runs the mode; leaving through the QuitRow then
+// keeps the new place on screen but not in the margins.
+TEST(MoveResizeWindow, CtrlF5FromTheKeyLoop) {
+  MemoryConsole con;
+  UseConsole(con);
+  OutputCapture capture(&con);
+  MenuBlock block;
+  FillBlock(block, At(3).Cur(6));
+  UseMenuBlock(block);
+  ReadScreenInfo();
+  BuildWindowImage();
+  con.Keys = {0x0062, kRight, kDown, kDown, kEnter, kEnter};
+  RunMenu();
+  EXPECT_TRUE(block.Flag & kEnd);
+  EXPECT_EQ(block.Flag & 3, 0);
+  EXPECT_EQ(gPlacement.WinTop, 3);
+  EXPECT_EQ(gPlacement.WinLeft, 4);
+  EXPECT_EQ(block.HMargin, 3);
+  EXPECT_EQ(block.VMargin, 1);
   EXPECT_EQ(con.Bells, 0);
 }
 
