@@ -1,9 +1,381 @@
 #include "platform/terminal_console.h"
 
-// First cut: no terminal yet; the menu falls back as when there is no terminal.
-Console* OpenTerminalConsole(const TerminalStart* start) {
-  (void)start;
-  return nullptr;
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/runtime_error.h"
+#include "platform/std_output.h"
+#include "platform/terminfo_keys.h"
+#include "screen/teletype.h"
+
+static_assert(sizeof(struct termios) <= 64, "SavedTermios must hold a struct termios");
+
+namespace {
+
+// What the fatal-signal handler needs, prepared in advance: it only writes
+// these bytes, puts the modes back and raises the signal again.
+int gSignalFd = -1;
+char gSignalRestore[128];
+volatile sig_atomic_t gSignalRestoreLen = 0;
+bool gSignalTermiosSaved = false;
+struct termios gSignalTermios;
+volatile sig_atomic_t gWindowChanged = 0;
+
+TerminalConsole* gTerminal = nullptr;
+
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGPIPE};
+
+void OnFatalSignal(int sig) {
+  int saved = errno;
+  if (gSignalFd >= 0) {
+    size_t n = static_cast<size_t>(gSignalRestoreLen);
+    const char* p = gSignalRestore;
+    while (n > 0) {
+      ssize_t w = ::write(gSignalFd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+    if (gSignalTermiosSaved) ::tcsetattr(gSignalFd, TCSANOW, &gSignalTermios);
+  }
+  errno = saved;
+  // The handler was reset on entry (SA_RESETHAND): this ends the process as
+  // the signal would have.
+  ::raise(sig);
 }
 
-void CloseTerminalConsole() {}
+void OnWindowChange(int) { gWindowChanged = 1; }
+
+long NowMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool TerminalSize(int fd, int& rows, int& cols) {
+  winsize ws;
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+void TeletypeSink(const uint8_t* bytes, size_t n) {
+  if (gTerminal != nullptr) TeletypeBytes(*gTerminal, bytes, n, -1);
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalStart* start) : Options(options) {
+  int termRows = 0, termCols = 0;
+  bool known = TerminalSize(Options.OutFd, termRows, termCols) || TerminalSize(Options.InFd, termRows, termCols);
+  int rows = Options.Rows, cols = Options.Cols;
+  if (start != nullptr && start->Cells != nullptr && start->Rows > 0 && start->Cols > 0) {
+    rows = start->Rows;
+    cols = start->Cols;
+  } else {
+    start = nullptr;
+  }
+  if (rows <= 0) rows = known ? termRows : 25;
+  if (cols <= 0) cols = known ? termCols : 80;
+  Screen.VisibleRows = known ? termRows : rows;
+  Screen.VisibleCols = known ? termCols : cols;
+
+  // A hand-over larger than 255 x 255 is cut to the part the grid can hold.
+  std::vector<TerminalStartCell> cut;
+  const TerminalStartCell* cells = nullptr;
+  if (start != nullptr) {
+    int r = rows > 255 ? 255 : rows, c = cols > 255 ? 255 : cols;
+    cut.resize(static_cast<size_t>(r) * c);
+    for (int i = 0; i < r; ++i) {
+      for (int j = 0; j < c; ++j) cut[static_cast<size_t>(i) * c + j] = start->Cells[static_cast<size_t>(i) * start->Cols + j];
+    }
+    cells = cut.data();
+  }
+  InitTerminalScreen(Screen, rows, cols, Options.TrueColour, cells);
+  Screen.Shape = Screen.UserShape = kTerminalUserShape;
+
+  if (start != nullptr) {
+    StartLastRowAttr = start->LastRowAttr;
+    HasStart = true;
+    Screen.CursorRow = start->Cursor >> 8;
+    Screen.CursorCol = start->Cursor & 0xFF;
+    MoveCursor(Screen.CursorRow, Screen.CursorCol);
+    // The terminal's cursor is where the hand-over says.
+    Screen.TermRow = Screen.CursorRow;
+    Screen.TermCol = Screen.CursorCol;
+  } else {
+    Screen.CursorRow = Screen.Rows - 1;  // until the terminal answers
+    Screen.CursorCol = 0;
+  }
+  ProvisionalCursor = GetCursor();
+
+  if (Options.TermName != nullptr) LoadTerminfoKeys(Options.TermName, Decoder);
+
+  if (Options.SetUpTerminal && Options.InFd >= 0) {
+    struct termios t;
+    if (::tcgetattr(Options.InFd, &t) == 0) {
+      std::memcpy(SavedTermios, &t, sizeof t);
+      TermiosSaved = true;
+      struct termios raw = t;
+      ::cfmakeraw(&raw);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      ::tcsetattr(Options.InFd, TCSAFLUSH, &raw);
+    }
+  }
+  std::vector<uint8_t> hello;
+  auto put = [&](const char* s) { hello.insert(hello.end(), s, s + std::strlen(s)); };
+  if (Options.SetUpTerminal) {
+    put("\x1b[?1036$p");  // DECRQM: how the terminal has the Alt-as-ESC mode
+    put("\x1b[?1036h");   // Alt sends ESC before the key
+  }
+  if (start == nullptr && Options.AskCursor) {
+    put("\x1b[6n");  // DSR: cursor position report, read when it comes
+    CursorAsked = true;
+  }
+  PrepareRestoreString();
+  if (!hello.empty()) WriteAll(Options.OutFd, hello.data(), hello.size());
+}
+
+TerminalConsole::~TerminalConsole() { Restore(); }
+
+Cell TerminalConsole::GetCell(int row, int col) const {
+  if (row < 0 || row >= Screen.Rows || col < 0 || col >= Screen.Cols) return kBlankCell;
+  return Screen.Cells[static_cast<size_t>(row) * Screen.Cols + col];
+}
+
+void TerminalConsole::SetCell(int row, int col, Cell cell) { PutScreenCell(Screen, row, col, cell); }
+
+void TerminalConsole::ScrollUp(uint8_t attr) {
+  if (Restored) {
+    // Closed: the grid still works, the terminal is left alone.
+    std::vector<uint8_t> ignored;
+    RenderScrollUp(Screen, attr, ignored);
+    return;
+  }
+  RenderScrollUp(Screen, attr, Output);
+}
+
+uint16_t TerminalConsole::GetCursor() const {
+  return static_cast<uint16_t>(Screen.CursorRow << 8 | Screen.CursorCol);
+}
+
+void TerminalConsole::MoveCursor(int row, int col) {
+  Screen.CursorRow = row < 0 ? 0 : row >= Screen.Rows ? Screen.Rows - 1 : row;
+  Screen.CursorCol = col < 0 ? 0 : col >= Screen.Cols ? Screen.Cols - 1 : col;
+}
+
+void TerminalConsole::SetCursorShape(uint16_t shape) { Screen.Shape = shape; }
+
+uint8_t TerminalConsole::LastRowAttr() const {
+  int bottom = Screen.Rows - 1;
+  // The hand-over's colour holds while the bottom row's first cell is as it came.
+  if (HasStart && !Screen.HasOriginal.empty()) {
+    size_t i = static_cast<size_t>(bottom) * Screen.Cols;
+    const TerminalStartCell& o = Screen.Originals[i];
+    if (Screen.HasOriginal[i] && Screen.Cells[i] == MakeCell(o.Char, o.Attr)) return StartLastRowAttr;
+  }
+  return CellAttr(GetCell(bottom, 0));
+}
+
+bool TerminalConsole::TakeStartCursor(uint16_t& provisional, uint16_t& reported) {
+  if (!CursorReported || StartCursorTaken) return false;
+  StartCursorTaken = true;
+  provisional = ProvisionalCursor;
+  reported = ReportedCursor;
+  return true;
+}
+
+void TerminalConsole::Flush() {
+  if (Restored) return;
+  if (gWindowChanged) {
+    gWindowChanged = 0;
+    CheckSize();
+  }
+  RenderChanges(Screen, Output);
+  if (!Output.empty()) WriteAll(Options.OutFd, Output.data(), Output.size());
+  Output.clear();
+}
+
+void TerminalConsole::CheckSize() {
+  int rows = 0, cols = 0;
+  if (!TerminalSize(Options.OutFd, rows, cols) && !TerminalSize(Options.InFd, rows, cols)) return;
+  if (rows == Screen.VisibleRows && cols == Screen.VisibleCols) return;
+  // The terminal has re-flowed what it shows: draw the grid's visible part
+  // again, clipped to the new size.
+  Screen.VisibleRows = rows;
+  Screen.VisibleCols = cols;
+  InvalidateTerminalScreen(Screen);
+}
+
+void TerminalConsole::Bell() {
+  if (Restored) return;
+  Flush();
+  WriteAll(Options.OutFd, "\a", 1);  // BEL
+}
+
+void TerminalConsole::HandleReply(const KeyDecode& d) {
+  if (d.Kind == KeyDecodeKind::CursorReport) {
+    // Only the one answer asked for; a report nobody asked for is dropped.
+    if (CursorAsked && !CursorReported) {
+      CursorReported = true;
+      int row = d.Row >= Screen.Rows ? Screen.Rows - 1 : d.Row;
+      int col = d.Col >= Screen.Cols ? Screen.Cols - 1 : d.Col;
+      ReportedCursor = static_cast<uint16_t>(row << 8 | col);
+      // The terminal's cursor was there before anything was drawn; the
+      // logic's cursor follows when nothing has moved it since.
+      if (GetCursor() == ProvisionalCursor) MoveCursor(row, col);
+    }
+  } else if (d.Kind == KeyDecodeKind::ModeReport && d.Mode == 1036 && !AltModeKnown) {
+    AltModeKnown = true;
+    AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;
+    PrepareRestoreString();
+  }
+}
+
+void TerminalConsole::ReadMore(int timeoutMs) {
+  pollfd p{Options.InFd, POLLIN, 0};
+  int r = ::poll(&p, 1, timeoutMs);
+  if (r < 0) {
+    if (errno == EINTR) {
+      if (gWindowChanged) Flush();
+      return;
+    }
+  }
+  if (r <= 0) return;
+  uint8_t buf[256];
+  ssize_t n = ::read(Options.InFd, buf, sizeof buf);
+  if (n > 0) {
+    Input.insert(Input.end(), buf, buf + n);
+    LastInputMs = NowMs();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The terminal is gone (hung up or closed): nobody can press a key again.
+  Restore();
+  std::fprintf(stderr, "The terminal has closed.\n");
+  std::exit(1);
+}
+
+KeyCode TerminalConsole::ReadKey() {
+  Flush();
+  for (;;) {
+    if (Input.empty()) {
+      ReadMore(-1);
+      continue;
+    }
+    long elapsed = NowMs() - LastInputMs;
+    KeyDecode d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(elapsed), Options.EscWaitMs);
+    if (d.Kind == KeyDecodeKind::NeedMore) {
+      long wait = Options.EscWaitMs - elapsed;
+      ReadMore(wait < 0 ? 0 : static_cast<int>(wait));
+      continue;
+    }
+    Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
+    switch (d.Kind) {
+      case KeyDecodeKind::Key:
+        return d.Key;
+      case KeyDecodeKind::NoCp895:
+        Bell();  // a character the menu cannot hold
+        break;
+      case KeyDecodeKind::CursorReport:
+      case KeyDecodeKind::ModeReport:
+        HandleReply(d);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TerminalConsole::PrepareRestoreString() {
+  RestoreString.clear();
+  auto put = [&](const char* s) { RestoreString.insert(RestoreString.end(), s, s + std::strlen(s)); };
+  put("\x1b[m");       // SGR: the terminal's own colours
+  put("\x1b[0 q");     // DECSCUSR: the terminal's own cursor style
+  put("\x1b[?25h");    // DECTCEM: cursor shown
+  if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
+  if (this == gTerminal) {
+    size_t n = RestoreString.size() < sizeof gSignalRestore ? RestoreString.size() : sizeof gSignalRestore;
+    gSignalRestoreLen = 0;
+    std::memcpy(gSignalRestore, RestoreString.data(), n);
+    gSignalRestoreLen = static_cast<sig_atomic_t>(n);
+  }
+}
+
+void TerminalConsole::Restore() {
+  if (Restored) return;
+  Flush();
+  Restored = true;
+  // The cursor stays where the logic left it; colours, style, visibility
+  // and the Alt mode go back to the terminal's own.
+  WriteAll(Options.OutFd, RestoreString.data(), RestoreString.size());
+  if (TermiosSaved) {
+    struct termios t;
+    std::memcpy(&t, SavedTermios, sizeof t);
+    ::tcsetattr(Options.InFd, TCSADRAIN, &t);
+  }
+}
+
+Console* OpenTerminalConsole(const TerminalStart* start) {
+  if (gTerminal != nullptr) return gTerminal;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  TerminalOptions options;
+  options.InFd = fd;
+  options.OutFd = fd;
+  const char* colorterm = std::getenv("COLORTERM");
+  options.TrueColour = colorterm != nullptr &&
+                       (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  options.TermName = std::getenv("TERM");
+
+  gSignalFd = fd;
+  gTerminal = new TerminalConsole(options, start);
+  gTerminal->PrepareRestoreString();  // now also for the signal handler
+  if (const void* modes = gTerminal->SavedModes()) {
+    std::memcpy(&gSignalTermios, modes, sizeof gSignalTermios);
+    gSignalTermiosSaved = true;
+  }
+
+  std::atexit(CloseTerminalConsole);
+  SetStopHook(CloseTerminalConsole);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnFatalSignal;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
+  struct sigaction winch;
+  std::memset(&winch, 0, sizeof winch);
+  winch.sa_handler = OnWindowChange;
+  sigemptyset(&winch.sa_mask);
+  ::sigaction(SIGWINCH, &winch, nullptr);
+
+  // Standard output on this same terminal passes through the grid, as DOS
+  // console output did; redirected, it stays raw bytes.
+  struct stat out, tty;
+  if (StdoutIsTerminal() && ::fstat(1, &out) == 0 && ::fstat(fd, &tty) == 0 && out.st_rdev == tty.st_rdev) {
+    SetOutputSink(TeletypeSink);
+  }
+  return gTerminal;
+}
+
+void CloseTerminalConsole() {
+  if (gTerminal == nullptr) return;
+  SetOutputSink(nullptr);
+  gTerminal->Restore();
+  for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+  gSignalFd = -1;
+}

@@ -95,12 +95,18 @@ class TerminalConsole : public Console {
 
   // The bytes that put the terminal back (prepared in advance for the
   // fatal-signal handler, which may only write() them).
+  // Builds the restore bytes again (and the copy the signal handler writes).
+  void PrepareRestoreString();
   const std::vector<uint8_t>& RestoreBytes() const { return RestoreString; }
+  // The terminal modes saved at start (a struct termios), or nullptr.
+  const void* SavedModes() const { return TermiosSaved ? SavedTermios : nullptr; }
+  // The bytes sent so far that are not yet written (for measuring).
+  const std::vector<uint8_t>& PendingOutput() const { return Output; }
+  TerminalScreen& ScreenState() { return Screen; }
 
  private:
   void ReadMore(int timeoutMs);
   void HandleReply(const KeyDecode& d);
-  void PrepareRestoreString();
   void CheckSize();
 
   TerminalOptions Options;
@@ -119,6 +125,9 @@ class TerminalConsole : public Console {
   uint16_t ReportedCursor = 0;
   bool StartCursorTaken = false;
   bool Restored = false;
+  bool HasStart = false;
+  uint8_t StartLastRowAttr = 0x07;
+  long LastInputMs = 0;                // when the last input byte arrived
 };
 
 // Opens the controlling terminal (/dev/tty) as the console: raw mode, Alt as

@@ -1,6 +1,7 @@
 #include "screen/screen_access.h"
 
 #include "platform/std_output.h"
+#include "screen/teletype.h"
 
 ScreenInfo gScreenInfo;
 
@@ -18,46 +19,6 @@ constexpr uint8_t kAltLetters[35] = {
     'Z', 'X', 'C', 'V', 'B', 'N', 'M',                           // 44-50
 };
 
-// One teletype step at the cursor; attr < 0 keeps the cell's attribute.
-void TeletypeChar(uint8_t c, int attr) {
-  Console& con = *gConsole;
-  uint16_t pos = con.GetCursor();
-  int row = pos >> 8;
-  int col = pos & 0xFF;
-  int rows = con.Rows();
-  auto newLine = [&]() {
-    if (row >= rows - 1) {
-      con.ScrollUp(CellAttr(con.GetCell(row, col)));
-      row = rows - 1;
-    } else {
-      ++row;
-    }
-  };
-  switch (c) {
-    case '\r':
-      col = 0;
-      break;
-    case '\n':
-      newLine();
-      break;
-    case 8:
-      if (col > 0) --col;
-      break;
-    case 7:
-      con.Bell();
-      break;
-    default: {
-      uint8_t a = attr >= 0 ? static_cast<uint8_t>(attr) : CellAttr(con.GetCell(row, col));
-      con.SetCell(row, col, MakeCell(c, a));
-      if (++col >= con.Cols()) {
-        col = 0;
-        newLine();
-      }
-    }
-  }
-  con.MoveCursor(row, col);
-}
-
 }  // namespace
 
 void UseConsole(Console& console) { gConsole = &console; }
@@ -71,11 +32,20 @@ void ReadScreenInfo() {
   gScreenInfo.PageOffset = 0;
   gScreenInfo.CharHeight = con.CharHeight();
   gScreenInfo.SavedCursorPos = ReadCursor();
-  gScreenInfo.LastRowAttr = CellAttr(con.GetCell(con.Rows() - 1, 0));
+  gScreenInfo.LastRowAttr = con.LastRowAttr();
   gScreenInfo.SavedCursorShape = con.GetCursorShape();
 }
 
-KeyCode ReadKey() { return gConsole->ReadKey(); }
+KeyCode ReadKey() {
+  KeyCode key = gConsole->ReadKey();
+  // The terminal's answer to the start-up cursor question may come only once
+  // the first frame is out; it replaces the guess the screen facts took.
+  uint16_t provisional = 0, reported = 0;
+  if (gConsole->TakeStartCursor(provisional, reported) && gScreenInfo.SavedCursorPos == provisional) {
+    gScreenInfo.SavedCursorPos = reported;
+  }
+  return key;
+}
 
 uint16_t ReadCursor() { return gConsole->GetCursor(); }
 
@@ -95,7 +65,7 @@ void WriteCell(uint8_t ch, uint8_t attr) {
 
 void WriteText(const Text& text, uint8_t attr, uint16_t pos) {
   gConsole->MoveCursor(pos >> 8, pos & 0xFF);
-  for (int i = 0; i < text.Len; ++i) TeletypeChar(text.Chars[i], attr);
+  for (int i = 0; i < text.Len; ++i) TeletypeChar(*gConsole, text.Chars[i], attr);
 }
 
 void LineFeed() {
@@ -145,6 +115,4 @@ Cell ScreenCell(int row, int col) { return gConsole->GetCell(row, col); }
 
 void SetScreenCell(int row, int col, Cell cell) { gConsole->SetCell(row, col, cell); }
 
-void WriteTeletype(const uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) TeletypeChar(bytes[i], -1);
-}
+void WriteTeletype(const uint8_t* bytes, size_t n) { TeletypeBytes(*gConsole, bytes, n, -1); }

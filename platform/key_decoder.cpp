@@ -1,0 +1,256 @@
+#include "platform/key_decoder.h"
+
+#include <cstring>
+
+#include "platform/cp895.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr KeyCode kEscKey = 0x1B01;
+
+}  // namespace
+
+// One row per byte form. Single bytes first, then the CSI and SS3 forms.
+const KeyRow kKeyTable[] = {
+    {"\r", 0x0D1C},          // Enter
+    {"\n", 0x0DE0},          // keypad Enter as tmux sends it
+    {"\x7f", 0x080E},        // Backspace
+    {"\x08", 0x080E},
+    {"\t", 0x090F},          // Tab
+    {"\x1b[A", 0xE048},      // grey Up, Down, Right, Left
+    {"\x1b[B", 0xE050},
+    {"\x1b[C", 0xE04D},
+    {"\x1b[D", 0xE04B},
+    {"\x1bOA", 0xE048},
+    {"\x1bOB", 0xE050},
+    {"\x1bOC", 0xE04D},
+    {"\x1bOD", 0xE04B},
+    {"\x1b[H", 0xE047},      // Home, End
+    {"\x1b[F", 0xE04F},
+    {"\x1bOH", 0xE047},
+    {"\x1bOF", 0xE04F},
+    {"\x1b[1~", 0xE047},
+    {"\x1b[4~", 0xE04F},
+    {"\x1b[7~", 0xE047},
+    {"\x1b[8~", 0xE04F},
+    {"\x1b[2~", 0xE052},     // Insert, Delete, PgUp, PgDn
+    {"\x1b[3~", 0xE053},
+    {"\x1b[5~", 0xE049},
+    {"\x1b[6~", 0xE051},
+    {"\x1b[1;5A", 0xE08D},   // Ctrl+Up, Down, Left, Right
+    {"\x1b[1;5B", 0xE091},
+    {"\x1b[1;5D", 0xE073},
+    {"\x1b[1;5C", 0xE074},
+    {"\x1b[1;5H", 0xE077},   // Ctrl+Home, Ctrl+End
+    {"\x1b[1;5F", 0xE075},
+    {"\x1b[2;5~", 0xE092},   // Ctrl+Insert
+    {"\x1b[2;3~", 0x00A2},   // Alt+Insert, Alt+Home, Alt+End
+    {"\x1b[1;3H", 0x0097},
+    {"\x1b[1;3F", 0x009F},
+    {"\x1bOP", 0x003B},      // F1 .. F4
+    {"\x1bOQ", 0x003C},
+    {"\x1bOR", 0x003D},
+    {"\x1bOS", 0x003E},
+    {"\x1b[11~", 0x003B},
+    {"\x1b[12~", 0x003C},
+    {"\x1b[13~", 0x003D},
+    {"\x1b[14~", 0x003E},
+    {"\x1b[15~", 0x003F},    // F5 .. F10
+    {"\x1b[17~", 0x0040},
+    {"\x1b[18~", 0x0041},
+    {"\x1b[19~", 0x0042},
+    {"\x1b[20~", 0x0043},
+    {"\x1b[21~", 0x0044},
+    {"\x1b[1;2P", 0x0054},   // Shift-F1
+    {"\x1b[15;5~", 0x0062},  // Ctrl-F5
+    {"\x1bOM", 0x0DE0},      // keypad Enter
+};
+const size_t kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
+
+namespace {
+
+// US scan codes by ASCII code (shifted characters share their key's code;
+// control codes are the Ctrl+key of their letter).
+struct ScanTable {
+  uint8_t Code[128] = {};
+  constexpr ScanTable() {
+    const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+    const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
+    for (int r = 0; r < 4; ++r) {
+      for (int i = 0; rows[r][i] != 0; ++i) {
+        Code[static_cast<uint8_t>(rows[r][i])] = static_cast<uint8_t>(first[r] + i);
+        Code[static_cast<uint8_t>(shifted[r][i])] = static_cast<uint8_t>(first[r] + i);
+      }
+    }
+    Code[' '] = 0x39;
+    for (int c = 1; c <= 26; ++c) Code[c] = Code['a' + c - 1];  // Ctrl+letter
+    Code[0x00] = 0x03;                                          // Ctrl+2
+    Code[0x08] = 0x0E;                                          // Backspace
+    Code[0x09] = 0x0F;                                          // Tab
+    Code[0x0D] = 0x1C;                                          // Enter
+    Code[0x1B] = 0x01;                                          // Esc
+    Code[0x1C] = 0x2B;
+    Code[0x1D] = 0x1B;
+    Code[0x1E] = 0x07;
+    Code[0x1F] = 0x0C;
+    Code[0x7F] = 0x0E;
+  }
+};
+constexpr ScanTable kScan;
+
+// Alt + a key: the key's scan code; the digit row gives the PC's Alt codes
+// 78h-83h. 0 when the key has no Alt code.
+uint8_t AltScanOf(uint8_t c) {
+  if (c >= 0x80) return 0;
+  uint8_t scan = kScan.Code[c];
+  if (c < 0x20 || c == 0x7F) return 0;  // Alt + a control key: not a letter key
+  if (scan >= 0x02 && scan <= 0x0D) return static_cast<uint8_t>(scan - 0x02 + 0x78);
+  return scan;
+}
+
+bool InRange(uint8_t b, uint8_t lo, uint8_t hi) { return b >= lo && b <= hi; }
+
+KeyDecode Make(KeyDecodeKind kind, size_t length, KeyCode key = 0) {
+  KeyDecode d;
+  d.Kind = kind;
+  d.Length = length;
+  d.Key = key;
+  return d;
+}
+
+// Parses "digits ; digits" from p[0..n): both numbers, or false.
+bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b) {
+  int* target = &a;
+  a = b = 0;
+  bool semicolon = false, digits = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == ';' && !semicolon) {
+      if (!digits) return false;
+      semicolon = true;
+      digits = false;
+      target = &b;
+    } else if (InRange(p[i], '0', '9')) {
+      if (*target < 10000) *target = *target * 10 + (p[i] - '0');
+      digits = true;
+    } else {
+      return false;
+    }
+  }
+  return semicolon && digits;
+}
+
+}  // namespace
+
+uint8_t ScanCodeOf(uint8_t ascii) { return ascii < 0x80 ? kScan.Code[ascii] : 0; }
+
+bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
+  if (n < 2 || bytes[0] != kEsc) return false;
+  for (size_t r = 0; r < kKeyTableSize; ++r) {
+    const char* row = kKeyTable[r].Bytes;
+    if (std::strlen(row) == n && std::memcmp(row, bytes, n) == 0) return false;
+  }
+  for (const auto& row : Extra) {
+    if (row.size() == n && std::memcmp(row.data(), bytes, n) == 0) return false;
+  }
+  Extra.emplace_back(bytes, bytes + n);
+  ExtraKeys.push_back(key);
+  return true;
+}
+
+KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int escWaitMs) const {
+  if (n == 0) return Make(KeyDecodeKind::NeedMore, 0);
+  const bool timedOut = elapsedMs >= escWaitMs;
+
+  // The table, built-in rows and terminfo rows alike: a whole row, or the
+  // start of one.
+  bool prefix = false;
+  size_t bestLength = 0;
+  KeyCode bestKey = 0;
+  auto consider = [&](const uint8_t* row, size_t len, KeyCode key) {
+    if (len <= n) {
+      if (len > bestLength && std::memcmp(row, bytes, len) == 0) {
+        bestLength = len;
+        bestKey = key;
+      }
+    } else if (std::memcmp(row, bytes, n) == 0) {
+      prefix = true;
+    }
+  };
+  for (size_t r = 0; r < kKeyTableSize; ++r) {
+    const char* row = kKeyTable[r].Bytes;
+    consider(reinterpret_cast<const uint8_t*>(row), std::strlen(row), kKeyTable[r].Key);
+  }
+  for (size_t r = 0; r < Extra.size(); ++r) consider(Extra[r].data(), Extra[r].size(), ExtraKeys[r]);
+  // A longer row may still come (ESC [ 1 ~ against ESC [ 1 ; 5 A never
+  // clash, but a terminfo row may extend a built-in one).
+  if (prefix && !timedOut) return Make(KeyDecodeKind::NeedMore, 0);
+  if (bestLength > 0) return Make(KeyDecodeKind::Key, bestLength, bestKey);
+
+  const uint8_t b0 = bytes[0];
+  if (b0 != kEsc) {
+    if (b0 < 0x80) return Make(KeyDecodeKind::Key, 1, static_cast<KeyCode>(b0 << 8 | kScan.Code[b0]));
+    // A typed character in UTF-8, split across reads perhaps.
+    char32_t u = 0;
+    size_t used = DecodeUtf8(bytes, n, u);
+    if (used == 0) {
+      if (!timedOut) return Make(KeyDecodeKind::NeedMore, 0);
+      return Make(KeyDecodeKind::Swallowed, n);
+    }
+    if (u == 0xFFFD) return Make(KeyDecodeKind::Swallowed, used);
+    uint8_t code = 0;
+    if (!UnicodeToCp895(u, code)) return Make(KeyDecodeKind::NoCp895, used);
+    return Make(KeyDecodeKind::Key, used, static_cast<KeyCode>(code << 8 | ScanCodeOf(code)));
+  }
+
+  if (n == 1) return timedOut ? Make(KeyDecodeKind::Key, 1, kEscKey) : Make(KeyDecodeKind::NeedMore, 0);
+  const uint8_t b1 = bytes[1];
+
+  if (b1 == '[' || b1 == 'O') {
+    if (n == 2) {
+      if (!timedOut) return Make(KeyDecodeKind::NeedMore, 0);
+      return Make(KeyDecodeKind::Key, 2, AltScanOf(b1));  // Alt+[ or Alt+O after all
+    }
+    // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, one final byte
+    // 40h-7Eh. SS3 takes the same shape here (ESC O 1 ; 5 P from old xterms).
+    size_t i = 2;
+    while (i < n && InRange(bytes[i], 0x30, 0x3F)) ++i;
+    size_t paramEnd = i;
+    while (i < n && InRange(bytes[i], 0x20, 0x2F)) ++i;
+    if (i == n) return timedOut ? Make(KeyDecodeKind::Swallowed, n) : Make(KeyDecodeKind::NeedMore, 0);
+    uint8_t final = bytes[i];
+    if (!InRange(final, 0x40, 0x7E)) return Make(KeyDecodeKind::Swallowed, i);  // cut short
+    size_t length = i + 1;
+    if (b1 == '[') {
+      const uint8_t* params = bytes + 2;
+      size_t paramCount = paramEnd - 2;
+      int a = 0, b = 0;
+      // CSI row ; col R: the cursor position report.
+      if (final == 'R' && paramEnd == i && TwoNumbers(params, paramCount, a, b) && a >= 1 && b >= 1) {
+        KeyDecode d = Make(KeyDecodeKind::CursorReport, length);
+        d.Row = a - 1;
+        d.Col = b - 1;
+        return d;
+      }
+      // CSI ? mode ; value $ y: DECRPM, the answer to DECRQM.
+      if (final == 'y' && i == paramEnd + 1 && bytes[paramEnd] == '$' && paramCount > 1 && params[0] == '?' &&
+          TwoNumbers(params + 1, paramCount - 1, a, b)) {
+        KeyDecode d = Make(KeyDecodeKind::ModeReport, length);
+        d.Mode = a;
+        d.ModeValue = b;
+        return d;
+      }
+    }
+    return Make(KeyDecodeKind::Swallowed, length);
+  }
+
+  // ESC + a printable character: Alt + that key.
+  if (InRange(b1, 0x20, 0x7E)) {
+    uint8_t scan = AltScanOf(b1);
+    return scan != 0 ? Make(KeyDecodeKind::Key, 2, scan) : Make(KeyDecodeKind::Swallowed, 2);
+  }
+  // ESC before anything else (another ESC, a control code, a non-ASCII
+  // character): the Esc key, and the rest decodes on its own.
+  return Make(KeyDecodeKind::Key, 1, kEscKey);
+}

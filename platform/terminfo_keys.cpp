@@ -1,0 +1,166 @@
+#include "platform/terminfo_keys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Standard string capabilities by their place in the entry.
+struct StandardKey {
+  int Index;
+  KeyCode Key;
+};
+constexpr StandardKey kStandardKeys[] = {
+    {55, 0x080E},  // kbs
+    {59, 0xE053},  // kdch1
+    {61, 0xE050},  // kcud1
+    {66, 0x003B},  // kf1
+    {68, 0x003C},  // kf2 .. kf9
+    {69, 0x003D}, {70, 0x003E}, {71, 0x003F}, {72, 0x0040}, {73, 0x0041}, {74, 0x0042}, {75, 0x0043},
+    {67, 0x0044},   // kf10
+    {76, 0xE047},   // khome
+    {77, 0xE052},   // kich1
+    {79, 0xE04B},   // kcub1
+    {81, 0xE051},   // knp
+    {82, 0xE049},   // kpp
+    {83, 0xE04D},   // kcuf1
+    {87, 0xE048},   // kcuu1
+    {164, 0xE04F},  // kend
+    {165, 0x0DE0},  // kent
+    {218, 0x0054},  // kf13: Shift-F1
+    {234, 0x0062},  // kf29: Ctrl-F5
+};
+
+// Extended (user-defined) capabilities by name.
+struct NamedKey {
+  const char* Name;
+  KeyCode Key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kUP5", 0xE08D}, {"kDN5", 0xE091}, {"kLFT5", 0xE073}, {"kRIT5", 0xE074}, {"kHOM5", 0xE077},
+    {"kEND5", 0xE075}, {"kIC5", 0xE092}, {"kIC3", 0x00A2}, {"kHOM3", 0x0097}, {"kEND3", 0x009F},
+};
+
+int Short(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+// The NUL-terminated string at table[offset], or nullptr.
+const uint8_t* StringAt(const uint8_t* table, size_t tableSize, int offset, size_t& len) {
+  if (offset < 0 || static_cast<size_t>(offset) >= tableSize) return nullptr;
+  const void* end = std::memchr(table + offset, 0, tableSize - offset);
+  if (end == nullptr) return nullptr;
+  len = static_cast<size_t>(static_cast<const uint8_t*>(end) - (table + offset));
+  return table + offset;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  uint8_t buf[4096];
+  size_t n;
+  bytes.clear();
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  return true;
+}
+
+bool FindEntry(const std::string& dir, const char* term, std::vector<uint8_t>& bytes) {
+  if (dir.empty()) return false;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  return ReadFile(dir + "/" + term[0] + "/" + term, bytes) || ReadFile(dir + "/" + hex + "/" + term, bytes);
+}
+
+}  // namespace
+
+int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
+  if (n < 12) return 0;
+  int magic = Short(e);
+  size_t numberSize = magic == 0432 ? 2 : magic == 01036 ? 4 : 0;
+  if (numberSize == 0) return 0;
+  int namesSize = Short(e + 2), bools = Short(e + 4), numbers = Short(e + 6), strings = Short(e + 8),
+      tableSize = Short(e + 10);
+  if (namesSize < 0 || bools < 0 || numbers < 0 || strings < 0 || tableSize < 0) return 0;
+  size_t pos = 12 + static_cast<size_t>(namesSize) + bools;
+  if (pos % 2) ++pos;
+  pos += numberSize * numbers;
+  size_t offsets = pos;
+  pos += 2 * static_cast<size_t>(strings);
+  size_t table = pos;
+  pos += static_cast<size_t>(tableSize);
+  if (pos > n) return 0;
+
+  int added = 0;
+  for (const StandardKey& k : kStandardKeys) {
+    if (k.Index >= strings) continue;
+    size_t len = 0;
+    const uint8_t* s = StringAt(e + table, tableSize, Short(e + offsets + 2 * k.Index), len);
+    if (s != nullptr && decoder.AddSequence(s, len, k.Key)) ++added;
+  }
+
+  // The extended part: counts, booleans, numbers, value offsets, name
+  // offsets, then the values followed by the names.
+  if (pos % 2) ++pos;
+  if (pos + 10 > n) return added;
+  int xBools = Short(e + pos), xNumbers = Short(e + pos + 2), xStrings = Short(e + pos + 4),
+      xTableSize = Short(e + pos + 8);
+  if (xBools < 0 || xNumbers < 0 || xStrings < 0 || xTableSize < 0) return added;
+  pos += 10 + static_cast<size_t>(xBools);
+  if (pos % 2) ++pos;
+  pos += numberSize * xNumbers;
+  size_t valueOffsets = pos;
+  pos += 2 * static_cast<size_t>(xStrings);
+  size_t nameOffsets = pos;
+  pos += 2 * static_cast<size_t>(xBools + xNumbers + xStrings);
+  size_t xTable = pos;
+  if (pos + static_cast<size_t>(xTableSize) > n) return added;
+  // The names start where the last value ends.
+  size_t namesStart = 0;
+  for (int i = 0; i < xStrings; ++i) {
+    size_t len = 0;
+    int off = Short(e + valueOffsets + 2 * i);
+    if (StringAt(e + xTable, xTableSize, off, len) != nullptr && off + len + 1 > namesStart) namesStart = off + len + 1;
+  }
+  for (int i = 0; i < xStrings; ++i) {
+    size_t nameLen = 0, valueLen = 0;
+    if (namesStart >= static_cast<size_t>(xTableSize)) break;
+    const uint8_t* name = StringAt(e + xTable + namesStart, xTableSize - namesStart,
+                                   Short(e + nameOffsets + 2 * (xBools + xNumbers + i)), nameLen);
+    const uint8_t* value = StringAt(e + xTable, xTableSize, Short(e + valueOffsets + 2 * i), valueLen);
+    if (name == nullptr || value == nullptr) continue;
+    for (const NamedKey& k : kNamedKeys) {
+      if (std::strlen(k.Name) == nameLen && std::memcmp(k.Name, name, nameLen) == 0 &&
+          decoder.AddSequence(value, valueLen, k.Key)) {
+        ++added;
+      }
+    }
+  }
+  return added;
+}
+
+int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
+  if (term == nullptr || term[0] == 0 || std::strchr(term, '/') != nullptr || std::strstr(term, "..") != nullptr) {
+    return 0;
+  }
+  std::vector<std::string> dirs;
+  if (const char* t = std::getenv("TERMINFO")) dirs.push_back(t);
+  if (const char* home = std::getenv("HOME")) dirs.push_back(std::string(home) + "/.terminfo");
+  if (const char* list = std::getenv("TERMINFO_DIRS")) {
+    std::string s = list;
+    size_t start = 0;
+    for (;;) {
+      size_t colon = s.find(':', start);
+      std::string d = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+      dirs.push_back(d.empty() ? "/usr/share/terminfo" : d);
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.push_back(d);
+  std::vector<uint8_t> bytes;
+  for (const std::string& d : dirs) {
+    if (FindEntry(d, term, bytes)) return AddTerminfoKeys(bytes.data(), bytes.size(), decoder);
+  }
+  return 0;
+}
