@@ -1,0 +1,160 @@
+// The configuration writer, byte for byte, and F2 on the window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/config_format.h"
+#include "common/start_up.h"
+#include "menu/save_configuration.h"
+#include "platform/dos_environment.h"
+#include "screen/screen_access.h"
+#include "tests/window/window_test_util.h"
+#include "window/help_screen.h"
+#include "window/window_image.h"
+
+namespace {
+
+std::string Format(const MenuBlock& b) {
+  static ConfigText out;
+  FormatConfiguration(b, out);
+  return std::string(reinterpret_cast<const char*>(out.Bytes), out.Len);
+}
+
+
+std::string Header(int hm, int hs, int vm, int vs, int y, const char* flag) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "%3d  HMargin      \xDF - chr(223)\r\n"
+                "%3d  HSize        \xDB - chr(219)\r\n"
+                "%3d  VMargin      \xDC - chr(220)\r\n"
+                "%3d  VSize        \xAF - chr(175)\r\n"
+                "%3d  YCur         \xAE - chr(174)\r\n"
+                "$%s  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n",
+                hm, hs, vm, vs, y, flag);
+  return buf;
+}
+
+TEST(Writer, NoItemsGiveTheSixHeaderLinesAlone) {
+  MenuBlock b = MakeBlock(10, 0, 0x48, 5, 0, 2);
+  EXPECT_EQ(Format(b), Header(5, 10, 0, 0, 2, "48"));
+  EXPECT_EQ(Format(b).substr(0, 5), "  5  ");
+}
+
+struct LineCase {
+  const char* Name;
+  int HSize;
+  int Number;  // the Item written; Items before it are blank
+  char HotKey, MoveKey;
+  std::string Text, Classes;
+  int SpanStart, SpanEnd;
+  std::string Line;  // expected, without CR LF
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name; }
+
+class WriterLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(WriterLineTest, WritesTheItemLine) {
+  const LineCase& c = GetParam();
+  MenuBlock b = MakeBlock(c.HSize, c.Number, 0, 0, 0, 1);
+  SetItem(b, c.Number, c.HotKey, c.MoveKey, c.Text, c.Classes, c.SpanStart, c.SpanEnd);
+  std::string all = Format(b);
+  size_t end = all.rfind("\r\n", all.size() - 3);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(all.substr(end + 2), c.Line + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, WriterLineTest,
+    ::testing::Values(
+        LineCase{"CommandWithSpan", 10, 3, 'D', ' ', "dir /w", "", 5, 6, "03=D   dir \xAF/w\xAE    "},
+        LineCase{"ClassMarkers", 6, 12, 'C', 'M', "cd A x", "000102", 1, 1,
+                 "12=C M \xAF" "c\xAE" "d \xDC" "A\xDB \xDFx"},
+        LineCase{"AllCommentRepeatsMarkerBehindSpan", 4, 1, 'K', ' ', "abcd", "2222", 2, 3,
+                 "01=K   \xDF" "a\xAF" "bc\xAE\xDF" "d"},
+        LineCase{"PositionsAboveHSizeAreNotWritten", 3, 25, ' ', ' ', "abcdef", "", 1, 1,
+                 "25=    \xAF" "a\xAE" "bc"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
+
+struct SaveFixture : ::testing::Test {
+  MemoryConsole Con{14, 40};
+  MenuBlock B = MakeBlock(6, 2, 0x01, 3, 2, 9);
+  std::string Dir;
+  std::string EnvLine;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/menu-save-XXXXXX";
+    Dir = mkdtemp(tmpl);
+    SetItem(B, 1, 'A', 'B', "abc", "001", 2, 1);  // empty span
+    SetItem(B, 2, 'B', ' ', "xyz", "", 1, 3);
+    UseConsole(Con);
+    UseMenuBlock(B);
+    gHelpLoaded = false;
+    ReadScreenInfo();
+    BuildWindowImage();
+    ShowWindow();
+  }
+  void TearDown() override {
+    SetDosEnvironment(nullptr);
+    std::string cmd = "rm -rf '" + Dir + "'";
+    (void)std::system(cmd.c_str());
+  }
+  void UseConfigPath(const std::string& dosPath) {
+    EnvLine = "MENUCFG=" + dosPath;
+    const char* env[] = {EnvLine.c_str(), nullptr};
+    SetDosEnvironment(env);
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
+  UseConfigPath(Dir + "/menu.cfg");
+  std::vector<Cell> shown = Con.Grid;
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  EXPECT_EQ(out.Bytes(), "");
+  EXPECT_EQ(Con.Grid, shown) << "the window is back";
+  std::string expected = Header(3, 6, 2, 2, 4, "01") +
+                         "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n"  // empty span saved as 1..1
+                         "02=B   \xAFxyz\xAE   \r\n";
+  EXPECT_EQ(ReadFile(Dir + "/menu.cfg"), expected);
+}
+
+// A replacement that cannot be made (here the temporary name beside the
+// file is too long for the file system) leaves the old file whole, writes
+// the two lines whatever Talk says, and the menu goes on.
+TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
+  std::string name(245, 'n');
+  std::string path = Dir + "/" + name;
+  std::ofstream(path, std::ios::binary) << "old contents";
+  ASSERT_EQ(chdir(Dir.c_str()), 0);
+  UseConfigPath(name);
+  std::vector<Cell> shown = Con.Grid;
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  SaveConfiguration();
+  ASSERT_EQ(chdir("/"), 0);
+  std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
+  EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
+  EXPECT_EQ(ReadFile(path), "old contents");
+  EXPECT_EQ(Con.Grid, shown);
+}
+
+TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
+  UseConfigPath(Dir + "\\no-such-dir\\menu.cfg");
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + Dir +
+                             "\\no-such-dir\\menu.cfg\r\n");
+}
+
+}  // namespace
