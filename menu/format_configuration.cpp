@@ -25,9 +25,9 @@ void FormatConfiguration(const MenuBlock& b, ConfigText& out) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d=", i);
     out.Put(number);
-    out.Put(HotKey(b, i));
+    out.Put(LineByte(HotKey(b, i)));
     out.Put(' ');
-    out.Put(MoveKey(b, i));
+    out.Put(LineByte(MoveKey(b, i)));
     out.Put(' ');
     // The span as the block holds it, kept to the text's 50 positions.
     const int first = Item(b, i).SpanStart < 1 ? 1 : Item(b, i).SpanStart;

@@ -16,6 +16,10 @@ struct ConfigText {
   void Put(const char* bytes);
 };
 
+// A byte as the file can hold it inside a line: CR, LF and Ctrl-Z, which
+// would end the line or the file for the reader, become "?".
+uint8_t LineByte(uint8_t c);
+
 // Text position j of Item i, preceded by a class marker when its class
 // differs from currentClass (which it updates).
 void WriteItemChar(ConfigText& out, const MenuBlock& b, int i, int j, uint8_t& currentClass);
