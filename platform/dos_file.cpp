@@ -180,6 +180,9 @@ int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
+    // A file the user may not write stays as it is, as an open for writing
+    // would refuse it; the rename alone would replace it regardless.
+    if (::access(path.c_str(), W_OK) != 0) return kErrAccessDenied;
     mode = st.st_mode & 07777;
   }
   std::string temp;
