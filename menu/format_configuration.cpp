@@ -22,9 +22,9 @@ void FormatConfiguration(const MenuBlock& b, ConfigText& out) {
   const int v = UsedItems(b);
   const int h = UsedWidth(b);
   for (int i = 1; i <= v; ++i) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d=", i);
-    out.Put(number);
+    out.Put(static_cast<uint8_t>('0' + i / 10));  // "01" to "25"
+    out.Put(static_cast<uint8_t>('0' + i % 10));
+    out.Put('=');
     out.Put(LineByte(HotKey(b, i)));
     out.Put(' ');
     out.Put(LineByte(MoveKey(b, i)));
