@@ -1,0 +1,94 @@
+// End to end in a pseudo-terminal: the window is moved with Ctrl-F5 and the
+// grey arrows, saved with F2, and the next start finds it at its new place.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+constexpr char kCtrlF5[] = "\x1b[15;5~";
+
+struct TempDir {
+  std::string Path;
+  TempDir() {
+    char pattern[] = "/tmp/move-e2e-XXXXXX";
+    Path = mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Fixture(const char* name) {
+  const char* dir = std::getenv("MENU_FIXTURES");
+  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/move/" + name;
+}
+
+// The window's top-left corner ┌ stands at (row, col), with the title banner
+// in its QuitRow (a window with two Items).
+bool WindowAt(const PtySession& s, int row, int col) {
+  return s.CellAt(row, col).Text == "\u250c" &&
+         s.RowText(row + 5).find("(Grallo)") != std::string::npos;
+}
+
+// One start: the loader fills a fresh block from the saved configuration,
+// then the menu runs on it.
+void StartMenu(PtySession& s, const TempDir& dir) {
+  const std::string run = "cd '" + dir.Path + "' && rm -f block && truncate -s 1887 block && " +
+                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block && " + MENU_BIN_DIR +
+                          "/grallo WnDx 3 0 3<>block";
+  ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80,
+                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
+                       "TMP", "COLORTERM"}));
+}
+
+TEST(MoveEndToEnd, MovedWindowIsSavedAndComesBack) {
+  TempDir dir;
+  std::ofstream(dir.Path + "/menu.cfg", std::ios::binary) << ReadAll(Fixture("two_items.cfg"));
+  {
+    PtySession s;
+    StartMenu(s, dir);
+    // Anchored top left at HMargin 3, VMargin 1: the frame's corner at row 1, column 3.
+    ASSERT_TRUE(s.WaitFor([&] { return WindowAt(s, 1, 3); }, 5000)) << s.ScreenText();
+    s.SendKeys(kCtrlF5);
+    ASSERT_TRUE(s.WaitForText("\u2554", 3000)) << s.ScreenText();  // ╔: the outline
+    s.SendKeys(std::string(kKeyRight) + kKeyRight + kKeyDown + kKeyDown);
+    ASSERT_TRUE(s.WaitFor([&] { return s.CellAt(3, 5).Text == "\u2554"; }, 3000)) << s.ScreenText();
+    s.SendKeys(kKeyEnter);
+    ASSERT_TRUE(s.WaitFor([&] { return WindowAt(s, 3, 5); }, 3000)) << s.ScreenText();
+    s.SendKeys(kKeyF2);
+    s.WaitForQuiet(300, 3000);
+    // Down, Down: Item 2, then the QuitRow; Enter there leaves the menu.
+    s.SendKeys(std::string(kKeyDown) + kKeyDown + kKeyEnter);
+    int status = 0;
+    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // Anchored bottom right now: 80 - 26 - 5 columns right of the window and
+  // 25 - 7 - 3 rows below it.
+  const std::string saved = ReadAll(dir.Path + "/menu.cfg");
+  EXPECT_NE(saved.find(" 49  HMargin"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" 15  VMargin"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("$00  Flag"), std::string::npos) << saved;
+  {
+    PtySession s;
+    StartMenu(s, dir);
+    ASSERT_TRUE(s.WaitFor([&] { return WindowAt(s, 3, 5); }, 5000)) << s.ScreenText();
+    s.SendKeys(std::string(kKeyDown) + kKeyDown + kKeyEnter);
+    int status = 0;
+    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+  }
+}
+
+}  // namespace
