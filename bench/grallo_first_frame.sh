@@ -66,7 +66,9 @@ def one_run(block, answer):
     if pid == 0:
         os.close(rd)
         bfd = os.open(block, os.O_RDWR)
-        os.dup2(bfd, 3)
+        if bfd != 3:
+            os.dup2(bfd, 3)
+        os.set_inheritable(3, True)
         env = dict(os.environ, TERM="xterm-256color", GRALLO="/nonexistent")
         env.pop("COLORTERM", None)
         t = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
