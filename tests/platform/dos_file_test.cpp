@@ -1,0 +1,127 @@
+// DOS paths and the text-file reader.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/dos_file.h"
+
+namespace {
+
+std::string TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "dosfile.XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back(0);
+  return ::mkdtemp(buf.data());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every line of f, as the reader delivers them, kept up to max bytes.
+std::vector<std::string> Lines(TextFile& f, size_t max = 255) {
+  std::vector<std::string> lines;
+  std::vector<uint8_t> buf(max);
+  while (!AtEnd(f)) {
+    size_t n = ReadLine(f, buf.data(), max);
+    lines.emplace_back(reinterpret_cast<char*>(buf.data()), n);
+  }
+  return lines;
+}
+
+TEST(MapDosPath, Cases) {
+  struct Case {
+    const char* dos;
+    const char* host;
+  } cases[] = {
+      {"C:\\TEMP\\menu.cfg", "/TEMP/menu.cfg"},
+      {"c:rel\\x", "rel/x"},
+      {"\\Wendix\\menu\\standard.cfg", "/Wendix/menu/standard.cfg"},
+      {"/already/host", "/already/host"},
+      {"1:\\x", "1:/x"},                   // only a letter is a drive
+      {"dir\\Adres\xA0\xA9", "dir/Adresář"},  // CP895 names go out as UTF-8
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapDosPath(MakeText(c.dos)), c.host) << c.dos;
+}
+
+TEST(TextFile, LineEndsAndCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\rb\r\nc\nd", {"a", "b", "c", "d"}},      // CR, CR LF, LF alone, no end
+      {"\r\n\r\n\n", {"", "", ""}},
+      {"a\n\rb", {"a", "", "b"}},                  // LF CR is two line ends
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"ab\x1A" "cd\r\nef", {"ab"}},               // Ctrl-Z ends the file
+      {"\x1A", {}},
+      {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}},  // a zero byte is a byte
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(Lines(f), c.lines);
+    EXPECT_EQ(CloseTextFile(f), 0);
+  }
+}
+
+TEST(TextFile, LongLinesAreCutAndTheRestSkipped) {
+  std::string bytes = std::string(300, 'a') + "b\r\nnext";
+  TextFile f;
+  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_EQ(Lines(f, 255), (std::vector<std::string>{std::string(255, 'a'), "next"}));
+}
+
+TEST(TextFile, LinesAcrossTheReadBufferOfARealFile) {
+  std::string dir = TempDir();
+  // A CR at the end of one read and its LF at the start of the next stay
+  // one line end; a line longer than a whole buffer is cut once.
+  const size_t buffer = sizeof(TextFile::Buf);
+  std::string bytes = std::string(buffer - 1, 'a') + "\r\n" + "z\r\n" + std::string(buffer + 10, 'b') +
+                      "\nend";
+  WriteFile(dir + "/big.txt", bytes);
+  static TextFile f;
+  ASSERT_TRUE(OpenTextFile(f, MakeText((dir + "\\big.txt").c_str())));
+  EXPECT_EQ(Lines(f, 255),
+            (std::vector<std::string>{std::string(255, 'a'), "z", std::string(255, 'b'), "end"}));
+  EXPECT_EQ(CloseTextFile(f), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TextFile, OpenFailures) {
+  std::string dir = TempDir();
+  WriteFile(dir + "/x.cfg", "x");
+  static TextFile f;
+  EXPECT_FALSE(OpenTextFile(f, MakeText((dir + "/missing.cfg").c_str())));
+  EXPECT_FALSE(OpenTextFile(f, MakeText(dir.c_str())));  // a directory
+  std::string withZero = dir + "/x.cfg";
+  Text t = MakeText(withZero.c_str());
+  t.Chars[t.Len - 4] = 0;  // "x\0cfg": the host would open "x"
+  EXPECT_FALSE(OpenTextFile(f, t));
+  EXPECT_TRUE(OpenTextFile(f, MakeText((dir + "/x.cfg").c_str())));
+  EXPECT_EQ(CloseTextFile(f), 0);
+  EXPECT_TRUE(OpenTextFile(f, Text{}));  // the empty name is standard input
+  EXPECT_EQ(f.Fd, 0);
+  EXPECT_EQ(CloseTextFile(f), 0);
+  EXPECT_NE(::fcntl(0, F_GETFD), -1);  // and it is not closed
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TextFile, ReadErrorIsPendingUntilClose) {
+  std::string dir = TempDir();
+  static TextFile f;
+  ASSERT_TRUE(OpenTextFile(f, Text{}));
+  f.Fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails with EISDIR
+  f.OwnsFd = true;
+  EXPECT_TRUE(AtEnd(f));
+  EXPECT_EQ(CloseTextFile(f), kErrAccessDenied);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
