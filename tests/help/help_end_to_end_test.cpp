@@ -1,0 +1,76 @@
+// End to end in a pseudo-terminal larger than 80 x 25: Shift-F1 opens the
+// help editor on the top-left 80 x 25, typed text is saved with F2, and F1
+// then shows the new help screen behind the window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+constexpr char kShiftF1[] = "\x1b[1;2P";
+constexpr char kCtrlUp[] = "\x1b[1;5A";
+
+struct TempDir {
+  std::string Path;
+  TempDir() {
+    char pattern[] = "/tmp/help-e2e-XXXXXX";
+    Path = mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(HelpEndToEnd, EditSaveAndShow) {
+  TempDir dir;
+  // A help screen of dots in light grey.
+  std::string help;
+  for (int n = 0; n < 2000; ++n) help += ".\x07";
+  std::ofstream(dir.Path + "/menu.hlp", std::ios::binary) << help;
+  // An empty menu (the loader's default) with Talk set in the block.
+  const std::string run = "cd '" + dir.Path + "' && rm -f block && truncate -s 1887 block && " +
+                          "printf '\\100' | dd of=block conv=notrunc status=none && " +
+                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block >/dev/null && " + MENU_BIN_DIR +
+                          "/grallo WnDx 3 0 3<>block";
+  PtySession s;
+  ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 30, 100,
+                      {"MENUCFG=" + dir.Path + "/none.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
+                       "TMP", "COLORTERM"}));
+  ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
+  s.SendKeys(kShiftF1);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(24) == std::string(80, '.'); }, 3000))
+      << s.ScreenText();
+  EXPECT_EQ(s.RowText(25), "") << "the help screen takes the top-left 80 x 25 only";
+  // Up and Left go round to row 24, column 79; typing there goes round to
+  // row 0, column 0, where Ctrl+Up gives the pen colour 9.
+  s.SendKeys(std::string(kKeyUp) + kKeyLeft + "!" + kCtrlUp + "Hi" + kKeyF2);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(0).find("Hi") == std::string::npos; }, 3000))
+      << s.ScreenText();
+  s.SendKeys(kKeyF1);
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(0).rfind("Hi..", 0) == 0; }, 3000))
+      << s.ScreenText();
+  EXPECT_EQ(s.CellAt(24, 79).Text, "!");
+  s.SendKeys(kKeyEnter);  // the empty menu's QuitRow
+  int status = 0;
+  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::string saved = ReadAll(dir.Path + "/menu.hlp");
+  ASSERT_EQ(saved.size(), 4000u);
+  EXPECT_EQ(saved.substr(0, 4), std::string("H\x09i\x09", 4));
+  EXPECT_EQ(saved.substr(24 * 160 + 79 * 2), std::string("!\x08", 2));
+  EXPECT_EQ(saved.substr(4, 2), ".\x07");
+}
+
+}  // namespace
