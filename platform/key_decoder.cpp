@@ -201,7 +201,9 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
     if (u == 0xFFFD) return Make(KeyDecodeKind::Swallowed, used);
     uint8_t code = 0;
     if (!UnicodeToCp895(u, code)) return Make(KeyDecodeKind::NoCp895, used);
-    return Make(KeyDecodeKind::Key, used, static_cast<KeyCode>(code << 8 | ScanCodeOf(code)));
+    // A character typed outside ASCII has no US key: scan code 0 (a typed
+    // ► is code 16 but not Ctrl+P).
+    return Make(KeyDecodeKind::Key, used, static_cast<KeyCode>(code << 8));
   }
 
   if (n == 1) return timedOut ? Make(KeyDecodeKind::Key, 1, kEscKey) : Make(KeyDecodeKind::NeedMore, 0);

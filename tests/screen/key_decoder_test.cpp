@@ -1,0 +1,197 @@
+// Key decoding: every key form of the platform's key table, whole and split
+// at every byte; the Esc wait; Alt+letter; unknown sequences; replies; UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/key_decoder.h"
+#include "platform/terminfo_keys.h"
+#include "screen/screen_access.h"
+
+namespace {
+
+struct Case {
+  const char* Bytes;
+  KeyCode Key;
+};
+
+// The key table as the platform states it, written out independently of the
+// decoder's own table.
+const Case kPlatformKeys[] = {
+    {"\x1b[A", 0xE048}, {"\x1b[B", 0xE050}, {"\x1b[C", 0xE04D}, {"\x1b[D", 0xE04B},
+    {"\x1bOA", 0xE048}, {"\x1bOB", 0xE050}, {"\x1bOC", 0xE04D}, {"\x1bOD", 0xE04B},
+    {"\x1b[H", 0xE047}, {"\x1b[F", 0xE04F}, {"\x1bOH", 0xE047}, {"\x1bOF", 0xE04F},
+    {"\x1b[1~", 0xE047}, {"\x1b[4~", 0xE04F}, {"\x1b[7~", 0xE047}, {"\x1b[8~", 0xE04F},
+    {"\x1b[2~", 0xE052}, {"\x1b[3~", 0xE053}, {"\x1b[5~", 0xE049}, {"\x1b[6~", 0xE051},
+    {"\x1b[1;5A", 0xE08D}, {"\x1b[1;5B", 0xE091}, {"\x1b[1;5D", 0xE073}, {"\x1b[1;5C", 0xE074},
+    {"\x1b[1;5H", 0xE077}, {"\x1b[1;5F", 0xE075}, {"\x1b[2;5~", 0xE092},
+    {"\x1b[2;3~", 0x00A2}, {"\x1b[1;3H", 0x0097}, {"\x1b[1;3F", 0x009F},
+    {"\x1bOP", 0x003B}, {"\x1bOQ", 0x003C}, {"\x1bOR", 0x003D}, {"\x1bOS", 0x003E},
+    {"\x1b[11~", 0x003B}, {"\x1b[12~", 0x003C}, {"\x1b[13~", 0x003D}, {"\x1b[14~", 0x003E},
+    {"\x1b[15~", 0x003F}, {"\x1b[17~", 0x0040}, {"\x1b[18~", 0x0041}, {"\x1b[19~", 0x0042},
+    {"\x1b[20~", 0x0043}, {"\x1b[21~", 0x0044},
+    {"\x1b[1;2P", 0x0054}, {"\x1b[15;5~", 0x0062},
+    {"\r", 0x0D1C}, {"\x1bOM", 0x0DE0}, {"\n", 0x0DE0},
+    {"\x7f", 0x080E}, {"\x08", 0x080E}, {"\t", 0x090F},
+    // typed characters: CP895 byte x 256 + US scan code
+    {"a", 0x611E}, {"A", 0x411E}, {"1", 0x3102}, {" ", 0x2039}, {"~", 0x7E29}, {"\x01", 0x011E},
+    {"\xc4\x8d", 0x8700},      // č
+    {"\xc5\xbd", 0x9200},      // Ž
+    {"\xe2\x96\xba", 0x1000},  // ► types code 16
+};
+
+const uint8_t* U(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+
+// Feeds bytes one arrival at a time, cut at `cut`; returns the decode once
+// the whole form is there, failing if the first part already decoded.
+KeyDecode FeedSplit(const KeyDecoder& d, const std::string& bytes, size_t cut) {
+  KeyDecode first = d.Decode(U(bytes.data()), cut, 0);
+  EXPECT_EQ(first.Kind, KeyDecodeKind::NeedMore) << "decided after " << cut << " bytes";
+  return d.Decode(U(bytes.data()), bytes.size(), 0);
+}
+
+TEST(KeyDecoder, EveryPlatformKeyWholeAndSplitAtEveryByte) {
+  KeyDecoder d;
+  for (const Case& c : kPlatformKeys) {
+    std::string bytes = c.Bytes;
+    SCOPED_TRACE(testing::Message() << "key " << std::hex << c.Key);
+    KeyDecode whole = d.Decode(U(bytes.data()), bytes.size(), 0);
+    EXPECT_EQ(whole.Kind, KeyDecodeKind::Key);
+    EXPECT_EQ(whole.Key, c.Key);
+    EXPECT_EQ(whole.Length, bytes.size());
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      KeyDecode split = FeedSplit(d, bytes, cut);
+      EXPECT_EQ(split.Key, c.Key);
+      EXPECT_EQ(split.Length, bytes.size());
+    }
+    // What follows the form is left for the next key.
+    std::string twice = bytes + "x";
+    EXPECT_EQ(d.Decode(U(twice.data()), twice.size(), 0).Length, bytes.size());
+  }
+}
+
+TEST(KeyDecoder, TableHasNoDuplicateAndNoRowHidesAnother) {
+  for (size_t i = 0; i < kKeyTableSize; ++i) {
+    for (size_t j = 0; j < kKeyTableSize; ++j) {
+      if (i == j) continue;
+      const char* a = kKeyTable[i].Bytes;
+      const char* b = kKeyTable[j].Bytes;
+      EXPECT_FALSE(std::strncmp(a, b, std::strlen(a)) == 0)
+          << "row " << i << " is the same as or a prefix of row " << j;
+    }
+  }
+}
+
+TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheWait) {
+  KeyDecoder d;
+  EXPECT_EQ(d.Decode(U("\x1b"), 1, kEscWaitMs - 1).Kind, KeyDecodeKind::NeedMore);
+  KeyDecode k = d.Decode(U("\x1b"), 1, kEscWaitMs);
+  EXPECT_EQ(k.Kind, KeyDecodeKind::Key);
+  EXPECT_EQ(k.Key, 0x1B01);
+  EXPECT_EQ(k.Length, 1u);
+  // ESC [ and ESC O with nothing behind them are Alt+[ and Alt+O after all.
+  EXPECT_EQ(d.Decode(U("\x1b["), 2, kEscWaitMs - 1).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b["), 2, kEscWaitMs).Key, 0x001A);
+  EXPECT_EQ(d.Decode(U("\x1bO"), 2, kEscWaitMs).Key, 0x0018);
+  // ESC ESC: the first is Esc at once.
+  EXPECT_EQ(d.Decode(U("\x1b\x1b"), 2, 0).Key, 0x1B01);
+  EXPECT_EQ(d.Decode(U("\x1b\x1b"), 2, 0).Length, 1u);
+}
+
+TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
+  KeyDecoder d;
+  int letters = 0;
+  for (int scan = 16; scan <= 50; ++scan) {
+    uint8_t letter = AltKeyLetter(static_cast<KeyCode>(scan));
+    if (letter == 7) continue;
+    ++letters;
+    for (int lower = 0; lower < 2; ++lower) {
+      uint8_t c = lower && letter >= 'A' && letter <= 'Z' ? letter + 32 : letter;
+      uint8_t bytes[2] = {0x1B, c};
+      // ESC [ and ESC O begin sequences: as Alt keys they are known only
+      // once the wait is over.
+      bool introducer = c == '[' || c == 'O';
+      KeyDecode k = d.Decode(bytes, 2, introducer ? kEscWaitMs : 0);
+      EXPECT_EQ(k.Kind, KeyDecodeKind::Key) << c;
+      EXPECT_EQ(k.Key, scan) << c;
+      EXPECT_EQ(k.Length, 2u);
+    }
+  }
+  EXPECT_EQ(letters, 32);
+  EXPECT_EQ(d.Decode(U("\x1b" "d"), 2, 0).Key, 0x0020);  // Alt+D
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+  KeyDecoder d;
+  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[?1;2c", "\x1b[200~", "\x1bOx", "\x1b[>0;136;0c"};
+  for (const char* u : unknown) {
+    std::string s = std::string(u) + "q";
+    KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
+    EXPECT_EQ(k.Kind, KeyDecodeKind::Swallowed) << u + 1;
+    EXPECT_EQ(k.Length, std::strlen(u)) << u + 1;
+    EXPECT_EQ(d.Decode(U(s.data()) + k.Length, 1, 0).Key, 0x7110);  // then q
+  }
+  // A sequence cut off: waits, and after the wait is dropped, never typed.
+  EXPECT_EQ(d.Decode(U("\x1b[1;"), 4, 0).Kind, KeyDecodeKind::NeedMore);
+  KeyDecode cut = d.Decode(U("\x1b[1;"), 4, kEscWaitMs);
+  EXPECT_EQ(cut.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(cut.Length, 4u);
+  // A sequence broken by a control byte ends before it.
+  KeyDecode broken = d.Decode(U("\x1b[1\r"), 4, 0);
+  EXPECT_EQ(broken.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(broken.Length, 3u);
+}
+
+TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
+  KeyDecoder d;
+  KeyDecode cpr = d.Decode(U("\x1b[12;40R"), 8, 0);
+  EXPECT_EQ(cpr.Kind, KeyDecodeKind::CursorReport);
+  EXPECT_EQ(cpr.Row, 11);
+  EXPECT_EQ(cpr.Col, 39);
+  EXPECT_EQ(cpr.Length, 8u);
+  KeyDecode mode = d.Decode(U("\x1b[?1036;2$y"), 11, 0);
+  EXPECT_EQ(mode.Kind, KeyDecodeKind::ModeReport);
+  EXPECT_EQ(mode.Mode, 1036);
+  EXPECT_EQ(mode.ModeValue, 2);
+}
+
+TEST(KeyDecoder, TypedCharacterWithoutCp895FormIsDropped) {
+  KeyDecoder d;
+  KeyDecode euro = d.Decode(U("\xe2\x82\xac"), 3, 0);  // €
+  EXPECT_EQ(euro.Kind, KeyDecodeKind::NoCp895);
+  EXPECT_EQ(euro.Length, 3u);
+  EXPECT_EQ(d.Decode(U("\xe2\x82"), 2, 0).Kind, KeyDecodeKind::NeedMore);
+  KeyDecode stray = d.Decode(U("\x80z"), 2, 0);  // a lone continuation byte
+  EXPECT_EQ(stray.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(stray.Length, 1u);
+}
+
+TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
+  char dir[] = "/tmp/terminfo_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string src = std::string(dir) + "/fake.src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  // F1 as the Linux console sends it; Home clashing with the table's Up.
+  std::fputs("fakeconsole|test terminal,\n\tkf1=\\E[[A, khome=\\E[A, kf5=\\E[[E, kLFT5=\\E[5D,\n", f);
+  std::fclose(f);
+  std::string cmd = std::string("tic -x -o ") + dir + " " + src + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "tic is not available";
+  setenv("TERMINFO", dir, 1);
+  KeyDecoder d;
+  EXPECT_GE(LoadTerminfoKeys("fakeconsole", d), 3);
+  unsetenv("TERMINFO");
+  EXPECT_EQ(d.Decode(U("\x1b[[A"), 4, 0).Key, 0x003B);
+  EXPECT_EQ(d.Decode(U("\x1b[["), 3, 0).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b[[E"), 4, 0).Key, 0x003F);
+  EXPECT_EQ(d.Decode(U("\x1b[5D"), 4, 0).Key, 0xE073);
+  EXPECT_EQ(d.Decode(U("\x1b[A"), 3, 0).Key, 0xE048);
+  EXPECT_EQ(LoadTerminfoKeys("../etc/passwd", d), 0);
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+}  // namespace

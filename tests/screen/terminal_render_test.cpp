@@ -1,0 +1,292 @@
+// The renderer against a real terminal emulator: what the terminal console
+// writes is fed into libvterm, whose screen must then show exactly the grid,
+// glyph by glyph and colour by colour.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp895.h"
+#include "platform/terminal_console.h"
+#include "screen/screen_access.h"
+#include "vterm_screen.h"
+
+namespace {
+
+constexpr uint8_t kPcToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                               0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The terminal console writing into a memory file, with the bytes taken
+// from there into the emulator after each flush.
+struct Rig {
+  int Out = -1;
+  int KeysIn[2] = {-1, -1};
+  off_t Read = 0;
+  TerminalConsole* Con = nullptr;
+  VtScreen Vt;
+  size_t LastBatch = 0;
+
+  Rig(int rows, int cols, bool trueColour, const TerminalStart* start = nullptr) : Vt(rows, cols) {
+    Out = memfd_create("terminal", 0);
+    EXPECT_EQ(pipe(KeysIn), 0);
+    TerminalOptions o;
+    o.InFd = KeysIn[0];
+    o.OutFd = Out;
+    o.TrueColour = trueColour;
+    o.SetUpTerminal = false;
+    o.AskCursor = false;
+    o.Rows = rows;
+    o.Cols = cols;
+    Con = new TerminalConsole(o, start);
+  }
+  ~Rig() {
+    delete Con;
+    close(Out);
+    close(KeysIn[0]);
+    close(KeysIn[1]);
+  }
+  // Flushes and passes the new bytes to the emulator.
+  std::vector<uint8_t> Flush() {
+    Con->Flush();
+    return Take();
+  }
+  std::vector<uint8_t> Take() {
+    off_t end = lseek(Out, 0, SEEK_END);
+    std::vector<uint8_t> bytes(static_cast<size_t>(end - Read));
+    if (!bytes.empty()) {
+      EXPECT_EQ(pread(Out, bytes.data(), bytes.size(), Read), static_cast<ssize_t>(bytes.size()));
+    }
+    Read = end;
+    Vt.Feed(bytes);
+    LastBatch = bytes.size();
+    return bytes;
+  }
+};
+
+// The emulator keeps the 16 colours as RGB of its palette, whose entries all
+// differ: comparing through it checks the colour number.
+void ExpectColour(const VtScreen& vt, const VTermColor& got, uint8_t pc, bool trueColour, const char* what, int r,
+                  int c) {
+  ASSERT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&got) || VTERM_COLOR_IS_DEFAULT_BG(&got)) << what << " at " << r << "," << c;
+  uint32_t want = trueColour ? kVga[pc] : vt.IndexedRgb(kPcToAnsi[pc]);
+  ASSERT_EQ(vt.Rgb(got), want) << what << " at " << r << "," << c;
+}
+
+// The emulator's screen shows every cell of the grid.
+void ExpectScreenShowsGrid(Rig& rig, bool trueColour) {
+  TerminalConsole& con = *rig.Con;
+  for (int r = 0; r < con.Rows(); ++r) {
+    for (int c = 0; c < con.Cols(); ++c) {
+      Cell cell = con.GetCell(r, c);
+      VTermScreenCell vc = rig.Vt.CellAt(r, c);
+      uint32_t glyph = vc.chars[0] == 0 ? ' ' : vc.chars[0];
+      ASSERT_EQ(glyph, static_cast<uint32_t>(kCp895Glyph[CellChar(cell)])) << "glyph at " << r << "," << c;
+      ExpectColour(rig.Vt, vc.fg, CellAttr(cell) & 0x0F, trueColour, "foreground", r, c);
+      ExpectColour(rig.Vt, vc.bg, CellAttr(cell) >> 4, trueColour, "background", r, c);
+      ASSERT_FALSE(vc.attrs.blink || vc.attrs.bold || vc.attrs.reverse) << r << "," << c;
+    }
+  }
+  uint16_t shape = con.GetCursorShape();
+  bool hidden = (shape >> 8) & 0x20;
+  ASSERT_EQ(rig.Vt.CursorVisible, !hidden);
+  if (!hidden) {
+    VTermPos pos = rig.Vt.Cursor();
+    ASSERT_EQ(pos.row, con.GetCursor() >> 8);
+    ASSERT_EQ(pos.col, con.GetCursor() & 0xFF);
+  }
+}
+
+class RandomSeries : public testing::TestWithParam<bool> {};
+
+TEST_P(RandomSeries, EmulatorShowsTheGridAfterEveryFlush) {
+  const bool trueColour = GetParam();
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    int rows = seed == 2 ? 30 : 25, cols = seed == 2 ? 100 : 80;
+    Rig rig(rows, cols, trueColour);
+    UseConsole(*rig.Con);
+    // First every cell differs from the blanks the terminal is taken to show.
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < cols; ++c) SetScreenCell(r, c, MakeCell(static_cast<uint8_t>('A' + (r + c) % 26), 0x17));
+    }
+    ReadScreenInfo();
+    rig.Flush();
+    ExpectScreenShowsGrid(rig, trueColour);
+    const uint16_t shapes[] = {0xA080, 0x808F, 0x8E8F, 0x8890, 0x8788, 0x8087, 0x8182, 0x0607};
+    for (int step = 0; step < 400; ++step) {
+      int op = static_cast<int>(rng() % 10);
+      if (op < 4) {
+        SetScreenCell(static_cast<int>(rng() % rows), static_cast<int>(rng() % cols),
+                      MakeCell(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())));
+      } else if (op < 6) {
+        Text t;
+        int len = static_cast<int>(rng() % 30);
+        for (int i = 0; i < len; ++i) {
+          uint32_t k = rng() % 20;
+          uint8_t ch = k == 0 ? '\r' : k == 1 ? '\n' : k == 2 ? 8 : static_cast<uint8_t>(32 + rng() % 224);
+          AppendChar(t, ch);
+        }
+        WriteText(t, static_cast<uint8_t>(rng()),
+                  static_cast<uint16_t>((rng() % rows) << 8 | (rng() % cols)));
+      } else if (op == 6) {
+        SetCursor(static_cast<uint8_t>(rng() % cols), static_cast<uint8_t>(rows - 1));
+        LineFeed();  // scrolls
+      } else if (op == 7) {
+        SetCursor(static_cast<uint8_t>(rng() % cols), static_cast<uint8_t>(rng() % rows));
+      } else if (op == 8) {
+        SetCursorShape(shapes[rng() % 8]);
+      } else {
+        rig.Flush();
+        ExpectScreenShowsGrid(rig, trueColour);
+        if (HasFatalFailure()) return;
+      }
+    }
+    rig.Flush();
+    ExpectScreenShowsGrid(rig, trueColour);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourModes, RandomSeries, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "TrueColour" : "Ansi16"; });
+
+TEST(Renderer, UnchangedGridSendsNothingAndOneCellIsSmall) {
+  Rig rig(25, 80, false);
+  UseConsole(*rig.Con);
+  SetScreenCell(3, 3, MakeCell('x', 0x1F));
+  SetCursorShape(0xA080);
+  rig.Flush();
+  EXPECT_EQ(rig.Flush().size(), 0u);
+  SetScreenCell(3, 3, MakeCell('x', 0x1F));  // the same value again
+  EXPECT_EQ(rig.Flush().size(), 0u);
+  SetScreenCell(12, 40, MakeCell('y', 0x1F));
+  std::vector<uint8_t> one = rig.Flush();
+  EXPECT_LE(one.size(), 20u) << std::string(one.begin(), one.end());
+  EXPECT_EQ(rig.Vt.CellAt(12, 40).chars[0], static_cast<uint32_t>('y'));
+  EXPECT_EQ(rig.Vt.CellAt(3, 3).chars[0], static_cast<uint32_t>('x'));
+}
+
+TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
+  Rig rig(25, 80, false);
+  UseConsole(*rig.Con);
+  struct Shape {
+    uint16_t Value;
+    int VtShape;
+    bool Blink;
+  };
+  // h = 16: the shapes of the typing modes, overwrite then insert.
+  const Shape shapes[] = {
+      {0x808F, VTERM_PROP_CURSORSHAPE_BLOCK, false},      // Command, full block
+      {0x8E8F, VTERM_PROP_CURSORSHAPE_BLOCK, true},       // Command, insert
+      {0x8890, VTERM_PROP_CURSORSHAPE_UNDERLINE, false},  // Reference, lower half
+      {0x8788, VTERM_PROP_CURSORSHAPE_UNDERLINE, true},   // Reference, insert
+      {0x8087, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false},   // Comment, upper half
+      {0x8182, VTERM_PROP_CURSORSHAPE_BAR_LEFT, true},    // Comment, insert
+  };
+  for (const Shape& s : shapes) {
+    SetCursorShape(0xA080);
+    rig.Flush();
+    EXPECT_FALSE(rig.Vt.CursorVisible);
+    SetCursorShape(s.Value);
+    rig.Flush();
+    EXPECT_TRUE(rig.Vt.CursorVisible) << std::hex << s.Value;
+    EXPECT_EQ(rig.Vt.CursorShape, s.VtShape) << std::hex << s.Value;
+    EXPECT_EQ(rig.Vt.CursorBlink, s.Blink) << std::hex << s.Value;
+  }
+}
+
+// A hand-over cell: its CP895 form and the form the terminal showed.
+TerminalStartCell Original(uint8_t ch, uint8_t attr, char32_t glyph, uint8_t width = 1) {
+  TerminalStartCell c;
+  c.Char = ch;
+  c.Attr = attr;
+  c.Glyph[0] = glyph;
+  c.Width = width;
+  return c;
+}
+
+TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
+  const int rows = 10, cols = 20;
+  std::vector<TerminalStartCell> cells(rows * cols, Original(' ', 0x07, ' '));
+  // Default colours, a 256-colour cell, a truecolor bold cell, a wide glyph
+  // and a character with a combining mark: none has an exact PC form.
+  for (int c = 0; c < cols; ++c) cells[2 * cols + c] = Original('?', 0x07, U'a' + c);
+  cells[2 * cols + 3].Fg = {kColourIndexed, 202, 0, 0, 0};
+  cells[2 * cols + 4].Bg = {kColourRgb, 0, 10, 20, 30};
+  cells[2 * cols + 4].Flags = kPenBold;
+  cells[2 * cols + 6] = Original('?', 0x07, U'\u4E2D', 2);
+  cells[2 * cols + 7] = Original(' ', 0x07, 0);
+  cells[2 * cols + 9] = Original('e', 0x07, U'e');
+  cells[2 * cols + 9].Glyph[1] = 0x0301;
+  TerminalStart start;
+  start.Rows = rows;
+  start.Cols = cols;
+  start.Cursor = (5 << 8) | 1;
+  start.LastRowAttr = 0x1E;
+  start.Cells = cells.data();
+
+  Rig rig(rows, cols, false, &start);
+  // The emulator shows the user's screen first, written independently.
+  std::string user = "\x1b[3;1H";
+  for (int c = 0; c < cols; ++c) {
+    const TerminalStartCell& o = cells[2 * cols + c];
+    if (o.Glyph[0] == 0) continue;
+    user += "\x1b[0";
+    if (o.Flags & kPenBold) user += ";1";
+    if (o.Fg.Kind == kColourIndexed) user += ";38;5;" + std::to_string(o.Fg.Index);
+    if (o.Bg.Kind == kColourRgb) user += ";48;2;10;20;30";
+    user += "m";
+    for (char32_t g : o.Glyph) {
+      if (g != 0) AppendUtf8(user, g);
+    }
+  }
+  user += "\x1b[0m\x1b[6;2H";
+  rig.Vt.Feed(user);
+  UseConsole(*rig.Con);
+  ReadScreenInfo();
+  EXPECT_EQ(gScreenInfo.LastRowAttr, 0x1E);
+  EXPECT_EQ(gScreenInfo.SavedCursorPos, (5 << 8) | 1);
+  EXPECT_EQ(rig.Flush().size(), 0u);  // nothing to draw yet
+
+  ScreenImage saved;
+  SaveScreen(saved);
+  // A window over columns 3..7 of rows 1..3: cuts the wide glyph in half.
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 3; c <= 7; ++c) SetScreenCell(r, c, MakeCell(0xC4, 0x1F));
+  }
+  rig.Flush();
+  for (int c = 3; c <= 7; ++c) EXPECT_EQ(rig.Vt.CellAt(2, c).chars[0], 0x2500u) << c;
+  EXPECT_EQ(rig.Vt.CellAt(2, 9).chars[1], 0x0301u);  // untouched
+  RestoreScreen(saved);
+  rig.Flush();
+  for (int c = 0; c < cols; ++c) {
+    const TerminalStartCell& o = cells[2 * cols + c];
+    VTermScreenCell vc = rig.Vt.CellAt(2, c);
+    if (o.Glyph[0] == 0) continue;
+    EXPECT_EQ(vc.chars[0], static_cast<uint32_t>(o.Glyph[0])) << c;
+    EXPECT_EQ(vc.chars[1], static_cast<uint32_t>(o.Glyph[1])) << c;
+    EXPECT_EQ(vc.width, o.Width) << c;
+    EXPECT_EQ(static_cast<bool>(vc.attrs.bold), (o.Flags & kPenBold) != 0) << c;
+    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg), o.Fg.Kind == kColourDefault) << c;
+    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg), o.Bg.Kind == kColourDefault) << c;
+    if (o.Fg.Kind == kColourIndexed) {
+      EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(o.Fg.Index)) << c;
+    }
+    if (o.Bg.Kind == kColourRgb) {
+      EXPECT_EQ(rig.Vt.Rgb(vc.bg), 0x0A141Eu) << c;
+    }
+  }
+  for (int r : {1, 3}) {
+    for (int c = 3; c <= 7; ++c) {
+      VTermScreenCell vc = rig.Vt.CellAt(r, c);
+      EXPECT_TRUE(vc.chars[0] == ' ' || vc.chars[0] == 0) << r << "," << c;
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << r << "," << c;
+    }
+  }
+}
+
+}  // namespace
