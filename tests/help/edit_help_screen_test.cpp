@@ -51,8 +51,11 @@ struct HelpDir {
   std::string Path;
   std::string Env;
   HelpDir() {
-    char pattern[] = "/tmp/help-editor-XXXXXX";
-    Path = mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/help-editor-XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
+    Path = made ? made : "";
+    EXPECT_FALSE(Path.empty()) << "no temporary directory";
     Env = "GRALLO=" + Path;
     const char* entries[] = {Env.c_str(), nullptr};
     SetDosEnvironment(entries);

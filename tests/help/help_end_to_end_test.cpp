@@ -21,8 +21,11 @@ constexpr char kCtrlUp[] = "\x1b[1;5A";
 struct TempDir {
   std::string Path;
   TempDir() {
-    char pattern[] = "/tmp/help-e2e-XXXXXX";
-    Path = mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/help-e2e-XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
+    Path = made ? made : "";
+    EXPECT_FALSE(Path.empty()) << "no temporary directory";
   }
   ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
 };

@@ -18,8 +18,11 @@ constexpr char kCtrlF5[] = "\x1b[15;5~";
 struct TempDir {
   std::string Path;
   TempDir() {
-    char pattern[] = "/tmp/move-e2e-XXXXXX";
-    Path = mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/move-e2e-XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
+    Path = made ? made : "";
+    EXPECT_FALSE(Path.empty()) << "no temporary directory";
   }
   ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
 };
