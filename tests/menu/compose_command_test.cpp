@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct ItemSetup {
   char HotKey;
   char MoveKey;
   std::string Text;
@@ -24,7 +24,7 @@ struct ItemSpec {
 struct ComposeCase {
   const char* Name;
   int HSize;
-  std::vector<ItemSpec> Items;  // Item 1 is composed
+  std::vector<ItemSetup> Items;  // Item 1 is composed
   std::string Line;             // CommandLine expected
   std::string Output;           // standard output expected (Talk set; bells are chr 7)
   int YCur;                     // YCur expected afterwards
@@ -128,7 +128,7 @@ TEST_P(ComposeTest, Composes) {
   ReadScreenInfo();
   MenuBlock b = MakeBlock(c.HSize, static_cast<int>(c.Items.size()), kTalk, 0, 0, 1);
   for (size_t k = 0; k < c.Items.size(); ++k) {
-    const ItemSpec& s = c.Items[k];
+    const ItemSetup& s = c.Items[k];
     SetItem(b, static_cast<int>(k) + 1, s.HotKey, s.MoveKey, s.Text, s.Classes, s.SpanStart, s.SpanEnd);
   }
   UseMenuBlock(b);
