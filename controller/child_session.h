@@ -1,0 +1,23 @@
+// Where the Controller's children run: inside its pseudo-terminal with the
+// screen copy (PtySession), or, when no pseudo-terminal can be had, straight
+// on the Controller's own terminal (DirectSession).
+#pragma once
+#include "controller/child_process.h"
+
+enum class ChildRole { Loader, Menu, Command };
+
+class ChildSession {
+ public:
+  virtual ~ChildSession() = default;
+  // Runs spec to its end and gives its wait status. The session adds what
+  // its role needs (the terminal; for the menu the screen hand-over).
+  // False when the child could not start (status -1) or when the Controller
+  // itself was asked to end meanwhile (StopSignal() then says by what; the
+  // child has been ended).
+  virtual bool Run(ChildSpec& spec, ChildRole role, int& status) = 0;
+  // The signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that asked the Controller
+  // to end, or 0.
+  virtual int StopSignal() const = 0;
+  // Puts the user's terminal back as it was. Safe to call more than once.
+  virtual void Finish() = 0;
+};

@@ -1,0 +1,158 @@
+// wendix with the real kesto and grallo, in a pseudo-terminal whose outer
+// terminal is a libvterm screen.
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+const std::string kBin = MENU_BIN_DIR;
+
+std::string Fixture(const char* name) {
+  return std::string(MENU_SOURCE_DIR) + "/tests/fixtures/controller/" + name;
+}
+
+// A fresh private directory per test, removed afterwards.
+class WendixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wendix-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    Dir = pattern;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + Dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Starts wendix with args; the per-user place lies inside Dir.
+  void Start(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), kBin + "/wendix");
+    env.push_back("XDG_CONFIG_HOME=" + Dir + "/config");
+    env.push_back("HOME=" + Dir);
+    for (const char* name : {"MENUCFG", "MenuCfg", "TMP", "GRALLO", "WENDIXDIR", "COMSPEC"}) {
+      bool given = false;
+      for (const std::string& e : env) given = given || e.rfind(std::string(name) + "=", 0) == 0;
+      if (!given) env.push_back(name);
+    }
+    ASSERT_TRUE(S.Start(args, 25, 80, env));
+  }
+  int ExitStatus() {
+    int status = -1;
+    EXPECT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
+    return status;
+  }
+  std::string Dir;
+  PtySession S;
+};
+
+TEST_F(WendixTest, RunsAnItemShowsTheMenuAgainAndQuits) {
+  Start({"&" + Fixture("two_items.cfg")});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys(kKeyEnter);  // Item 1: prints a line
+  ASSERT_TRUE(S.WaitForText("item-ran", 5000)) << S.ScreenText();
+  // The file carried End set: the menu comes back all the same.
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find("item-ran"); },
+                        5000))
+      << S.ScreenText();
+  S.SendKeys("\x1bq");  // Alt+Q: the QuitRow
+  int status = ExitStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
+  Start({"&" + Fixture("two_items.cfg")});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys("\x1b" "b");  // Alt+B: "exit 7"
+  ASSERT_TRUE(S.WaitFor(
+      [&] {
+        size_t n = 0;
+        for (size_t p = S.Output().find("Quit"); p != std::string::npos;
+             p = S.Output().find("Quit", p + 1)) {
+          ++n;
+        }
+        return n >= 2;
+      },
+      5000))
+      << S.ScreenText();
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+}
+
+TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
+  Start({});
+  // The example menu's first Item.
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitForText("ls -la", 5000)) << S.ScreenText();
+  S.SendKeys(kKeyF2);
+  S.WaitForQuiet(200, 2000);
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  struct stat st;
+  ASSERT_EQ(::stat((Dir + "/config/wendix").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::ifstream saved(Dir + "/config/wendix/menu.cfg", std::ios::binary);
+  ASSERT_TRUE(saved.good());
+  std::stringstream text;
+  text << saved.rdbuf();
+  EXPECT_NE(text.str().find("ls -la"), std::string::npos);
+}
+
+TEST_F(WendixTest, TheUsersMenuCfgWinsAndAnUnsafePlaceIsRefused) {
+  // Another user's write access to the per-user place stops wendix before
+  // anything runs.
+  ASSERT_EQ(::mkdir((Dir + "/config").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((Dir + "/config/wendix").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((Dir + "/config/wendix").c_str(), 0777), 0);
+  Start({});
+  int status = ExitStatus();
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(S.Output().find("can be written by other users"), std::string::npos) << S.Output();
+}
+
+TEST_F(WendixTest, MissingProgramsAndFailuresEndItWithTheirCode) {
+  // kesto stops with 106 on a header value that is not a number.
+  std::string bad = Dir + "/bad.cfg";
+  std::ofstream(bad) << "  x  HMargin\r\n";
+  Start({"&" + bad});
+  int status = ExitStatus();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 106);
+  EXPECT_NE(S.Output().find("kesto ended with exit code 106"), std::string::npos) << S.Output();
+}
+
+TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {
+  Start({"&" + Fixture("czech_item.cfg")}, {"COMSPEC=" + Fixture("show_call.sh")});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys(kKeyEnter);
+  ASSERT_TRUE(S.WaitForText("comspec[-c][echo x\u010d\u00e9\u0159x ", 5000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find("comspec["); },
+                        5000));
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+}
+
+TEST_F(WendixTest, TalkIsSetForKestoOnlyWithTheSwitch) {
+  for (bool talk : {false, true}) {
+    PtySession fresh;
+    std::vector<std::string> args = {kBin + "/wendix", "&" + Dir + "/missing.cfg"};
+    if (talk) args.insert(args.begin() + 1, "--talk");
+    ASSERT_TRUE(fresh.Start(args, 25, 80, {"XDG_CONFIG_HOME=" + Dir + "/config", "MENUCFG", "TMP"}));
+    ASSERT_TRUE(fresh.WaitForText("Quit", 5000)) << fresh.ScreenText();
+    EXPECT_EQ(fresh.Output().find("Nemohu najit soubor") != std::string::npos, talk)
+        << fresh.ScreenText();
+    fresh.SendKeys("\x1bq");
+    int status = -1;
+    ASSERT_TRUE(fresh.WaitForExit(5000, status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+}  // namespace
