@@ -146,3 +146,40 @@ TEST(FixYCur, BeyondTheItemsIsTheQuitRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu as the writer leaves it: the header with its legends, then one "="
+// line per Item with both span markers and class markers where classes change.
+TEST(LoadConfiguration, AWrittenMenuOf25ItemsReadsBackInPlace) {
+  std::string file =
+      "  3  HMargin      \xDF - chr(223)\r\n 12  HSize        \xDB - chr(219)\r\n"
+      "  4  VMargin      \xDC - chr(220)\r\n 25  VSize        \xAF - chr(175)\r\n"
+      " 20  YCur         \xAE - chr(174)\r\n$4D  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n";
+  for (int n = 1; n <= 25; ++n) {
+    char number[3] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 0};
+    char key = static_cast<char>('A' + n - 1);
+    file += std::string(number) + "=" + key + " " + static_cast<char>('a' + n - 1) + " " + kSpanOn + "it" +
+            kRef + "X" + kSpanOff + kCom + "c" + number + "\r\n";
+  }
+  MenuBlock b = BlockWithItems("");
+  b.Flag = 0;
+  UseMenuBlock(b);
+  OutputCapture out;
+  TextFile f;
+  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  KestoArgs a;
+  ASSERT_EQ(LoadConfiguration(b, f, a).Code, 0);
+  EXPECT_EQ(out.Bytes(), "");
+  EXPECT_EQ(b.VSize, 25);
+  EXPECT_EQ(b.YCur, 20);
+  EXPECT_EQ(b.Flag, 0x0D);  // Talk stays as the block had it
+  for (int n = 1; n <= 25; ++n) {
+    std::string number = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    std::string want = std::string(1, static_cast<char>('A' + n - 1)) + static_cast<char>('a' + n - 1) +
+                       " 1-3 itXc" + number + "/CCR---";
+    EXPECT_EQ(DescribeItem(b, n), want);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The built kesto on real files, with the block in a file on descriptor 3:
+// block bytes, standard output bytes and exit code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_kesto.h"
+
+namespace {
+
+constexpr size_t kBlock = 1887;
+const std::string kRefusal = "\r\nTento file nelze volat z terminalu!!\r\n";
+const std::string kNoMenuCfg =
+    "Prom\x88nn\xA0 %MenuCfg% neznama, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
+
+std::string Fixture(const std::string& name) {
+  const char* dir = std::getenv("MENU_FIXTURES");
+  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/loader/" + name;
+}
+
+// A block that shows any stray write: every byte differs from its neighbours.
+std::string PatternBlock(bool talk) {
+  std::string b(kBlock, '\0');
+  for (size_t i = 0; i < kBlock; ++i) b[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  b[0] = static_cast<char>((talk ? 0x40 : 0) | 0xBB);
+  return b;
+}
+
+// The block bytes that a load of the given header and Items leaves, written
+// out field by field at the block's offsets.
+struct Expect {
+  std::string bytes;
+  explicit Expect(std::string initial) : bytes(std::move(initial)) {}
+  Expect& Header(int hmargin, int hsize, int vmargin, int vsize, int ycur, int fileFlag) {
+    bytes[0] = static_cast<char>((fileFlag & ~0x40) | (bytes[0] & 0x40));
+    int values[5] = {hmargin, hsize, vmargin, vsize, ycur};
+    for (int i = 0; i < 5; ++i) bytes[632 + i] = static_cast<char>(values[i]);
+    return *this;
+  }
+  Expect& Item(int n, char key, const std::string& text) {
+    bytes[244 + 13 * n] = 1;  // SpanStart
+    bytes[245 + 13 * n] = 1;  // SpanEnd
+    for (int k = 0; k < 11; ++k) bytes[246 + 13 * n + k] = 0;
+    bytes[581 + n] = key;
+    bytes[606 + n] = ' ';
+    for (int j = 1; j <= 50; ++j) bytes[586 + 50 * n + j] = j <= static_cast<int>(text.size()) ? text[j - 1] : ' ';
+    return *this;
+  }
+};
+
+// A one-Item configuration recognisable by its HMargin.
+std::string TinyConfig(int hmargin) {
+  return std::to_string(hmargin) + "\r\n40\r\n0\r\n0\r\n1\r\n$05\r\n01=A   x\r\n";
+}
+std::string TinyLoaded(const std::string& initial, int hmargin) {
+  return Expect(initial).Header(hmargin, 40, 0, 1, 1, 0x05).Item(1, 'A', "x").bytes;
+}
+std::string DefaultMenu(const std::string& initial) {
+  return Expect(initial).Header(0, 50, 0, 0, 2, 0x05).bytes;
+}
+
+class KestoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = MakeTempDir();
+    ASSERT_FALSE(root.empty());
+    std::filesystem::create_directories(root + "/menu");
+    std::filesystem::create_directories(root + "/cfg");
+    std::filesystem::create_directories(root + "/work");
+    block = root + "/block.bin";
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  // Runs kesto on a fresh pattern block; returns the result and leaves the
+  // block's bytes in `after`.
+  KestoResult Run(KestoRun run, bool talk, std::string& initial, std::string& after) {
+    initial = PatternBlock(talk);
+    WriteFileBytes(block, initial);
+    run.blockPath = block;
+    if (run.cwd.empty()) run.cwd = root + "/work";
+    KestoResult r = RunKesto(run);
+    after = ReadFileBytes(block);
+    return r;
+  }
+
+  std::string root, block;
+};
+
+TEST_F(KestoTest, RefusesAWrongCallerOrABlockItCannotHave) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    size_t fileSize;  // 0: descriptor 3 is not open
+    std::string out;
+  } cases[] = {
+      {"no parameters", {}, kBlock, kRefusal},
+      {"marker in the wrong case", {"wndx", "3", "0"}, kBlock, kRefusal},
+      {"marker alone", {"WnDx"}, kBlock, "No MenuBlock: parameter 2 is not a descriptor number.\r\n"},
+      {"descriptor not a number", {"WnDx", "x3", "0"}, kBlock,
+       "No MenuBlock: parameter 2 is not a descriptor number.\r\n"},
+      {"offset not a number", {"WnDx", "3", "-5"}, kBlock,
+       "No MenuBlock: parameter 3 is not an offset of 0 to 65535.\r\n"},
+      {"offset beyond 16 bits", {"WnDx", "3", "65536"}, 70000,
+       "No MenuBlock: parameter 3 is not an offset of 0 to 65535.\r\n"},
+      {"descriptor not open", {"WnDx", "3", "0"}, 0, "No MenuBlock: descriptor 3 is not open.\r\n"},
+      {"file too short", {"WnDx", "3", "0"}, 1000,
+       "No MenuBlock: descriptor 3 holds 1000 bytes, too short for 1887 bytes at offset 0.\r\n"},
+      {"offset too far", {"WnDx", "3", "200"}, 2000,
+       "No MenuBlock: descriptor 3 holds 2000 bytes, too short for 1887 bytes at offset 200.\r\n"},
+  };
+  WriteFileBytes(root + "/menu/standard.cfg", TinyConfig(44));
+  for (const Case& c : cases) {
+    std::string initial = PatternBlock(true);
+    initial.resize(c.fileSize ? c.fileSize : kBlock, 'p');
+    WriteFileBytes(block, initial);
+    KestoRun run;
+    run.args = c.args;
+    run.args.push_back("&" + root + "/menu/standard.cfg");
+    run.env = {"GRALLO=" + root + "/menu"};
+    if (c.fileSize != 0) run.blockPath = block;
+    KestoResult r = RunKesto(run);
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(ReadFileBytes(block), initial) << c.name << ": the block was touched";
+  }
+}
+
+TEST_F(KestoTest, FindsTheFileInOrder) {
+  const std::string menu = root + "/menu";
+  WriteFileBytes(root + "/named.cfg", TinyConfig(11));
+  WriteFileBytes(menu + "/inmenu.cfg", TinyConfig(22));
+  WriteFileBytes(root + "/cfg/menu.cfg", TinyConfig(33));
+  const std::string standard = menu + "/standard.cfg";
+  auto err = [](char n, const std::string& path) {
+    return std::string("****  Kesto Error ") + n + "  ****: Nemohu najit soubor: " + path + "\r\n";
+  };
+  const std::string tooMany =
+      "   ****  Menu Error  ****\r\n Prilis mnoho konfiguracnich souboru.\r\n"
+      " Pouzit pouze prvni konfiguracni soubor.\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    bool withStandard;
+    int loaded;  // HMargin of the file loaded, 0 for the default menu
+    std::string talk;
+  } cases[] = {
+      {"the named file", {"&" + root + "/named.cfg"}, {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"},
+       true, 11, ""},
+      {"the name in MenuDir", {"&inmenu.cfg"}, {"Grallo=" + menu, "MenuCfg=" + root + "/cfg/menu.cfg"}, true,
+       22, err('1', "inmenu.cfg")},
+      {"named nowhere: ConfigPath", {"&nowhere.cfg"}, {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"},
+       true, 33, err('1', "nowhere.cfg") + err('2', menu + "\\nowhere.cfg")},
+      {"a drive letter is not looked for in MenuDir", {"&C:inmenu.cfg"},
+       {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"}, true, 33, ""},
+      {"ConfigPath from TMP", {}, {"GRALLO=" + menu, "TMP=" + root + "/cfg"}, true, 33, kNoMenuCfg},
+      {"standard.cfg", {}, {"GRALLO=" + menu, "MENUCFG=" + root + "/none.cfg"}, true, 44,
+       err('3', root + "/none.cfg")},
+      {"standard.cfg under Wendixdir", {}, {"WENDIXDIR=" + root, "MENUCFG=" + root + "/none.cfg"}, true, 44,
+       err('3', root + "/none.cfg")},
+      {"nothing: the default menu", {"/x"}, {"GRALLO=" + menu, "TMP=" + root + "/none"}, false, 0,
+       kNoMenuCfg + err('3', root + "/none\\menu.cfg") + err('4', menu + "\\standard.cfg")},
+      {"two named files: the first", {"&" + root + "/named.cfg", "&" + menu + "/inmenu.cfg"},
+       {"GRALLO=" + menu}, true, 11, tooMany},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(standard);
+    if (c.withStandard) WriteFileBytes(standard, TinyConfig(44));
+    for (bool talk : {true, false}) {
+      KestoRun run;
+      run.args = {"WnDx", "3", "0"};
+      run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+      run.env = c.env;
+      std::string initial, after;
+      KestoResult r = Run(run, talk, initial, after);
+      EXPECT_EQ(r.exitCode, 0) << c.name;
+      EXPECT_EQ(r.out, talk ? c.talk : "") << c.name << (talk ? " (Talk)" : "");
+      EXPECT_EQ(after, c.loaded ? TinyLoaded(initial, c.loaded) : DefaultMenu(initial)) << c.name;
+    }
+  }
+}
+
+TEST_F(KestoTest, AnEmptyNameReadsStandardInput) {
+  KestoRun run;
+  run.args = {"WnDx", "3", "0", "&"};
+  run.env = {"GRALLO=" + root + "/menu"};
+  run.stdinBytes = TinyConfig(55);
+  std::string initial, after;
+  KestoResult r = Run(run, true, initial, after);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(after, TinyLoaded(initial, 55));
+}
+
+TEST_F(KestoTest, ABlockAtAnOffsetLeavesTheBytesAroundIt) {
+  const size_t offset = 1234, size = 5000;
+  std::string file(size, '\0');
+  for (size_t i = 0; i < size; ++i) file[i] = static_cast<char>((i * 13 + 5) & 0xFF);
+  std::string initial = PatternBlock(false);
+  file.replace(offset, kBlock, initial);
+  WriteFileBytes(block, file);
+  WriteFileBytes(root + "/named.cfg", TinyConfig(11));
+  KestoRun run;
+  run.args = {"WnDx", "3", std::to_string(offset), "&" + root + "/named.cfg"};
+  run.blockPath = block;
+  KestoResult r = RunKesto(run);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  std::string after = ReadFileBytes(block);
+  ASSERT_EQ(after.size(), size);
+  EXPECT_EQ(after.substr(0, offset), file.substr(0, offset));
+  EXPECT_EQ(after.substr(offset + kBlock), file.substr(offset + kBlock));
+  EXPECT_EQ(after.substr(offset, kBlock), TinyLoaded(initial, 11));
+}
+
+TEST_F(KestoTest, AHeaderValueThatIsNoNumberStopsWith106) {
+  for (bool talk : {true, false}) {
+    KestoRun run;
+    run.args = {"WnDx", "3", "0", "&" + Fixture("header_not_a_number.cfg")};
+    std::string initial, after;
+    KestoResult r = Run(run, talk, initial, after);
+    EXPECT_EQ(r.exitCode, 106);
+    // The stop is not a Talk message: it is always written.
+    EXPECT_EQ(r.out, "Runtime error 106 at ReadHeader (VSize).\r\n");
+    // HMargin, HSize and VMargin are in; the bad VSize is 0; nothing else moved.
+    std::string want = initial;
+    want[632] = 3;
+    want[633] = 40;
+    want[634] = 2;
+    want[635] = 0;
+    EXPECT_EQ(after, want);
+  }
+}
+
+TEST_F(KestoTest, AnInputErrorStopsWithItsCode) {
+  KestoRun run;
+  run.args = {"WnDx", "3", "0", "&"};
+  run.stdinPath = root;  // a directory: reading it fails
+  std::string initial, after;
+  KestoResult r = Run(run, true, initial, after);
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.out, "Runtime error 5 at ReadHeader (HMargin).\r\n");
+  std::string want = initial;
+  want[632] = 0;
+  EXPECT_EQ(after, want);
+}
+
+TEST_F(KestoTest, PositionalParametersSkipSwitchesAndStopAtSeven) {
+  KestoRun run;
+  run.args = {"WnDx", "3", "0", "&" + Fixture("positional_parameters.cfg"), "a", "/x", "b", "c", "d", "e",
+              "f", "g", "h"};
+  std::string initial, after;
+  KestoResult r = Run(run, true, initial, after);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "\r\n02=B   %7%8\r\n   ***** Menu error *****   v radku 2 na pozici 11. \r\n"
+            "Vstupni radek neobsahoval tolik parametru\r\n");
+  EXPECT_EQ(after, Expect(initial).Header(0, 40, 0, 2, 1, 0).Item(1, 'A', "ab").Item(2, 'B', "g").bytes);
+}
+
+TEST_F(KestoTest, MessagesAreCp895RedirectedAndUtf8OnATerminal) {
+  WriteFileBytes(root + "/cfg/menu.cfg", TinyConfig(33));
+  for (bool terminal : {false, true}) {
+    KestoRun run;
+    run.args = {"WnDx", "3", "0"};
+    run.env = {"GRALLO=" + root + "/menu", "TMP=" + root + "/cfg"};
+    run.terminal = terminal;
+    std::string initial, after;
+    KestoResult r = Run(run, true, initial, after);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, terminal ? "Proměnná %MenuCfg% neznama, nahrazeno pomocí '%TMP%\\menu.cfg'\a\r\n"
+                              : kNoMenuCfg);
+    EXPECT_EQ(after, TinyLoaded(initial, 33));
+  }
+}
+
+TEST_F(KestoTest, TheExampleMenuLoadsWithoutAReport) {
+  KestoRun run;
+  run.args = {"WnDx", "3", "0", "&" MENU_SOURCE_DIR "/examples/menu/standard.cfg"};
+  run.env = {"HOME=/home/user"};
+  std::string initial, after;
+  KestoResult r = Run(run, true, initial, after);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(after.size(), kBlock);
+  EXPECT_EQ(static_cast<uint8_t>(after[0]), 0x4F);
+  EXPECT_EQ(after.substr(582, 9), "DMTHPFGES");
+  EXPECT_EQ(after.substr(1, 256), initial.substr(1, 256));  // CommandLine untouched
+  EXPECT_EQ(after.substr(637 + 3 * 50 + 16, 17), "ls -la /home/user");  // %HOME% expanded on load
+}
+
+}  // namespace
