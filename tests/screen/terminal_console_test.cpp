@@ -1,0 +1,193 @@
+// The terminal console on a pseudo-terminal: keys with the real Esc wait,
+// sequences split across reads, the cursor report, raw mode and its restore,
+// and the whole start-up path with the fatal-signal restore in a child.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/std_output.h"
+#include "platform/terminal_console.h"
+#include "screen/screen_access.h"
+
+namespace {
+
+// Everything the master side can read within a short time.
+std::string Drain(int fd, int waitMs = 50) {
+  std::string out;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) break;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+void Send(int fd, const std::string& s) { ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+
+struct Pty : testing::Test {
+  int Master = -1, Slave = -1;
+  void SetUp() override {
+    winsize ws{24, 70, 0, 0};
+    ASSERT_EQ(openpty(&Master, &Slave, nullptr, nullptr, &ws), 0);
+  }
+  void TearDown() override {
+    close(Master);
+    close(Slave);
+  }
+  // For consoles that leave the modes alone: keys must come byte by byte.
+  void MakeRaw() {
+    termios t;
+    tcgetattr(Slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(Slave, TCSANOW, &t);
+  }
+  TerminalOptions Options() const {
+    TerminalOptions o;
+    o.InFd = Slave;
+    o.OutFd = Slave;
+    return o;
+  }
+};
+
+TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
+  termios before;
+  ASSERT_EQ(tcgetattr(Slave, &before), 0);
+  {
+    TerminalConsole con(Options(), nullptr);
+    EXPECT_EQ(con.Rows(), 24);  // the terminal's size
+    EXPECT_EQ(con.Cols(), 70);
+    termios raw;
+    tcgetattr(Slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    std::string hello = Drain(Master);
+    EXPECT_NE(hello.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_NE(hello.find("\x1b[6n"), std::string::npos);
+    Send(Master, "\x1b[?1036;2$y");  // the mode was reset before
+    con.SetCursorShape(0x808F);
+    con.SetCell(0, 0, MakeCell('x', 0x1F));
+    Send(Master, "q");
+    EXPECT_EQ(con.ReadKey(), 0x7110);
+    std::string drawn = Drain(Master);
+    EXPECT_NE(drawn.find("x"), std::string::npos);
+    EXPECT_NE(drawn.find("\x1b[2 q"), std::string::npos);  // steady block
+  }
+  std::string restore = Drain(Master);
+  EXPECT_NE(restore.find("\x1b[?1036l"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[m"), std::string::npos);
+  termios after;
+  tcgetattr(Slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST_F(Pty, AltModeAlreadySetStaysSet) {
+  {
+    TerminalConsole con(Options(), nullptr);
+    Drain(Master);
+    Send(Master, "\x1b[?1036;1$yz");
+    EXPECT_EQ(con.ReadKey(), 0x7A2C);
+  }
+  EXPECT_EQ(Drain(Master).find("1036l"), std::string::npos);
+}
+
+TEST_F(Pty, EscWaitAndSplitSequences) {
+  TerminalOptions o = Options();
+  o.SetUpTerminal = false;
+  o.AskCursor = false;
+  MakeRaw();
+  TerminalConsole con(o, nullptr);
+  // A lone ESC becomes Esc only after the wait.
+  auto start = std::chrono::steady_clock::now();
+  Send(Master, "\x1b");
+  EXPECT_EQ(con.ReadKey(), 0x1B01);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited.count(), kEscWaitMs - 5);
+  // A sequence whose bytes come in two reads is still one key.
+  std::thread writer([&] {
+    Send(Master, "\x1b[1;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Send(Master, "5A");
+  });
+  EXPECT_EQ(con.ReadKey(), 0xE08D);
+  writer.join();
+  // A character with no CP895 form rings the bell and is dropped.
+  Drain(Master);
+  Send(Master, "\xe2\x82\xac" "a");
+  EXPECT_EQ(con.ReadKey(), 0x611E);
+  EXPECT_NE(Drain(Master).find('\a'), std::string::npos);
+}
+
+TEST_F(Pty, LateCursorReportIsTakenForTheStartCursorNeverForAKey) {
+  TerminalOptions o = Options();
+  o.SetUpTerminal = false;
+  MakeRaw();
+  TerminalConsole con(o, nullptr);
+  UseConsole(con);
+  ReadScreenInfo();
+  EXPECT_EQ(gScreenInfo.SavedCursorPos, 23 << 8);  // the guess: bottom row, column 0
+  SetCursorShape(0xA080);
+  SetCursor(5, 5);
+  // The first frame goes out before any answer is there.
+  SetScreenCell(1, 1, MakeCell('w', 0x1F));
+  Send(Master, "\x1b[7;12R" "\x1b[3;3R" "k");
+  EXPECT_EQ(ReadKey(), 0x6B25);
+  EXPECT_NE(Drain(Master).find('w'), std::string::npos);
+  EXPECT_EQ(gScreenInfo.SavedCursorPos, (6 << 8) | 11);
+  RestoreCursor();
+  EXPECT_EQ(ReadCursor(), (6 << 8) | 11);
+}
+
+// The whole start-up in a child that has the pseudo-terminal as its
+// controlling terminal: standard output goes into the grid, and a fatal
+// signal puts the terminal back before the child dies of it.
+TEST_F(Pty, FatalSignalRestoresTheTerminal) {
+  termios before;
+  tcgetattr(Slave, &before);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    ioctl(Slave, TIOCSCTTY, 0);
+    dup2(Slave, 1);
+    Console* con = OpenTerminalConsole(nullptr);
+    if (con == nullptr) _exit(3);
+    UseConsole(*con);
+    WriteOutputString("Hexlo\rHel");  // as a teletype: "Hello" on the grid
+    con->MoveCursor(0, 0);
+    SetCursorShape(0xA080);
+    Send(Master, "x");  // wakes ReadKey, which flushes first
+    ReadKey();
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  std::string seen;
+  for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 20);
+  seen += Drain(Master, 20);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_NE(seen.find("Hello"), std::string::npos);  // drawn as cells
+  EXPECT_EQ(seen.find("Hexlo"), std::string::npos);  // never as raw bytes
+  EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(seen.find("\x1b[?1036l"), std::string::npos);
+  termios after;
+  tcgetattr(Slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+}  // namespace
