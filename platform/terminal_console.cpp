@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -365,8 +364,9 @@ Console* OpenTerminalConsole(const TerminalStart* start) {
 
   // Standard output on this same terminal passes through the grid, as DOS
   // console output did; redirected, it stays raw bytes.
-  struct stat out, tty;
-  if (StdoutIsTerminal() && ::fstat(1, &out) == 0 && ::fstat(fd, &tty) == 0 && out.st_rdev == tty.st_rdev) {
+  // (An open of /dev/tty reports /dev/tty's own device numbers, so the test
+  // is whether descriptor 1 is the controlling terminal of this session.)
+  if (StdoutIsTerminal() && ::tcgetsid(1) == ::getsid(0)) {
     SetOutputSink(TeletypeSink);
   }
   return gTerminal;
