@@ -243,6 +243,10 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
         d.ModeValue = b;
         return d;
       }
+      // CSI ? ... c: primary device attributes.
+      if (final == 'c' && paramCount > 0 && params[0] == '?' && paramEnd == i) {
+        return Make(KeyDecodeKind::DeviceReport, length);
+      }
     }
     return Make(KeyDecodeKind::Swallowed, length);
   }

@@ -30,6 +30,7 @@ enum class KeyDecodeKind : uint8_t {
   NoCp895,       // a typed character with no CP895 form: drop it with a bell
   CursorReport,  // CSI row ; col R: Row and Col, 0-based
   ModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
+  DeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
 };
 
 struct KeyDecode {

@@ -144,6 +144,12 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
     put("\x1b[6n");  // DSR: cursor position report, read when it comes
     CursorAsked = true;
   }
+  if (!hello.empty()) {
+    // DA1: every terminal answers it, after the answers asked for before;
+    // once it is in, no answer can still arrive to be typed into the shell.
+    put("\x1b[c");
+    AnswerPending = true;
+  }
   PrepareRestoreString();
   if (!hello.empty()) WriteAll(Options.OutFd, hello.data(), hello.size());
 }
@@ -237,6 +243,8 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
       // logic's cursor follows when nothing has moved it since.
       if (GetCursor() == ProvisionalCursor) MoveCursor(row, col);
     }
+  } else if (d.Kind == KeyDecodeKind::DeviceReport) {
+    AnswerPending = false;
   } else if (d.Kind == KeyDecodeKind::ModeReport && d.Mode == 1036 && !AltModeKnown) {
     AltModeKnown = true;
     AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;
@@ -291,6 +299,7 @@ KeyCode TerminalConsole::ReadKey() {
         break;
       case KeyDecodeKind::CursorReport:
       case KeyDecodeKind::ModeReport:
+      case KeyDecodeKind::DeviceReport:
         HandleReply(d);
         break;
       default:
@@ -314,10 +323,35 @@ void TerminalConsole::PrepareRestoreString() {
   }
 }
 
+// Reads until the terminal has answered the start-up questions (keys typed
+// meanwhile are lost), at most timeoutMs.
+void TerminalConsole::AwaitAnswers(int timeoutMs) {
+  long until = NowMs() + timeoutMs;
+  while (AnswerPending) {
+    size_t used = 0;
+    while (used < Input.size()) {
+      KeyDecode d = Decoder.Decode(Input.data() + used, Input.size() - used, 0, Options.EscWaitMs);
+      if (d.Kind == KeyDecodeKind::NeedMore) break;
+      HandleReply(d);
+      used += d.Length;
+    }
+    Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
+    long left = until - NowMs();
+    if (!AnswerPending || left <= 0) break;
+    pollfd p{Options.InFd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    uint8_t buf[256];
+    ssize_t n = ::read(Options.InFd, buf, sizeof buf);
+    if (n <= 0) break;
+    Input.insert(Input.end(), buf, buf + n);
+  }
+}
+
 void TerminalConsole::Restore() {
   if (Restored) return;
   Flush();
   Restored = true;
+  if (Options.InFd >= 0) AwaitAnswers(200);
   // The cursor stays where the logic left it; colours, style, visibility
   // and the Alt mode go back to the terminal's own.
   WriteAll(Options.OutFd, RestoreString.data(), RestoreString.size());

@@ -106,6 +106,7 @@ class TerminalConsole : public Console {
 
  private:
   void ReadMore(int timeoutMs);
+  void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
   void CheckSize();
 
@@ -120,6 +121,7 @@ class TerminalConsole : public Console {
   bool AltModeWasSet = false;          // CSI ? 1036 as the terminal had it
   bool AltModeKnown = false;
   bool CursorAsked = false;
+  bool AnswerPending = false;          // DA1 asked behind the questions, not yet answered
   bool CursorReported = false;
   uint16_t ProvisionalCursor = 0;
   uint16_t ReportedCursor = 0;

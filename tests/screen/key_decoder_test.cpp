@@ -127,7 +127,7 @@ TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   KeyDecoder d;
-  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[?1;2c", "\x1b[200~", "\x1bOx", "\x1b[>0;136;0c"};
+  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[200~", "\x1bOx", "\x1b[>0;136;0c"};
   for (const char* u : unknown) {
     std::string s = std::string(u) + "q";
     KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
@@ -157,6 +157,9 @@ TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   EXPECT_EQ(mode.Kind, KeyDecodeKind::ModeReport);
   EXPECT_EQ(mode.Mode, 1036);
   EXPECT_EQ(mode.ModeValue, 2);
+  KeyDecode da = d.Decode(U("\x1b[?62;22c"), 9, 0);
+  EXPECT_EQ(da.Kind, KeyDecodeKind::DeviceReport);
+  EXPECT_EQ(da.Length, 9u);
 }
 
 TEST(KeyDecoder, TypedCharacterWithoutCp895FormIsDropped) {

@@ -74,6 +74,7 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
     std::string hello = Drain(Master);
     EXPECT_NE(hello.find("\x1b[?1036h"), std::string::npos);
     EXPECT_NE(hello.find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(hello.find("\x1b[c"), std::string::npos);
     Send(Master, "\x1b[?1036;2$y");  // the mode was reset before
     con.SetCursorShape(0x808F);
     con.SetCell(0, 0, MakeCell('x', 0x1F));
@@ -99,10 +100,15 @@ TEST_F(Pty, AltModeAlreadySetStaysSet) {
   {
     TerminalConsole con(Options(), nullptr);
     Drain(Master);
-    Send(Master, "\x1b[?1036;1$yz");
+    Send(Master, "z");
     EXPECT_EQ(con.ReadKey(), 0x7A2C);
+    // The answers come late, after the last key: they are waited for at the
+    // end and never reach whatever reads the terminal next.
+    Send(Master, "\x1b[?1036;1$y\x1b[24;1R\x1b[?62;22c");
   }
   EXPECT_EQ(Drain(Master).find("1036l"), std::string::npos);
+  pollfd p{Slave, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "answers left in the terminal's input";
 }
 
 TEST_F(Pty, EscWaitAndSplitSequences) {
