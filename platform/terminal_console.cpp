@@ -203,13 +203,16 @@ bool TerminalConsole::TakeStartCursor(uint16_t& provisional, uint16_t& reported)
   return true;
 }
 
-void TerminalConsole::Flush() {
+void TerminalConsole::Flush() { FlushWith(nullptr); }
+
+void TerminalConsole::FlushWith(const char* tail) {
   if (Restored) return;
   if (gWindowChanged) {
     gWindowChanged = 0;
     CheckSize();
   }
   RenderChanges(Screen, Output);
+  if (tail != nullptr) Output.insert(Output.end(), tail, tail + std::strlen(tail));
   if (!Output.empty()) WriteAll(Options.OutFd, Output.data(), Output.size());
   Output.clear();
 }
@@ -225,11 +228,8 @@ void TerminalConsole::CheckSize() {
   InvalidateTerminalScreen(Screen);
 }
 
-void TerminalConsole::Bell() {
-  if (Restored) return;
-  Flush();
-  WriteAll(Options.OutFd, "\a", 1);  // BEL
-}
+// The bell goes out at once, behind whatever was drawn before it.
+void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 
 void TerminalConsole::HandleReply(const KeyDecode& d) {
   if (d.Kind == KeyDecodeKind::CursorReport) {

@@ -106,6 +106,7 @@ class TerminalConsole : public Console {
 
  private:
   void ReadMore(int timeoutMs);
+  void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
   void CheckSize();
