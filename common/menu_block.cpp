@@ -6,6 +6,23 @@ namespace {
 
 constexpr unsigned kClassPowers[6] = {1, 3, 9, 27, 81, 243};
 
+// Digit d of a CharClass byte. Each divisor is a constant, so no division
+// instruction is needed (a loaded menu sets one class per text position).
+unsigned ClassDigit(unsigned byte, int d) {
+  switch (d) {
+    case 0:
+      return byte % 3;
+    case 1:
+      return byte / 3 % 3;
+    case 2:
+      return byte / 9 % 3;
+    case 3:
+      return byte / 27 % 3;
+    default:
+      return byte / 81 % 3;
+  }
+}
+
 // Copies Item `from` into Item `to`: keys, text and record.
 void CopyItem(MenuBlock& b, int to, int from) {
   HotKey(b, to) = HotKey(b, from);
@@ -61,13 +78,13 @@ void SetCharClass(MenuBlock& b, int n, int pos, uint8_t cls) {
   int k = (pos - 1) / 5;
   int d = (pos - 1) % 5;
   unsigned byte = Item(b, n).CharClass[k];
-  unsigned value = cls * kClassPowers[d] + byte % kClassPowers[d] +
-                   kClassPowers[d + 1] * (byte / kClassPowers[d + 1]);
+  // The same as cls * 3^d + byte mod 3^d + 3^(d+1) * (byte div 3^(d+1)):
+  // digit d replaced, the other four kept.
+  unsigned value = byte - ClassDigit(byte, d) * kClassPowers[d] + cls * kClassPowers[d];
   Item(b, n).CharClass[k] = static_cast<uint8_t>(value);
 }
 
 uint8_t GetCharClass(const MenuBlock& b, int n, int pos) {
   if (n < 1 || n > kMaxItems || pos < 1 || pos > kItemChars) return kCommand;
-  unsigned byte = Item(b, n).CharClass[(pos - 1) / 5];
-  return static_cast<uint8_t>((byte / kClassPowers[(pos - 1) % 5]) % 3);
+  return static_cast<uint8_t>(ClassDigit(Item(b, n).CharClass[(pos - 1) / 5], (pos - 1) % 5));
 }
