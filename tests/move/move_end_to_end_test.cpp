@@ -44,13 +44,10 @@ bool WindowAt(const PtySession& s, int row, int col) {
          s.RowText(row + 5).find("(Grallo)") != std::string::npos;
 }
 
-// One start: the loader fills a fresh block from the saved configuration,
-// then the menu runs on it.
+// One start of the whole system: the Controller runs the loader, which reads
+// the saved configuration, and then the menu.
 void StartMenu(PtySession& s, const TempDir& dir) {
-  const std::string run = "cd '" + dir.Path + "' && rm -f block && truncate -s 1887 block && " +
-                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block && " + MENU_BIN_DIR +
-                          "/grallo WnDx 3 0 3<>block";
-  ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80,
+  ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix"}, 25, 80,
                       {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
                        "TMP", "COLORTERM"}));
 }
