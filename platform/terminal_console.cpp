@@ -14,6 +14,7 @@
 
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
+#include "platform/terminal_start.h"
 #include "platform/terminfo_keys.h"
 #include "screen/teletype.h"
 
@@ -114,6 +115,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
     // The terminal's cursor is where the hand-over says.
     Screen.TermRow = Screen.CursorRow;
     Screen.TermCol = Screen.CursorCol;
+    Screen.ShownVisible = start->CursorVisible;
   } else {
     Screen.CursorRow = Screen.Rows - 1;  // until the terminal answers
     Screen.CursorCol = 0;
@@ -366,6 +368,11 @@ Console* OpenTerminalConsole(const TerminalStart* start) {
   if (gTerminal != nullptr) return gTerminal;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  static TerminalStartStore handed;
+  if (start == nullptr) {
+    ScreenHandover handover;
+    if (ReadScreenHandover(handover)) start = TerminalStartFromHandover(handover, handed);
+  }
   TerminalOptions options;
   options.InFd = fd;
   options.OutFd = fd;

@@ -48,6 +48,7 @@ struct TerminalStart {
   int Cols = 0;
   uint16_t Cursor = 0;                 // row x 256 + column
   uint8_t LastRowAttr = 0x07;
+  bool CursorVisible = true;           // as the terminal had it
   const TerminalStartCell* Cells = nullptr;  // Rows x Cols, row by row
 };
 
@@ -135,7 +136,8 @@ class TerminalConsole : public Console {
 
 // Opens the controlling terminal (/dev/tty) as the console: raw mode, Alt as
 // an ESC prefix, colours by COLORTERM, keys by TERM's terminfo entry; start
-// is the Controller's hand-over or nullptr. While standard output is that
+// is the starting screen, or nullptr to take the Controller's hand-over
+// named by WENDIX_SCREEN when there is a valid one (else a blank grid). While standard output is that
 // terminal, WriteOutput is routed into the grid as teletype output (messages
 // and bells become part of the screen); redirected, it stays raw bytes.
 // Registers the restore with atexit, for fatal signals and as the StopHook

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/cp895.h"
+#include "platform/screen_handover.h"
 #include "platform/terminal_console.h"
+#include "platform/terminal_start.h"
 #include "screen/screen_access.h"
 #include "vterm_screen.h"
 
@@ -287,6 +289,66 @@ TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
       EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << r << "," << c;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The Controller's hand-over region, read back and turned into the start:
+// a cell the window covered comes back as the terminal showed it.
+TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
+  HandoverScreen screen;
+  screen.Rows = 4;
+  screen.Cols = 10;
+  screen.CursorRow = 3;
+  screen.CursorCol = 2;
+  HandoverGlyph blank{};
+  blank.Width = 1;  // an erased cell in default colours
+  screen.Glyphs.assign(40, blank);
+  HandoverGlyph wide = blank;
+  wide.Chars[0] = 0x4E2D;
+  wide.Width = 2;
+  wide.Fg = {kHandoverIndex, {208, 0, 0}};
+  HandoverGlyph right = blank;
+  right.Width = 0;
+  HandoverGlyph euro = blank;
+  euro.Chars[0] = 0x20AC;
+  euro.Style = kHandoverItalic;
+  screen.Glyphs[1 * 10 + 2] = wide;
+  screen.Glyphs[1 * 10 + 3] = right;
+  screen.Glyphs[1 * 10 + 5] = euro;
+  int fd = CreateScreenHandover();
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WriteScreenHandover(fd, screen));
+  ScreenHandover read;
+  ASSERT_TRUE(ReadScreenHandoverFd(fd, read));
+  TerminalStartStore store;
+  const TerminalStart* start = TerminalStartFromHandover(read, store);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->Cursor, (3 << 8) | 2);
+
+  Rig rig(4, 10, false, start);
+  std::string user = "\x1b[2;3H\x1b[38;5;208m\xe4\xb8\xad\x1b[m\x1b[2;6H\x1b[3m\xe2\x82\xac\x1b[m\x1b[4;3H";
+  rig.Vt.Feed(user);
+  UseConsole(*rig.Con);
+  EXPECT_EQ(ScreenCell(1, 5), MakeCell('?', 0x07));  // € has no CP895 form
+  for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(0xCD, 0x4F));
+  rig.Flush();
+  EXPECT_EQ(rig.Vt.CellAt(1, 2).chars[0], 0x2550u);
+  for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(store.Cells[10 + c].Char, store.Cells[10 + c].Attr));
+  rig.Flush();
+  VTermScreenCell w = rig.Vt.CellAt(1, 2);
+  EXPECT_EQ(w.chars[0], 0x4E2Du);
+  EXPECT_EQ(w.width, 2);
+  EXPECT_EQ(rig.Vt.Rgb(w.fg), rig.Vt.IndexedRgb(208));
+  VTermScreenCell e = rig.Vt.CellAt(1, 5);
+  EXPECT_EQ(e.chars[0], 0x20ACu);
+  EXPECT_TRUE(e.attrs.italic);
+  VTermScreenCell b = rig.Vt.CellAt(1, 0);
+  EXPECT_TRUE(b.chars[0] == ' ' || b.chars[0] == 0);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&b.bg));
+  close(fd);
 }
 
 }  // namespace
