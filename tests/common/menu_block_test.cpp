@@ -44,7 +44,7 @@ MenuBlock Tagged(const char* letters) {
   return b;
 }
 
-TEST(MenuBlockLayout, AccessorsReachTheDesignedOffsets) {
+TEST(MenuBlockLayout, AccessorsReachTheFieldOffsets) {
   MenuBlock b;
   const uint8_t* base = reinterpret_cast<const uint8_t*>(&b);
   for (int i = 1; i <= kMaxItems; ++i) {
