@@ -116,6 +116,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
     Screen.TermRow = Screen.CursorRow;
     Screen.TermCol = Screen.CursorCol;
     Screen.ShownVisible = start->CursorVisible;
+    // A terminal resized since the copy was taken shows something else:
+    // draw the whole copy once.
+    if (known && (termRows != rows || termCols != cols)) InvalidateTerminalScreen(Screen);
   } else {
     Screen.CursorRow = Screen.Rows - 1;  // until the terminal answers
     Screen.CursorCol = 0;
