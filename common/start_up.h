@@ -26,9 +26,11 @@ extern StartUp gStartUp;
 inline MenuBlock& Block() { return *gStartUp.Block; }
 
 // Checks parameter 1 against the CallerMarker and binds the block named by
-// parameters 2 and 3 (descriptor and offset). Ends the program with exit
-// code 1 and its refusal when the caller or the block is wrong. argv is the
-// host's: argv[1] is parameter 1.
+// parameters 2 and 3 (descriptor and offset, decimal, 0..65535). Ends the
+// program with exit code 1 and its refusal when the caller is wrong, and with
+// one line saying why when the parameters name no block (not numbers, a
+// descriptor not open for reading and writing, a file too short). argv is
+// the host's: argv[1] is parameter 1.
 void BindMenuBlock(int argc, char** argv);
 
 // Binds a block in memory; for tests and in-process tools.
