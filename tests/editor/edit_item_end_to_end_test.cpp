@@ -1,0 +1,104 @@
+// End to end in a pseudo-terminal, through the Controller: an Item is edited
+// with the keys a terminal sends (insert mode, a Comment character, a new
+// hot key), then run, or saved with F2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+constexpr char kCtrlInsert[] = "\x1b[2;5~";
+constexpr char kAltHome[] = "\x1b[1;3H";
+constexpr char kAltZ[] = "\x1bz";
+
+struct TempDir {
+  std::string Path;
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/editor-e2e-XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
+    Path = made ? made : "";
+    EXPECT_FALSE(Path.empty()) << "no temporary directory";
+  }
+  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Fixture(const char* name) {
+  const char* dir = std::getenv("MENU_FIXTURES");
+  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/editor/" + name;
+}
+
+// The whole system in dir: one Item "echo »old« >r.txt" (HSize 20, Insert
+// set) keyed A, whose MoveKey Q leads to the QuitRow after it ran.
+void StartMenu(PtySession& s, const TempDir& dir) {
+  std::ofstream(dir.Path + "/menu.cfg", std::ios::binary)
+      << ReadAll(Fixture("echo_span_insert.cfg"));
+  const std::string run = "cd '" + dir.Path + "' && exec " MENU_BIN_DIR "/wendix";
+  ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80,
+                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
+                       "TMP", "COLORTERM", "COMSPEC"}));
+  ASSERT_TRUE(s.WaitForText("echo old >r.txt", 5000)) << s.ScreenText();
+}
+
+// "new" typed into the span, which the first key emptied, then a Comment
+// character: the row reads "echo newz  >r.txt".
+void TypeNewAndComment(PtySession& s) {
+  s.SendKeys(std::string("new") + kCtrlInsert + "z");
+  ASSERT_TRUE(s.WaitForText("echo newz  >r.txt", 3000)) << s.ScreenText();
+}
+
+void ExpectCleanExit(PtySession& s) {
+  int status = 0;
+  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(EditItemEndToEnd, EditedItemRunsItsNewCommand) {
+  TempDir dir;
+  PtySession s;
+  StartMenu(s, dir);
+  TypeNewAndComment(s);
+  // Enter ends the edit, Enter runs the Item; the Comment z is not part of it.
+  s.SendKeys(std::string(kKeyEnter) + kKeyEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return !ReadAll(dir.Path + "/r.txt").empty(); }, 5000))
+      << s.ScreenText();
+  EXPECT_EQ(ReadAll(dir.Path + "/r.txt"), "new\n");
+  // The menu comes back on the QuitRow; Enter there ends the Controller.
+  ASSERT_TRUE(s.WaitForQuiet(300, 3000));
+  s.SendKeys(kKeyEnter);
+  ExpectCleanExit(s);
+}
+
+TEST(EditItemEndToEnd, F2SavesTheEditedItem) {
+  TempDir dir;
+  PtySession s;
+  StartMenu(s, dir);
+  TypeNewAndComment(s);
+  s.SendKeys(std::string(kAltHome) + kAltZ + kKeyEnter);
+  s.WaitForQuiet(200, 2000);
+  s.SendKeys(kKeyF2);
+  s.WaitForQuiet(300, 3000);
+  s.SendKeys(std::string(kKeyDown) + kKeyEnter);  // the QuitRow: leave without running
+  ExpectCleanExit(s);
+  EXPECT_FALSE(std::ifstream(dir.Path + "/r.txt").good()) << "the Item ran";
+  // HotKey Z, the span "newz " with z in the Comment class, Insert kept.
+  const std::string saved = ReadAll(dir.Path + "/menu.cfg");
+  EXPECT_NE(saved.find("01=Z Q echo \xafnew\xdfz\xdb \xae >r.txt   \r\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("$04"), std::string::npos) << saved;
+}
+
+}  // namespace
