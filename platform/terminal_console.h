@@ -24,6 +24,14 @@
 //     user's own cursor: DECSCUSR 0, the terminal's default style, shown.
 //     RestoreCursor therefore gives the user back the cursor they had.
 //
+// Keys: xterm's CSI and SS3 forms, the terminfo entry's forms, ESC + key as
+// Alt, UTF-8 as CP895 (a character without a CP895 form rings the bell and
+// is dropped). The kitty keyboard protocol is not used, so the keypad's
+// cursor keys come as the grey ones. Terminal answers (cursor position,
+// DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
+// and waited for at the end, so no late answer reaches the shell. Should the
+// terminal hang up, ReadKey puts it back and ends the program (exit code 1).
+//
 // Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
 // background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
 // blue is ANSI 4, PC 4 red is ANSI 1, ...). With COLORTERM saying truecolor

@@ -352,3 +352,52 @@ TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal smaller than the grid (resized since the start): nothing goes
+// outside it, and what it shows is the grid's top-left part.
+TEST(Renderer, TerminalSmallerThanTheGridShowsItsTopLeftOnly) {
+  Rig rig(25, 80, false);
+  VtScreen small(10, 30);
+  TerminalScreen& screen = rig.Con->ScreenState();
+  screen.VisibleRows = 10;
+  screen.VisibleCols = 30;
+  InvalidateTerminalScreen(screen);
+  UseConsole(*rig.Con);
+  std::mt19937 rng(7);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) SetScreenCell(r, c, MakeCell(static_cast<uint8_t>('a' + rng() % 26), 0x1E));
+  }
+  for (int i = 0; i < 300; ++i) {
+    SetScreenCell(static_cast<int>(rng() % 25), static_cast<int>(rng() % 80),
+                  MakeCell(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())));
+    if (i % 50 == 0) {
+      SetCursor(static_cast<uint8_t>(rng() % 80), 24);
+      LineFeed();
+    }
+  }
+  SetCursor(70, 20);  // outside the terminal: shown at its edge
+  rig.Con->Flush();
+  rig.Take();
+  // Take fed the 25 x 80 emulator; replay the same bytes into the small one.
+  off_t end = lseek(rig.Out, 0, SEEK_END);
+  std::vector<uint8_t> all(static_cast<size_t>(end));
+  ASSERT_EQ(pread(rig.Out, all.data(), all.size(), 0), static_cast<ssize_t>(all.size()));
+  small.Feed(all);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      VTermScreenCell big = rig.Vt.CellAt(r, c);
+      if (r >= 10 || c >= 30) {
+        ASSERT_EQ(big.chars[0], 0u) << "drawn outside the terminal at " << r << "," << c;
+        continue;
+      }
+      ASSERT_EQ(small.CellAt(r, c).chars[0], static_cast<uint32_t>(kCp895Glyph[CellChar(ScreenCell(r, c))]))
+          << r << "," << c;
+    }
+  }
+  EXPECT_EQ(small.Cursor().row, 9);
+  EXPECT_EQ(small.Cursor().col, 29);
+}
+
+}  // namespace
