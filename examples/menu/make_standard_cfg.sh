@@ -13,18 +13,18 @@ cd "$(dirname "$0")"
   printf '  1  YCur         \256 - chr(174)\r\n'
   printf '$0F  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n'
   # Its span "ls -la" is what other Items insert when they refer to D.
-  printf '01=D   \337Adres\240\251         \333\257ls -la\256\r\n'
+  printf '01=D D \337Adres\240\251         \333\257ls -la\256\r\n'
   # A reference to D, then its own span "| less", which P inserts.
-  printf '02=M   \337Po str\240nk\240ch    \333\334D\333 \257| less\256\r\n'
+  printf '02=M M \337Po str\240nk\240ch    \333\334D\333 \257| less\256\r\n'
   # %%TMP%% in the Reference class stays as written; the menu expands it when
   # it composes the command. Afterwards D becomes current (move key).
   printf '03=T D \337Do\207asn\202 soubory \333ls -la \334%%TMP%%\r\n'
   # %%HOME%% in the Command class is expanded now, by the loader.
-  printf '04=H   \337Domovsk\230 adr.   \333ls -la %%HOME%%\r\n'
-  printf '05=P   \337Procesy         \333ps -ef \334M\r\n'
-  printf '06=F   \337M\241sto na disku  \333df -h .\r\n'
-  printf '07=G   \337Stav gitu       \333git status --short \337(zde)\r\n'
-  printf '08=E   \337Upravit menu    \333${EDITOR:-vi} \334%%MenuCfg%%\r\n'
+  printf '04=H H \337Domovsk\230 adr.   \333ls -la %%HOME%%\r\n'
+  printf '05=P P \337Procesy         \333ps -ef \334M\r\n'
+  printf '06=F F \337M\241sto na disku  \333df -h .\r\n'
+  printf '07=G G \337Stav gitu       \333git status --short \337(zde)\r\n'
+  printf '08=E E \337Upravit menu    \333${EDITOR:-vi} \334%%MenuCfg%%\r\n'
   # "?": only added when no Item bears S yet.
-  printf '09=S?  \337Shell           \333\257${SHELL:-sh}\256\r\n'
+  printf '09=S?S \337Shell           \333\257${SHELL:-sh}\256\r\n'
 } > standard.cfg

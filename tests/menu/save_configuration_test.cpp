@@ -131,9 +131,11 @@ TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
 
 // A replacement that cannot be made (here the temporary name beside the
 // file is too long for the file system) leaves the old file whole, writes
-// the two lines whatever Talk says, and the menu goes on.
+// the two lines whatever Talk says, and the menu goes on. The name is 250
+// bytes, so any temporary suffix (8 bytes at the least) passes the 255 limit
+// whatever the process number.
 TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
-  std::string name(245, 'n');
+  std::string name(250, 'n');
   std::string path = Dir + "/" + name;
   std::ofstream(path, std::ios::binary) << "old contents";
   ASSERT_EQ(chdir(Dir.c_str()), 0);
