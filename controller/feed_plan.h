@@ -1,0 +1,46 @@
+// Which output bytes the screen copy must see. libvterm takes about 50 ns a
+// byte, far slower than a pseudo-terminal passes output, so bulk output
+// would leave the copy (and the menu, which waits for it) far behind. Most
+// of such output is text that scrolls off the screen before anyone can see
+// it, and leaving it out gives exactly the same screen:
+//
+// In a stretch of output that holds only text, CR, LF, TAB, BS, BEL and SGR
+// sequences, with the scroll margins at the full screen, a CR followed by at
+// least 2 x rows LFs within the stretch brings the cursor to column 0, then
+// to the bottom row, then scrolls every row of the screen away. Whatever the
+// stretch wrote before that CR cannot be seen any more, and the cursor ends
+// where it would have ended. Only its SGR sequences still matter (the pen),
+// so those are kept. (The bytes go through Utf8Sanitizer afterwards, so
+// libvterm's decoder holds no half-read character across a left-out part.) Everything else (cursor moves, modes, margins, the
+// alternate screen, saved cursors, strings, other controls) is kept as it is
+// and ends such a stretch.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What the plan remembers between calls: where the escape parser stands
+// and whether the scroll margins are the full screen.
+struct FeedTracker {
+  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
+  State At = State::Ground;
+  bool MarginsFull = true;   // false once margins may be set (until reset)
+  // The CSI sequence being read: its parameter and intermediate bytes.
+  char Params[64];
+  size_t ParamLen = 0;
+  bool ParamsOverflow = false;
+  bool Private = false;      // a parameter byte < = > ? came first
+  bool Intermediate = false;
+  char FirstIntermediate = 0;
+};
+
+struct FeedRange {
+  size_t Start;
+  size_t Length;
+};
+
+// Appends to `out` the ranges of bytes[0..n) to feed, in order, for a
+// screen of `rows` rows; the tracker carries the parser's state to the
+// next call.
+void PlanFeed(FeedTracker& tracker, const char* bytes, size_t n, int rows,
+              std::vector<FeedRange>& out);

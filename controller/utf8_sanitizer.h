@@ -1,0 +1,20 @@
+// What reaches libvterm is well-formed UTF-8. A half-read character that
+// something else interrupts stays pending in libvterm's decoder across
+// controls, sequences and ASCII text, and comes out as U+FFFD somewhere
+// later; here it becomes U+FFFD where it broke off, as terminals show it.
+// C1 controls written in UTF-8 (C2 80 .. C2 9F) are dropped: libvterm
+// takes them for characters of width -1, and one in insert mode at column
+// 0 makes it write outside its buffers. Terminals do not show them either.
+// A character cut at the end of a call is held until its rest comes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Utf8Sanitizer {
+  uint8_t Held[4] = {};
+  uint8_t HeldLen = 0;  // bytes of a character begun but not ended
+  uint8_t Need = 0;     // its bytes still to come
+  // Replaces `out` by the well-formed form of in[0..n).
+  void Apply(const char* in, size_t n, std::string& out);
+};
