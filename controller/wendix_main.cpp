@@ -1,10 +1,24 @@
 // wendix [--talk] [kesto arguments ...]: the Controller.
+#include <csignal>
+
 #include "controller/direct_session.h"
 #include "controller/run_controller.h"
+#include "controller/terminal_session.h"
 #include "controller/wendix_options.h"
 
 int main(int argc, char** argv) {
   WendixOptions options = ParseWendixArgs(argc, argv);
-  DirectSession session;
-  return RunController(options, session);
+  TerminalSession terminal;
+  if (terminal.Open(0, 1)) {
+    int code = RunController(options, terminal);
+    if (int sig = terminal.StopSignal()) {
+      // Asked to end by a signal: end by it, now that the terminal is back.
+      ::signal(sig, SIG_DFL);
+      ::raise(sig);
+    }
+    return code;
+  }
+  // No pseudo-terminal to be had: the children run on wendix's own terminal.
+  DirectSession direct;
+  return RunController(options, direct);
 }

@@ -1,0 +1,218 @@
+#include "controller/terminal_session.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "controller/controller_signals.h"
+#include "controller/environment_list.h"
+#include "platform/pty_outer_terminal.h"
+#include "platform/screen_handover.h"
+#include "platform/std_output.h"
+
+namespace {
+
+constexpr size_t kChunk = 65536;
+
+}  // namespace
+
+TerminalSession::~TerminalSession() { Finish(); }
+
+bool TerminalSession::Open(int inFd, int outFd) {
+  InFd = inFd;
+  OutFd = outFd;
+  if (!ReadTerminalSize(OutFd, Rows, Cols) && !ReadTerminalSize(InFd, Rows, Cols)) {
+    Rows = 25;
+    Cols = 80;
+  }
+  if (Rows > kHandoverMaxSide) Rows = kHandoverMaxSide;
+  if (Cols > kHandoverMaxSide) Cols = kHandoverMaxSide;
+  // The inner terminal starts with the user's own line settings.
+  bool outerIsTerminal = ::tcgetattr(InFd, &OuterSaved) == 0;
+  if (!OpenPtyPair(Rows, Cols, outerIsTerminal ? &OuterSaved : nullptr, Pty)) return false;
+  ::tcgetattr(Pty.Slave, &InnerModes);
+  HandoverFd = CreateScreenHandover();
+  if (!InstallControllerSignals() || HandoverFd < 0) {
+    ClosePtyPair(Pty);
+    return false;
+  }
+  if (outerIsTerminal && EnterOuterRawMode(InFd, OuterSaved)) {
+    OuterRaw = true;
+    SetOuterRestore(InFd, OuterSaved, "\x1b[0m\x1b[?25h\r\n");
+    InstallOuterCrashRestore();
+  }
+  Copy.Start(Rows, Cols);
+  return true;
+}
+
+void TerminalSession::Finish() {
+  if (Finished || Pty.Master < 0) return;
+  Finished = true;
+  std::string tidy = Copy.Tidy(/*shape=*/true);
+  WriteAll(OutFd, tidy.data(), tidy.size());
+  Copy.Stop();
+  if (OuterRaw) {
+    SetOuterRestore(InFd, OuterSaved, "");
+    RestoreOuterTerminal();
+  }
+  ClosePtyPair(Pty);
+  if (HandoverFd >= 0) ::close(HandoverFd);
+  HandoverFd = -1;
+}
+
+bool TerminalSession::PrepareMenu(ChildSpec& spec) {
+  HandoverScreen screen;
+  Copy.Snapshot(screen);
+  if (!WriteScreenHandover(HandoverFd, screen)) return false;
+  spec.InheritFds.push_back(HandoverFd);
+  SetEnvEntry(spec.Env, kScreenHandoverVar, std::to_string(HandoverFd));
+  return true;
+}
+
+bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
+  status = -1;
+  if (Stop != 0) return false;
+  // Without a hand-over the menu starts as it would on its own.
+  if (role == ChildRole::Menu) PrepareMenu(spec);
+  spec.TerminalFd = Pty.Slave;
+  pid_t pid = SpawnChild(spec);
+  if (pid < 0) return false;
+  bool ended = Relay(pid, status);
+  if (role == ChildRole::Command && Stop == 0) {
+    // Whatever the command left: cooked line settings, sane screen modes.
+    ::tcsetattr(Pty.Slave, TCSANOW, &InnerModes);
+    std::string tidy = Copy.Tidy(/*shape=*/false);
+    WriteAll(OutFd, tidy.data(), tidy.size());
+  }
+  return ended;
+}
+
+bool TerminalSession::PassOutput() {
+  char buffer[kChunk];
+  bool any = false;
+  // A few reads per turn, so that keys and signals are not kept waiting.
+  for (int turn = 0; turn < 16; ++turn) {
+    ssize_t n = ::read(Pty.Master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    WriteAll(OutFd, buffer, static_cast<size_t>(n));
+    Copy.Feed(buffer, static_cast<size_t>(n));
+    any = true;
+  }
+  return any;
+}
+
+void TerminalSession::Drain() {
+  // What the child wrote before it ended may still be on its way through
+  // the pseudo-terminal: poll() with no timeout pushes it through. Output
+  // that goes on (a program left running behind) is not waited for.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  for (;;) {
+    struct pollfd p = {Pty.Master, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    if (!PassOutput()) return;
+    if (std::chrono::steady_clock::now() > until) return;
+  }
+}
+
+void TerminalSession::FlushInput() {
+  while (!Input.empty()) {
+    ssize_t w = ::write(Pty.Master, Input.data(), Input.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;  // full: poll() says when it takes more
+    Input.erase(0, static_cast<size_t>(w));
+  }
+}
+
+void TerminalSession::PassInput() {
+  char buffer[4096];
+  ssize_t n = ::read(InFd, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    InOpen = false;  // end of input: the children see no more keys
+    return;
+  }
+  Input.append(buffer, static_cast<size_t>(n));
+  FlushInput();
+}
+
+void TerminalSession::FollowSize() {
+  int rows = 0, cols = 0;
+  if (!ReadTerminalSize(OutFd, rows, cols) && !ReadTerminalSize(InFd, rows, cols)) return;
+  if (rows > kHandoverMaxSide) rows = kHandoverMaxSide;
+  if (cols > kHandoverMaxSide) cols = kHandoverMaxSide;
+  if (rows == Rows && cols == Cols) return;
+  Rows = rows;
+  Cols = cols;
+  // Output read from now on was written for the new size.
+  Copy.Resize(rows, cols);
+  SetPtySize(Pty.Master, rows, cols);
+}
+
+void TerminalSession::EndChildren(pid_t pid, int& status) {
+  // As a terminal that goes away: SIGHUP to the child's process group and
+  // to the group in the pseudo-terminal's foreground; SIGKILL after 500 ms.
+  pid_t foreground = ::tcgetpgrp(Pty.Master);
+  const int signals[] = {SIGHUP, SIGCONT};
+  for (int sig : signals) {
+    ::kill(-pid, sig);
+    if (foreground > 1 && foreground != pid) ::kill(-foreground, sig);
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    Drain();
+    struct timespec pause = {0, 5000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(-pid, SIGKILL);
+  if (foreground > 1 && foreground != pid) ::kill(-foreground, SIGKILL);
+  status = WaitChild(pid);
+}
+
+bool TerminalSession::Relay(pid_t pid, int& status) {
+  for (;;) {
+    struct pollfd fds[3];
+    fds[0] = {Pty.Master, static_cast<short>(POLLIN | (Input.empty() ? 0 : POLLOUT)), 0};
+    fds[1] = {SignalPipeFd(), POLLIN, 0};
+    fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
+    if (::poll(fds, 3, -1) < 0 && errno != EINTR) return false;
+
+    if (fds[0].revents & POLLIN) PassOutput();
+    if (fds[0].revents & POLLOUT) FlushInput();
+    if (fds[2].revents & POLLIN) {
+      PassInput();
+    } else if (fds[2].revents & (POLLHUP | POLLERR)) {
+      InOpen = false;
+      if (OuterRaw) {
+        // The user's terminal went away: as SIGHUP.
+        Stop = SIGHUP;
+        EndChildren(pid, status);
+        return false;
+      }
+    }
+    if (fds[1].revents & POLLIN) {
+      for (int sig = TakeSignal(); sig != 0; sig = TakeSignal()) {
+        if (sig == SIGWINCH) {
+          FollowSize();
+        } else if (sig != SIGCHLD) {
+          Stop = sig;
+        }
+      }
+      if (Stop != 0) {
+        EndChildren(pid, status);
+        return false;
+      }
+    }
+    int st = 0;
+    pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == pid) {
+      status = st;
+      Drain();
+      return true;
+    }
+  }
+}

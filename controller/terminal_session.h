@@ -1,0 +1,50 @@
+// Children inside the Controller's own pseudo-terminal. Every byte they
+// write goes to the user's terminal unchanged and, off that path, to the
+// screen copy; every key goes to them unchanged; window size changes of the
+// user's terminal reach the pseudo-terminal and the copy. Before each menu
+// start the copy is handed to grallo (WENDIX_SCREEN); after each command
+// the terminal's modes are put back, so a command that crashed or left raw
+// mode, a hidden cursor or the alternate screen does not break the menu.
+#pragma once
+#include <string>
+#include <termios.h>
+
+#include "controller/child_session.h"
+#include "controller/screen_copy.h"
+#include "platform/pty_pair.h"
+
+class TerminalSession : public ChildSession {
+ public:
+  ~TerminalSession() override;
+  // Opens the pseudo-terminal at the size of the user's terminal (else 25 x
+  // 80), makes the user's terminal raw and starts the copy. False when no
+  // pseudo-terminal can be had (nothing is changed then).
+  bool Open(int inFd, int outFd);
+  bool Run(ChildSpec& spec, ChildRole role, int& status) override;
+  int StopSignal() const override { return Stop; }
+  void Finish() override;
+
+ private:
+  // Relays until pid ends (status) or the Controller is asked to end.
+  bool Relay(pid_t pid, int& status);
+  bool PassOutput();  // what the pseudo-terminal has; false when nothing
+  void Drain();
+  void PassInput();
+  void FlushInput();
+  void FollowSize();
+  void EndChildren(pid_t pid, int& status);
+  bool PrepareMenu(ChildSpec& spec);
+
+  PtyPair Pty;
+  ScreenCopy Copy;
+  int InFd = 0, OutFd = 1;
+  bool InOpen = true;
+  bool OuterRaw = false;
+  struct termios OuterSaved = {};
+  struct termios InnerModes = {};
+  int Rows = 25, Cols = 80;
+  int HandoverFd = -1;
+  int Stop = 0;
+  bool Finished = false;
+  std::string Input;  // keys not yet taken by the pseudo-terminal
+};
