@@ -1,0 +1,212 @@
+// wendix keeps the screen: the menu over real command output, look-behind,
+// every cell back when the window is hidden, full-screen programs, resizing,
+// Ctrl-C, commands that leave the terminal strange, and SIGTERM. The outer
+// terminal is a libvterm screen (PtySession).
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+const std::string kBin = MENU_BIN_DIR;
+const std::string kFixtures = std::string(MENU_SOURCE_DIR) + "/tests/fixtures";
+
+// A cell as the user sees it: an erased cell and a blank look the same.
+PtyCell Seen(PtyCell c) {
+  if (c.Text.empty() && c.Width != 0) c.Text = " ";
+  return c;
+}
+
+std::vector<PtyCell> RowCells(const PtySession& s, int row) {
+  std::vector<PtyCell> cells;
+  for (int c = 0; c < s.Cols(); ++c) cells.push_back(Seen(s.CellAt(row, c)));
+  return cells;
+}
+
+// How many times text occurs in everything the program wrote.
+size_t Count(const std::string& all, const std::string& text) {
+  size_t n = 0;
+  for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+  return n;
+}
+
+class WendixScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wendix-screen-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    Dir = pattern;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + Dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void Start(int rows = 25, int cols = 80) {
+    ASSERT_TRUE(S.Start({kBin + "/wendix", "&" + kFixtures + "/controller/screen_items.cfg"}, rows,
+                        cols,
+                        {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir,
+                         "XDG_CONFIG_HOME=" + Dir + "/config", "MENUCFG", "TMP", "GRALLO",
+                         "WENDIXDIR", "COMSPEC", "LESS", "LESSOPEN"}));
+    ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+    Menus = 1;
+  }
+  // Runs the Item with this hot key and waits for the menu to come back.
+  void RunItem(char key, int timeoutMs = 5000) {
+    S.SendKeys(std::string("\x1b") + key);
+    WaitForMenu(timeoutMs);
+  }
+  void WaitForMenu(int timeoutMs = 5000) {
+    ++Menus;
+    ASSERT_TRUE(S.WaitFor([&] { return Count(S.Output(), "Quit") >= Menus; }, timeoutMs))
+        << S.ScreenText();
+    S.WaitForQuiet(50, 1000);
+  }
+  void Quit() {
+    S.SendKeys("\x1bq");
+    int status = -1;
+    ASSERT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  std::string Dir;
+  PtySession S;
+  size_t Menus = 0;
+};
+
+TEST_F(WendixScreenTest, TheMenuPopsUpOverTheOutputAndGivesEveryCellBack) {
+  // The same output on a plain terminal of the same size.
+  PtySession plain;
+  ASSERT_TRUE(plain.Start({"/bin/sh", "-c", "sh " + kFixtures + "/controller/colour_lines.sh; sleep 10"},
+                          25, 80));
+  ASSERT_TRUE(plain.WaitForText("line 29", 3000));
+  plain.WaitForQuiet(50, 1000);
+  std::map<std::string, std::vector<PtyCell>> expected;
+  for (int r = 0; r < 25; ++r) {
+    std::string text = plain.RowText(r);
+    if (text.rfind("line ", 0) == 0) expected[text.substr(0, 7)] = RowCells(plain, r);
+  }
+  ASSERT_GE(expected.size(), 20u);
+
+  Start();
+  RunItem('a');
+  // Rows of the output: compared cell by cell, glyphs and colours; `left`
+  // columns only while the window covers the rest.
+  auto compare = [&](int cols, const char* when) {
+    int seen = 0;
+    for (int r = 0; r < 25; ++r) {
+      std::string text = S.RowText(r);
+      if (text.rfind("line ", 0) != 0 || !expected.count(text.substr(0, 7))) continue;
+      ++seen;
+      const std::vector<PtyCell>& want = expected[text.substr(0, 7)];
+      for (int c = 0; c < cols; ++c) {
+        EXPECT_TRUE(Seen(S.CellAt(r, c)) == want[c])
+            << when << ": row " << r << " col " << c << " is '" << S.CellAt(r, c).Text
+            << "', expected '" << want[c].Text << "'\n"
+            << S.ScreenText();
+      }
+    }
+    return seen;
+  };
+  EXPECT_GE(compare(20, "menu shown"), 15) << S.ScreenText();
+  EXPECT_TRUE(S.WaitForText("Quit", 100));
+
+  // Esc: the whole screen behind the window, every cell as printed.
+  S.SendKeys(kKeyEsc);
+  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000))
+      << S.ScreenText();
+  S.WaitForQuiet(50, 1000);
+  EXPECT_GE(compare(80, "look-behind"), 20);
+  S.SendKeys(" ");
+  ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
+
+  // Quit hides the window for good: the screen is the output again.
+  Quit();
+  EXPECT_GE(compare(80, "after quit"), 20);
+  EXPECT_TRUE(S.CursorVisible());
+}
+
+TEST_F(WendixScreenTest, AFullScreenProgramWorksAndTheScreenComesBack) {
+  Start();
+  S.SendKeys("\x1b" "b");
+  ASSERT_TRUE(S.WaitForText("text line 1", 5000)) << S.ScreenText();
+  EXPECT_TRUE(S.AltScreen());
+  S.SendKeys("G");  // less: to the end
+  ASSERT_TRUE(S.WaitForText("text line 200", 5000)) << S.ScreenText();
+  S.SendKeys("q");
+  WaitForMenu();
+  EXPECT_FALSE(S.AltScreen());
+  EXPECT_EQ(S.ScreenText().find("text line 200"), std::string::npos) << S.ScreenText();
+  Quit();
+}
+
+TEST_F(WendixScreenTest, StrangeModesCrashesAndCtrlCDoNotBreakTheMenu) {
+  Start();
+  // Alternate screen, hidden cursor, red pen and raw mode left behind.
+  RunItem('c');
+  EXPECT_FALSE(S.AltScreen());
+  RunItem('d');  // the next command finds cooked line settings again
+  EXPECT_NE(S.Output().find(" icanon"), std::string::npos);
+  EXPECT_NE(S.Output().find(" echo "), std::string::npos);
+  RunItem('f');  // the command's shell killed by SIGSEGV
+  // Ctrl-C ends the command, not wendix.
+  S.SendKeys("\x1b" "e");
+  S.WaitForQuiet(300, 2000);
+  S.SendKeys(kKeyCtrlC);
+  WaitForMenu(3000);
+  Quit();
+  EXPECT_TRUE(S.CursorVisible());
+  EXPECT_FALSE(S.AltScreen());
+}
+
+TEST_F(WendixScreenTest, ResizesAreFollowedWhileTheMenuShowsAndWhileACommandRuns) {
+  Start();
+  S.Resize(30, 100);
+  S.WaitForQuiet(100, 1000);
+  RunItem('d');
+  EXPECT_NE(S.Output().find("30 100"), std::string::npos) << S.ScreenText();
+  // The menu comes back inside the new size.
+  ASSERT_TRUE(S.WaitForText("Quit", 2000));
+  // During a command: the command sees the new size, and the menu after it.
+  S.SendKeys("\x1b" "e");
+  S.WaitForQuiet(200, 2000);
+  S.Resize(20, 70);
+  S.WaitForQuiet(100, 1000);
+  S.SendKeys(kKeyCtrlC);
+  WaitForMenu(3000);
+  RunItem('d');
+  EXPECT_NE(S.Output().find("20 70"), std::string::npos) << S.ScreenText();
+  bool inside = false;
+  for (int r = 0; r < 20; ++r) inside = inside || S.RowText(r).find("Quit") != std::string::npos;
+  EXPECT_TRUE(inside) << S.ScreenText();
+  Quit();
+}
+
+TEST_F(WendixScreenTest, SigtermEndsTheCommandAndPutsTheTerminalBack) {
+  Start();
+  S.SendKeys("\x1b" "g");
+  std::string pidFile = Dir + "/pid";
+  ASSERT_TRUE(S.WaitFor([&] { return std::ifstream(pidFile).peek() != EOF; }, 3000));
+  pid_t command = 0;
+  std::ifstream(pidFile) >> command;
+  ASSERT_GT(command, 0);
+  S.Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(3000, status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(S.CursorVisible());
+  EXPECT_FALSE(S.AltScreen());
+  // The command is gone (ended by the hang-up wendix gave it).
+  for (int i = 0; i < 100 && ::kill(command, 0) == 0; ++i) ::usleep(10000);
+  EXPECT_NE(::kill(command, 0), 0);
+}
+
+}  // namespace
