@@ -15,8 +15,8 @@ namespace {
 // "Proměnná %MenuCfg% neznáma, nahrazeno pomocí '%TMP%\menu.cfg'" and
 // "Proměnná TMP neznáma, nahrazeno 'C:\TEMP'", each with its bell (CP895).
 const char kNoMenuCfg[] =
-    "Prom\x88nn\xA0 %MenuCfg% neznama, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\x07";
-const char kNoTmp[] = "Prom\x88nn\xA0 TMP neznama, nahrazeno 'C:\\TEMP'\x07";
+    "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\x07";
+const char kNoTmp[] = "Prom\x88nn\xA0 TMP nezn\xA0ma, nahrazeno 'C:\\TEMP'\x07";
 const char kRefusal[] = "Tento file nelze volat z terminalu!!";
 
 // A decimal parameter as a 16-bit number. False for anything that is not

@@ -61,8 +61,8 @@ TEST_F(StartUpTest, ResolveMenuDir) {
 
 TEST_F(StartUpTest, ResolveConfigPathWithItsTalkMessages) {
   const std::string noMenuCfg =
-      "Prom\x88nn\xA0 %MenuCfg% neznama, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
-  const std::string noTmp = "Prom\x88nn\xA0 TMP neznama, nahrazeno 'C:\\TEMP'\a\r\n";
+      "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
+  const std::string noTmp = "Prom\x88nn\xA0 TMP nezn\xA0ma, nahrazeno 'C:\\TEMP'\a\r\n";
   struct Case {
     std::vector<const char*> env;
     const char* configPath;

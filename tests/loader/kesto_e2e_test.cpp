@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kBlock = 1887;
 const std::string kRefusal = "\r\nTento file nelze volat z terminalu!!\r\n";
 const std::string kNoMenuCfg =
-    "Prom\x88nn\xA0 %MenuCfg% neznama, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
+    "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
 
 std::string Fixture(const std::string& name) {
   const char* dir = std::getenv("MENU_FIXTURES");
@@ -272,7 +272,7 @@ TEST_F(KestoTest, MessagesAreCp895RedirectedAndUtf8OnATerminal) {
     std::string initial, after;
     KestoResult r = Run(run, true, initial, after);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, terminal ? "Proměnná %MenuCfg% neznama, nahrazeno pomocí '%TMP%\\menu.cfg'\a\r\n"
+    EXPECT_EQ(r.out, terminal ? "Proměnná %MenuCfg% neznáma, nahrazeno pomocí '%TMP%\\menu.cfg'\a\r\n"
                               : kNoMenuCfg);
     EXPECT_EQ(after, TinyLoaded(initial, 33));
   }
