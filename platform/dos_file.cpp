@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -175,6 +176,15 @@ int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n) {
 int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n) {
   std::string path = MapDosPath(dosPath);
   if (path.empty() || path.back() == '/') return kErrPathNotFound;
+  // A symbolic link at the name stays a link: the file it leads to is the
+  // one replaced (in its own directory), as an open for writing would do.
+  struct stat link;
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = ::realpath(path.c_str(), nullptr)) {
+      path = target;
+      std::free(target);
+    }
+  }
   // The old file's permissions carry over to its replacement.
   mode_t mode = 0644;
   struct stat st;

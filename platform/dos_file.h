@@ -67,6 +67,7 @@ int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n);
 // Replaces the file at dosPath with the given bytes: they go to a new file in
 // the same directory, created exclusively (a planted file or link at that
 // name is never followed), which then takes the old name in one step. A
-// failed or interrupted replacement leaves the old file whole. Returns 0 or
+// failed or interrupted replacement leaves the old file whole. A symbolic
+// link at dosPath stays: the file it leads to is replaced. Returns 0 or
 // the DOS error number (101 for a short write).
 int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n);

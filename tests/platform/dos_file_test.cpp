@@ -1,10 +1,12 @@
-// DOS paths and the text-file reader.
+// DOS paths, the text-file reader and the safe replacement of a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +123,51 @@ TEST(TextFile, ReadErrorIsPendingUntilClose) {
   f.OwnsFd = true;
   EXPECT_TRUE(AtEnd(f));
   EXPECT_EQ(CloseTextFile(f), kErrAccessDenied);
+  std::filesystem::remove_all(dir);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in dir, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplaceFile, PlainFileKeepsItsModeAndLeavesNoTemporary) {
+  std::string dir = TempDir();
+  WriteFile(dir + "/menu.cfg", "old");
+  ASSERT_EQ(::chmod((dir + "/menu.cfg").c_str(), 0640), 0);
+  const uint8_t bytes[] = {'n', 'e', 'w'};
+  EXPECT_EQ(ReplaceFile(MakeText((dir + "/menu.cfg").c_str()), bytes, 3), 0);
+  EXPECT_EQ(ReadFile(dir + "/menu.cfg"), "new");
+  struct stat st;
+  ASSERT_EQ(::stat((dir + "/menu.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"menu.cfg"});
+  std::filesystem::remove_all(dir);
+}
+
+// A menu kept elsewhere (a dotfiles directory) and linked to: the save goes
+// into the linked file and the link stays.
+TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
+  std::string dir = TempDir();
+  ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0700), 0);
+  WriteFile(dir + "/real/menu.cfg", "old");
+  ASSERT_EQ(::symlink("real/menu.cfg", (dir + "/menu.cfg").c_str()), 0);
+  const uint8_t bytes[] = {'n', 'e', 'w'};
+  EXPECT_EQ(ReplaceFile(MakeText((dir + "/menu.cfg").c_str()), bytes, 3), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat((dir + "/menu.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir + "/real/menu.cfg"), "new");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"menu.cfg", "real"}));
+  EXPECT_EQ(Names(dir + "/real"), std::vector<std::string>{"menu.cfg"});
   std::filesystem::remove_all(dir);
 }
 
