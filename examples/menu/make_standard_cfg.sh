@@ -19,8 +19,10 @@ cd "$(dirname "$0")"
   # %%TMP%% in the Reference class stays as written; the menu expands it when
   # it composes the command. Afterwards D becomes current (move key).
   printf '03=T D \337Do\207asn\202 soubory \333ls -la \334%%TMP%%\r\n'
-  # %%HOME%% in the Command class is expanded now, by the loader.
-  printf '04=H H \337Domovsk\230 adr.   \333ls -la %%HOME%%\r\n'
+  # %%HOME%% as a Reference too: expanded when the command is composed, so a
+  # long home directory is never cut at the window's width, and F2 saves the
+  # reference, not one user's path.
+  printf '04=H H \337Domovsk\230 adr.   \333ls -la \334%%HOME%%\r\n'
   printf '05=P P \337Procesy         \333ps -ef \334M\r\n'
   printf '06=F F \337M\241sto na disku  \333df -h .\r\n'
   printf '07=G G \337Stav gitu       \333git status --short \337(zde)\r\n'

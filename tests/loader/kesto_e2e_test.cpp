@@ -290,7 +290,9 @@ TEST_F(KestoTest, TheExampleMenuLoadsWithoutAReport) {
   EXPECT_EQ(static_cast<uint8_t>(after[0]), 0x4F);
   EXPECT_EQ(after.substr(582, 9), "DMTHPFGES");
   EXPECT_EQ(after.substr(1, 256), initial.substr(1, 256));  // CommandLine untouched
-  EXPECT_EQ(after.substr(637 + 3 * 50 + 16, 17), "ls -la /home/user");  // %HOME% expanded on load
+  // %HOME% is a Reference, left for the menu to expand when it composes the
+  // command: a long home directory is never cut at the window's width.
+  EXPECT_EQ(after.substr(637 + 3 * 50 + 16, 14), "ls -la %HOME% ");
 }
 
 }  // namespace
