@@ -1,0 +1,66 @@
+// The example menu directory's help screen: F1 over the example menu shows
+// it from menu.hlp, and none of its text lies hidden under the window.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/start_up.h"
+#include "loader/loader.h"
+#include "platform/dos_environment.h"
+#include "screen/memory_console.h"
+#include "screen/screen_access.h"
+#include "window/help_screen.h"
+#include "window/window_geometry.h"
+#include "window/window_image.h"
+
+namespace {
+
+const std::string kExamples = MENU_SOURCE_DIR "/examples/menu";
+
+TEST(ExampleHelp, ShownBehindTheExampleMenuWithNothingHidden) {
+  std::ifstream in(kExamples + "/menu.hlp", std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size(), kScreenImageSize);
+
+  const std::string grallo = "GRALLO=" + kExamples;
+  const char* env[] = {grallo.c_str(), nullptr};
+  SetDosEnvironment(env);
+  static MenuBlock b;
+  b = MenuBlock{};
+  UseMenuBlock(b);
+  static TextFile f;
+  ASSERT_TRUE(OpenTextFile(f, MakeText((kExamples + "/standard.cfg").c_str())));
+  KestoArgs args;
+  EXPECT_EQ(LoadConfiguration(b, f, args).Code, 0);
+  CloseTextFile(f);
+  b.Flag |= kHelp;
+
+  MemoryConsole con(25, 80);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) con.SetCell(r, c, MakeCell('u', 0x07));
+  }
+  UseConsole(con);
+  gHelpLoaded = false;
+  ReadScreenInfo();
+  BuildWindowImage();
+  ShowWindow();
+
+  const int top = gPlacement.WinTop, bottom = top + b.VSize + 4;
+  const int left = gPlacement.WinLeft, right = left + b.HSize + 5;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const uint8_t ch = file[(r * 80 + c) * 2], attr = file[(r * 80 + c) * 2 + 1];
+      if (r >= top && r <= bottom && c >= left && c <= right) {
+        EXPECT_EQ(ch, ' ') << "help text under the window at " << r << "," << c;
+      } else {
+        EXPECT_EQ(con.GetCell(r, c), MakeCell(ch, attr)) << r << "," << c;
+      }
+    }
+  }
+  SetDosEnvironment(nullptr);
+}
+
+}  // namespace
