@@ -16,12 +16,13 @@ cd "$(dirname "$0")"
   printf '01=D D \337Adres\240\251         \333\257ls -la\256\r\n'
   # A reference to D, then its own span "| less", which P inserts.
   printf '02=M M \337Po str\240nk\240ch    \333\334D\333 \257| less\256\r\n'
-  # %%TMP%% in the Reference class stays as written; the menu expands it when
-  # it composes the command. Afterwards D becomes current (move key).
-  printf '03=T D \337Do\207asn\202 soubory \333ls -la \334%%TMP%%\r\n'
-  # %%HOME%% as a Reference too: expanded when the command is composed, so a
-  # long home directory is never cut at the window's width, and F2 saves the
-  # reference, not one user's path.
+  # The shell's own temporary directory (TMP is seldom set on Linux, and an
+  # empty %%TMP%% would list the working directory). Afterwards D becomes
+  # current (move key).
+  printf '03=T D \337Do\207asn\202 soubory \333ls -la ${TMPDIR:-/tmp}\r\n'
+  # %%HOME%% in the Reference class stays as written; the menu expands it when
+  # it composes the command, so a long home directory is never cut at the
+  # window's width, and F2 saves the reference, not one user's path.
   printf '04=H H \337Domovsk\230 adr.   \333ls -la \334%%HOME%%\r\n'
   printf '05=P P \337Procesy         \333ps -ef \334M\r\n'
   printf '06=F F \337M\241sto na disku  \333df -h .\r\n'
