@@ -34,6 +34,10 @@ bool TerminalSession::Open(int inFd, int outFd) {
   bool outerIsTerminal = ::tcgetattr(InFd, &OuterSaved) == 0;
   if (!OpenPtyPair(Rows, Cols, outerIsTerminal ? &OuterSaved : nullptr, Pty)) return false;
   ::tcgetattr(Pty.Slave, &InnerModes);
+  // Each child gets the slave opened afresh; holding it here would slow
+  // every byte down.
+  ::close(Pty.Slave);
+  Pty.Slave = -1;
   HandoverFd = CreateScreenHandover();
   if (!InstallControllerSignals() || HandoverFd < 0) {
     ClosePtyPair(Pty);
@@ -77,13 +81,19 @@ bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
   if (Stop != 0) return false;
   // Without a hand-over the menu starts as it would on its own.
   if (role == ChildRole::Menu) PrepareMenu(spec);
-  spec.TerminalFd = Pty.Slave;
+  int slave = OpenPtySlave(Pty.Master);
+  if (slave < 0) return false;
+  // Every child starts with the user's line settings and the current size,
+  // whatever the one before left (raw mode, no echo).
+  ::tcsetattr(slave, TCSANOW, &InnerModes);
+  SetPtySize(Pty.Master, Rows, Cols);
+  spec.TerminalFd = slave;
   pid_t pid = SpawnChild(spec);
+  ::close(slave);
   if (pid < 0) return false;
   bool ended = Relay(pid, status);
   if (role == ChildRole::Command && Stop == 0) {
-    // Whatever the command left: cooked line settings, sane screen modes.
-    ::tcsetattr(Pty.Slave, TCSANOW, &InnerModes);
+    // Whatever screen modes the command left are put back.
     std::string tidy = Copy.Tidy(/*shape=*/false);
     WriteAll(OutFd, tidy.data(), tidy.size());
   }
@@ -91,13 +101,15 @@ bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
 }
 
 bool TerminalSession::PassOutput() {
-  char buffer[kChunk];
+  // Each read goes on at once: the user's terminal works on one piece while
+  // the next is read. A few reads per turn, so that keys and signals are not
+  // kept waiting.
+  static char buffer[kChunk];
   bool any = false;
-  // A few reads per turn, so that keys and signals are not kept waiting.
   for (int turn = 0; turn < 16; ++turn) {
     ssize_t n = ::read(Pty.Master, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) break;  // EAGAIN: nothing more now; EIO: no slave open any more
     WriteAll(OutFd, buffer, static_cast<size_t>(n));
     Copy.Feed(buffer, static_cast<size_t>(n));
     any = true;
@@ -174,15 +186,20 @@ void TerminalSession::EndChildren(pid_t pid, int& status) {
 }
 
 bool TerminalSession::Relay(pid_t pid, int& status) {
+  bool hungUp = false;  // no slave open (the child closed its terminal)
   for (;;) {
     struct pollfd fds[3];
-    fds[0] = {Pty.Master, static_cast<short>(POLLIN | (Input.empty() ? 0 : POLLOUT)), 0};
+    fds[0] = {hungUp ? -1 : Pty.Master, static_cast<short>(POLLIN | (Input.empty() ? 0 : POLLOUT)),
+              0};
     fds[1] = {SignalPipeFd(), POLLIN, 0};
     fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
     if (::poll(fds, 3, -1) < 0 && errno != EINTR) return false;
 
     if (fds[0].revents & POLLIN) PassOutput();
     if (fds[0].revents & POLLOUT) FlushInput();
+    // Hung up with nothing to read: poll() would report it at once, again
+    // and again, until the child ends; the signal pipe says when.
+    if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) hungUp = true;
     if (fds[2].revents & POLLIN) {
       PassInput();
     } else if (fds[2].revents & (POLLHUP | POLLERR)) {

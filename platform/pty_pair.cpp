@@ -1,5 +1,6 @@
 #include "platform/pty_pair.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -26,6 +27,16 @@ void ClosePtyPair(PtyPair& pty) {
   if (pty.Master >= 0) ::close(pty.Master);
   if (pty.Slave >= 0) ::close(pty.Slave);
   pty.Master = pty.Slave = -1;
+}
+
+int OpenPtySlave(int masterFd) {
+#ifdef TIOCGPTPEER
+  int fd = ::ioctl(masterFd, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+#endif
+  char name[128];
+  if (::ptsname_r(masterFd, name, sizeof name) != 0) return -1;
+  return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 bool ReadTerminalSize(int fd, int& rows, int& cols) {

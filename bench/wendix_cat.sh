@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The Controller's pass-through and its way back to the menu, as medians of
+# interleaved runs in 80 x 25 pseudo-terminals whose output is read as fast
+# as it comes:
+#   - cat of a 50 MB text file straight into a pseudo-terminal, inside
+#     `script -q -c`, inside tmux, and run from the menu of wendix (key to
+#     the file's last line, and key to the menu's frame after it);
+#   - the time from the end of a command's output to the menu's complete
+#     first frame (the frame's last corner after "Quit").
+#   bench/wendix_cat.sh [bin dir] [runs] [menu runs] [megabytes]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${1:-build/bin}
+runs=${2:-7}
+menuRuns=${3:-40}
+megabytes=${4:-50}
+for p in wendix kesto grallo; do
+  [ -x "$bin/$p" ] || { echo "no $bin/$p: build first (cmake --build build)" >&2; exit 1; }
+done
+exec python3 - "$bin" "$runs" "$menuRuns" "$megabytes" <<'PY'
+import fcntl, os, select, statistics, struct, subprocess, sys, tempfile, termios, time
+
+bin_dir, runs, menu_runs, megabytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+ROWS, COLS = 25, 80
+work = tempfile.mkdtemp(prefix="wendix-bench-")
+text = os.path.join(work, "big.txt")
+with open(text, "wb") as f:
+    line = b" the quick brown fox jumps over the lazy dog 0123456789 abcdefghijklmnopq\n"
+    block = b"".join(b"%08d" % i + line for i in range(10000))
+    for _ in range(max(1, megabytes * (1 << 20) // len(block))):
+        f.write(block)
+    f.write(b"END-OF-BENCH\n")
+size = os.path.getsize(text)
+
+# A menu: C runs the cat, E prints a line (its text differs from its output).
+cfg = os.path.join(work, "bench.cfg")
+with open(cfg, "wb") as f:
+    f.write(b"  2  HMargin\r\n 50  HSize\r\n  1  VMargin\r\n  0  VSize\r\n  1  YCur\r\n"
+            b"$08  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n"
+            b"01=C   \333echo START-\"MARK\"; cat \"$BENCH_FILE\"\r\n"
+            b"02=E   \333echo CMD-\"END\"\r\n")
+
+env = dict(os.environ, TERM="xterm-256color", BENCH_FILE=text, XDG_CONFIG_HOME=work,
+           MENUCFG=os.path.join(work, "menu.cfg"))
+for name in ("GRALLO", "WENDIXDIR", "TMP", "COMSPEC", "TMUX"):
+    env.pop(name, None)
+
+def spawn(argv):
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+    def child():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    p = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
+                         preexec_fn=child, close_fds=True)
+    os.close(slave)
+    return p, master
+
+class Reader:
+    """Reads a pseudo-terminal as fast as it gives; looks for marks in what
+    arrives without keeping it all."""
+    def __init__(self, fd):
+        self.fd, self.tail, self.total, self.eof = fd, b"", 0, False
+    def until(self, marks, deadline=120.0):
+        """Reads until every mark has been seen, in order; returns the time of each."""
+        times, want = [], list(marks)
+        end = time.monotonic() + deadline
+        while want:
+            # A mark may already be in what arrived last.
+            i = self.tail.find(want[0])
+            if i >= 0:
+                times.append(time.monotonic())
+                self.tail = self.tail[i + len(want[0]):]
+                want.pop(0)
+                continue
+            if self.eof or time.monotonic() > end:
+                raise RuntimeError("mark %r not seen" % want[0])
+            r, _, _ = select.select([self.fd], [], [], 1.0)
+            if not r:
+                continue
+            try:
+                data = os.read(self.fd, 1 << 16)
+            except OSError:
+                data = b""
+            if not data:
+                self.eof = True
+                continue
+            self.total += len(data)
+            self.answer(data)
+            self.tail = (self.tail + data)[-4096:]
+        return times
+    def answer(self, data):
+        # As a terminal does: device attributes, and the mode report that
+        # grallo's console asks for; without them it waits for them.
+        if b"\x1b[c" in data:
+            os.write(self.fd, b"\x1b[?62;22c")
+        if b"\x1b[?1036$p" in data:
+            os.write(self.fd, b"\x1b[?1036;2$y")
+    def to_end(self, deadline=120.0):
+        end = time.monotonic() + deadline
+        while not self.eof and time.monotonic() < end:
+            r, _, _ = select.select([self.fd], [], [], 1.0)
+            if r:
+                try:
+                    data = os.read(self.fd, 1 << 16)
+                except OSError:
+                    data = b""
+                if not data:
+                    self.eof = True
+                self.total += len(data)
+                self.answer(data)
+
+def timed_plain(argv, mark=True):
+    """From the cat's first line to its last (mark), or the whole run."""
+    t0 = time.monotonic()
+    p, fd = spawn(argv)
+    r = Reader(fd)
+    if mark:
+        t0, t1 = r.until([b"START-MARK", b"END-OF-BENCH"])
+    r.to_end()
+    p.wait()
+    if not mark:
+        t1 = time.monotonic()
+    os.close(fd)
+    return t1 - t0
+
+CAT = "echo START-MARK; cat '%s'" % text
+
+def straight():
+    return timed_plain(["sh", "-c", CAT])
+
+def script():
+    return timed_plain(["script", "-q", "-c", CAT, "/dev/null"])
+
+def tmux():
+    sock = "wendix-bench-%d" % os.getpid()
+    try:
+        # tmux draws screens, not the bytes: the time is until it ends with the cat.
+        return timed_plain(["tmux", "-L", sock, "-f", "/dev/null", "new-session", "cat '%s'" % text],
+                           mark=False)
+    finally:
+        subprocess.run(["tmux", "-L", sock, "kill-server"], stderr=subprocess.DEVNULL)
+
+def start_wendix():
+    p, fd = spawn([os.path.join(bin_dir, "wendix"), "&" + cfg])
+    r = Reader(fd)
+    r.until([b"Quit", "┘".encode()])
+    return p, fd, r
+
+def quit_wendix(p, fd, r):
+    os.write(fd, b"\x1bq")
+    r.to_end()
+    p.wait()
+    os.close(fd)
+
+def wendix():
+    p, fd, r = start_wendix()
+    os.write(fd, b"\x1bc")
+    t0, t_cat, _, t_menu = r.until([b"START-MARK", b"END-OF-BENCH", b"Quit", "┘".encode()])
+    quit_wendix(p, fd, r)
+    return t_cat - t0, t_menu - t0
+
+results = {"straight": [], "script": [], "tmux": [], "wendix": [], "wendix_menu": []}
+for i in range(runs):
+    results["straight"].append(straight())
+    results["script"].append(script())
+    results["tmux"].append(tmux())
+    cat_time, menu_time = wendix()
+    results["wendix"].append(cat_time)
+    results["wendix_menu"].append(menu_time)
+
+# Time from a command's last output to the menu's complete first frame.
+p, fd, r = start_wendix()
+gaps = []
+for i in range(menu_runs):
+    os.write(fd, b"\x1be")
+    t_end, _, t_frame = r.until([b"CMD-END", b"Quit", "┘".encode()])
+    gaps.append((t_frame - t_end) * 1000)
+quit_wendix(p, fd, r)
+
+base = statistics.median(results["straight"])
+print("cat of a %.1f MB text file in an %d x %d pseudo-terminal, from its first line to its last"
+      % (size / 1e6, COLS, ROWS))
+print("(tmux: its whole run, as it passes screens, not bytes), medians of %d interleaved runs:" % runs)
+for name, label in (("straight", "straight into a pseudo-terminal"),
+                    ("script", "script -q -c"),
+                    ("tmux", "tmux new-session"),
+                    ("wendix", "wendix"),
+                    ("wendix_menu", "wendix, to the menu's frame after it")):
+    m = statistics.median(results[name])
+    print("  %-34s %8.1f ms   %5.2f x" % (label, m * 1000, m / base))
+print("end of a command's output to the menu's first complete frame, %d runs:" % menu_runs)
+print("  median %.2f ms, min %.2f ms, max %.2f ms"
+      % (statistics.median(gaps), min(gaps), max(gaps)))
+subprocess.run(["rm", "-rf", work])
+PY
