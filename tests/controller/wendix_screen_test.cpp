@@ -189,24 +189,55 @@ TEST_F(WendixScreenTest, ResizesAreFollowedWhileTheMenuShowsAndWhileACommandRuns
   Quit();
 }
 
-TEST_F(WendixScreenTest, SigtermEndsTheCommandAndPutsTheTerminalBack) {
+// The child of pid whose name is `name`, or 0.
+pid_t ChildNamed(pid_t pid, const std::string& name) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  while (children >> child) {
+    std::string comm;
+    std::ifstream("/proc/" + std::to_string(child) + "/comm") >> comm;
+    if (comm == name) return child;
+  }
+  return 0;
+}
+
+class WendixSignalTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WendixSignalTest, EndsTheCommandAndPutsTheTerminalBack) {
+  int sig = GetParam();
+  std::string pidFile = Dir + "/pid";
   Start();
   S.SendKeys("\x1b" "g");
-  std::string pidFile = Dir + "/pid";
   ASSERT_TRUE(S.WaitFor([&] { return std::ifstream(pidFile).peek() != EOF; }, 3000));
   pid_t command = 0;
   std::ifstream(pidFile) >> command;
   ASSERT_GT(command, 0);
-  S.Signal(SIGTERM);
+  S.Signal(sig);
   int status = -1;
   ASSERT_TRUE(S.WaitForExit(3000, status));
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(WTERMSIG(status), sig);
   EXPECT_TRUE(S.CursorVisible());
   EXPECT_FALSE(S.AltScreen());
   // The command is gone (ended by the hang-up wendix gave it).
   for (int i = 0; i < 100 && ::kill(command, 0) == 0; ++i) ::usleep(10000);
-  EXPECT_NE(::kill(command, 0), 0);
+  EXPECT_NE(::kill(command, 0), 0) << "signal " << sig;
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHup, WendixSignalTest, ::testing::Values(SIGTERM, SIGHUP));
+
+TEST_F(WendixScreenTest, GralloKilledEndsWendixWithAMessage) {
+  Start();
+  pid_t grallo = ChildNamed(S.Pid(), "grallo");
+  ASSERT_GT(grallo, 0);
+  ::kill(grallo, SIGKILL);
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(3000, status));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGKILL);
+  EXPECT_TRUE(S.WaitForText("grallo ended with signal 9", 1000)) << S.ScreenText();
+  EXPECT_TRUE(S.CursorVisible());
 }
 
 }  // namespace
