@@ -65,6 +65,10 @@ TEST_F(WendixTest, RunsAnItemShowsTheMenuAgainAndQuits) {
   int status = ExitStatus();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The terminal is put back: cursor shown, main screen, default colours.
+  EXPECT_TRUE(S.CursorVisible());
+  EXPECT_FALSE(S.AltScreen());
+  EXPECT_NE(S.Output().rfind("\x1b[0m"), std::string::npos);
 }
 
 TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
