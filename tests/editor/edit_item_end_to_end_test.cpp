@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -18,27 +19,7 @@ constexpr char kCtrlInsert[] = "\x1b[2;5~";
 constexpr char kAltHome[] = "\x1b[1;3H";
 constexpr char kAltZ[] = "\x1bz";
 
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/editor-e2e-XXXXXX";
-    const char* made = mkdtemp(&pattern[0]);
-    Path = made ? made : "";
-    EXPECT_FALSE(Path.empty()) << "no temporary directory";
-  }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Fixture(const char* name) {
-  const char* dir = std::getenv("MENU_FIXTURES");
-  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/editor/" + name;
-}
+std::string Fixture(const char* name) { return FixturePath("editor", name); }
 
 // The whole system in dir: one Item "echo »old« >r.txt" (HSize 20, Insert
 // set) keyed A, whose MoveKey Q leads to the QuitRow after it ran.
@@ -67,7 +48,7 @@ void ExpectCleanExit(PtySession& s) {
 }
 
 TEST(EditItemEndToEnd, EditedItemRunsItsNewCommand) {
-  TempDir dir;
+  TempDir dir("editor-e2e");
   PtySession s;
   StartMenu(s, dir);
   TypeNewAndComment(s);
@@ -83,7 +64,7 @@ TEST(EditItemEndToEnd, EditedItemRunsItsNewCommand) {
 }
 
 TEST(EditItemEndToEnd, F2SavesTheEditedItem) {
-  TempDir dir;
+  TempDir dir("editor-e2e");
   PtySession s;
   StartMenu(s, dir);
   TypeNewAndComment(s);

@@ -12,31 +12,15 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 constexpr char kShiftF1[] = "\x1b[1;2P";
 constexpr char kCtrlUp[] = "\x1b[1;5A";
 
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/help-e2e-XXXXXX";
-    const char* made = mkdtemp(&pattern[0]);
-    Path = made ? made : "";
-    EXPECT_FALSE(Path.empty()) << "no temporary directory";
-  }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(HelpEndToEnd, EditSaveAndShow) {
-  TempDir dir;
+  TempDir dir("help-e2e");
   // A help screen of dots in light grey.
   std::string help;
   for (int n = 0; n < 2000; ++n) help += ".\x07";

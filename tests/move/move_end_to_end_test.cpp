@@ -10,32 +10,13 @@
 #include <string>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 constexpr char kCtrlF5[] = "\x1b[15;5~";
 
-struct TempDir {
-  std::string Path;
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/move-e2e-XXXXXX";
-    const char* made = mkdtemp(&pattern[0]);
-    Path = made ? made : "";
-    EXPECT_FALSE(Path.empty()) << "no temporary directory";
-  }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Fixture(const char* name) {
-  const char* dir = std::getenv("MENU_FIXTURES");
-  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/move/" + name;
-}
+std::string Fixture(const char* name) { return FixturePath("move", name); }
 
 // The window's top-left corner ┌ stands at (row, col), with the title banner
 // in its QuitRow (a window with two Items).
@@ -53,7 +34,7 @@ void StartMenu(PtySession& s, const TempDir& dir) {
 }
 
 TEST(MoveEndToEnd, MovedWindowIsSavedAndComesBack) {
-  TempDir dir;
+  TempDir dir("move-e2e");
   std::ofstream(dir.Path + "/menu.cfg", std::ios::binary) << ReadAll(Fixture("two_items.cfg"));
   {
     PtySession s;
