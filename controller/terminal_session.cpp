@@ -16,6 +16,45 @@
 namespace {
 
 constexpr size_t kChunk = 65536;
+constexpr int kCursorAnswerMs = 200;   // how long the start waits for the cursor report
+constexpr int kLateAnswerMs = 5000;    // a report later than this is taken for keys
+
+// Finds the first cursor position report (CSI row ; col R) in bytes and
+// removes it. Row and column are 1-based, as the terminal sends them.
+bool TakeCursorReport(std::string& bytes, int& row, int& col) {
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int values[2] = {0, 0};
+    int n = 0;
+    bool digits = false;
+    while (i < bytes.size() && n < 2) {
+      char ch = bytes[i];
+      if (ch >= '0' && ch <= '9') {
+        if (values[n] < 100000) values[n] = values[n] * 10 + (ch - '0');
+        digits = true;
+      } else if (ch == ';' && n == 0 && digits) {
+        n = 1;
+        digits = false;
+      } else {
+        break;
+      }
+      ++i;
+    }
+    if (n == 1 && digits && i < bytes.size() && bytes[i] == 'R') {
+      row = values[0];
+      col = values[1];
+      bytes.erase(at, i + 1 - at);
+      return true;
+    }
+  }
+  return false;
+}
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -28,6 +67,7 @@ bool TerminalSession::Open(int inFd, int outFd) {
     Rows = 25;
     Cols = 80;
   }
+  const int outerRows = Rows;
   if (Rows > kHandoverMaxSide) Rows = kHandoverMaxSide;
   if (Cols > kHandoverMaxSide) Cols = kHandoverMaxSide;
   // The inner terminal starts with the user's own line settings.
@@ -48,8 +88,47 @@ bool TerminalSession::Open(int inFd, int outFd) {
     SetOuterRestore(InFd, OuterSaved, "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
+  if (::isatty(OutFd)) ClearOuterScreen(outerRows);
   Copy.Start(Rows, Cols);
   return true;
+}
+
+bool TerminalSession::AskOuterCursor(int& row, int& col) {
+  static const char kAsk[] = "\x1b[6n";  // DSR: cursor position report
+  if (!WriteAll(OutFd, kAsk, sizeof kAsk - 1)) return false;
+  const long long until = NowMs() + kCursorAnswerMs;
+  for (;;) {
+    long long left = until - NowMs();
+    if (left <= 0) break;
+    struct pollfd p = {InFd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[256];
+    ssize_t n = ::read(InFd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    // Keys typed before the answer stay in their order for the children.
+    Input.append(buffer, static_cast<size_t>(n));
+    if (TakeCursorReport(Input, row, col)) return true;
+  }
+  // No answer in time: one that comes later is not passed on as keys.
+  ReportDueUntil = NowMs() + kLateAnswerMs;
+  return false;
+}
+
+void TerminalSession::ClearOuterScreen(int rows) {
+  // The copy starts blank with its cursor at the top left, and nothing can
+  // tell what the user's screen holds. Unless the cursor is at the top left
+  // (a cleared screen), every row is pushed up into the terminal's
+  // scrollback: line feeds on the bottom row, then the cursor home. The
+  // screen is then blank like the copy, and nothing of the user's is lost.
+  int row = 0, col = 0;
+  if (OuterRaw && AskOuterCursor(row, col) && row == 1 && col == 1) return;
+  std::string push = "\x1b[" + std::to_string(rows) + ";1H";  // CUP: the bottom row
+  push.append(static_cast<size_t>(rows), '\n');
+  push += "\x1b[H";  // CUP: home
+  WriteAll(OutFd, push.data(), push.size());
 }
 
 void TerminalSession::Finish() {
@@ -148,6 +227,10 @@ void TerminalSession::PassInput() {
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
+  if (ReportDueUntil != 0) {
+    int row = 0, col = 0;
+    if (NowMs() > ReportDueUntil || TakeCursorReport(Input, row, col)) ReportDueUntil = 0;
+  }
   FlushInput();
 }
 

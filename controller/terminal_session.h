@@ -17,8 +17,11 @@ class TerminalSession : public ChildSession {
  public:
   ~TerminalSession() override;
   // Opens the pseudo-terminal at the size of the user's terminal (else 25 x
-  // 80), makes the user's terminal raw and starts the copy. False when no
-  // pseudo-terminal can be had (nothing is changed then).
+  // 80), makes the user's terminal raw and starts the copy. Unless the
+  // user's cursor reports itself at the top left, the user's screen is
+  // pushed into the terminal's scrollback first, so that it is blank like
+  // the copy. False when no pseudo-terminal can be had (nothing is changed
+  // then).
   bool Open(int inFd, int outFd);
   bool Run(ChildSpec& spec, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
@@ -34,6 +37,8 @@ class TerminalSession : public ChildSession {
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildSpec& spec);
+  bool AskOuterCursor(int& row, int& col);
+  void ClearOuterScreen(int rows);
 
   PtyPair Pty;
   ScreenCopy Copy;
@@ -47,4 +52,5 @@ class TerminalSession : public ChildSession {
   int Stop = 0;
   bool Finished = false;
   std::string Input;  // keys not yet taken by the pseudo-terminal
+  long long ReportDueUntil = 0;  // a late cursor report is dropped until then (ms)
 };

@@ -71,6 +71,63 @@ TEST_F(WendixTest, RunsAnItemShowsTheMenuAgainAndQuits) {
   EXPECT_NE(S.Output().rfind("\x1b[0m"), std::string::npos);
 }
 
+// wendix started on a screen that holds earlier output: the copy cannot know
+// it, so that output goes up into the scrollback whole, and the command's
+// output follows on from the top without overwriting anything.
+TEST_F(WendixTest, EarlierOutputGoesIntoTheScrollbackAndOutputFollowsOnFromTheTop) {
+  struct Case {
+    const char* Before;  // what the shell prints before it runs wendix
+    bool Answering;      // the terminal answers the cursor question
+    bool Pushed;         // the screen goes into the scrollback
+  } cases[] = {
+      {"seq 1 20", true, true},
+      {"seq 1 20", false, true},             // no answer: the screen is unknown
+      {"printf '\\033[H\\033[2J'", true, false},  // a cleared screen stays as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Before);
+    PtySession s;
+    s.SetAnswering(c.Answering);
+    ASSERT_TRUE(s.Start({"/bin/sh", "-c", std::string(c.Before) + "; exec \"$0\" \"$@\"",
+                         kBin + "/wendix", "&" + Fixture("two_items.cfg")},
+                        25, 80,
+                        {"XDG_CONFIG_HOME=" + Dir + "/config", "HOME=" + Dir, "MENUCFG", "TMP",
+                         "GRALLO", "WENDIXDIR", "COMSPEC"}));
+    ASSERT_TRUE(s.WaitForText("Quit", 5000)) << s.ScreenText();
+    s.SendKeys(kKeyEnter);  // Item 1: echo item-"ran"
+    ASSERT_TRUE(s.WaitFor([&] { return s.Output().rfind("Quit") > s.Output().find("item-ran"); },
+                          5000))
+        << s.ScreenText();
+    s.SendKeys("\x1bq");
+    int status = -1;
+    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<std::string> earlier;
+    for (int i = 1; i <= 20; ++i) earlier.push_back(std::to_string(i));
+    std::vector<std::string> scrolled = s.ScrolledOff();
+    if (c.Pushed) {
+      ASSERT_GE(scrolled.size(), 20u);
+      scrolled.resize(20);
+      EXPECT_EQ(scrolled, earlier);  // nothing of the user's is lost
+    } else {
+      EXPECT_TRUE(scrolled.empty()) << scrolled.size();
+    }
+    // The screen holds the command and its output from the top, and no
+    // earlier row is left among them.
+    int ran = -1;
+    for (int r = 0; r < 25; ++r) {
+      std::string row = s.RowText(r);
+      if (row == "item-ran" && ran < 0) ran = r;
+      for (const std::string& e : earlier) EXPECT_NE(row, e) << "row " << r << "\n" << s.ScreenText();
+    }
+    EXPECT_GE(ran, 0) << s.ScreenText();
+    EXPECT_LE(ran, 3) << s.ScreenText();
+    EXPECT_NE((s.RowText(0) + s.RowText(1)).find("echo item-\"ran\""), std::string::npos)
+        << s.ScreenText();
+  }
+}
+
 TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
   Start({"&" + Fixture("two_items.cfg")});
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();

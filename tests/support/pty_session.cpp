@@ -65,12 +65,32 @@ struct PtySessionCallbacks {
     if (prop == VTERM_PROP_ALTSCREEN) s->AltScreenOn = val->boolean != 0;
     return 1;
   }
+  static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
+    PtySession* s = static_cast<PtySession*>(user);
+    std::string line;
+    size_t keep = 0;
+    for (int c = 0; c < cols; ++c) {
+      if (cells[c].chars[0] == static_cast<uint32_t>(-1)) continue;
+      if (cells[c].chars[0] == 0) {
+        line += ' ';
+        continue;
+      }
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cells[c].chars[i] != 0; ++i) {
+        AppendUtf8Char(line, cells[c].chars[i]);
+      }
+      keep = line.size();
+    }
+    line.resize(keep);
+    s->Scrollback.push_back(line);
+    return 1;
+  }
 };
 
 namespace {
 
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, &PtySessionCallbacks::SetTermProp, nullptr, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, &PtySessionCallbacks::SetTermProp, nullptr, nullptr,
+    &PtySessionCallbacks::PushLine, nullptr};
 
 }  // namespace
 
@@ -92,7 +112,7 @@ void PtySession::OnOutput(const char* bytes, size_t n, void* user) {
   // A reply of the terminal (cursor position report, device attributes)
   // goes back to the program as input.
   PtySession* s = static_cast<PtySession*>(user);
-  if (s->Master >= 0) {
+  if (s->Master >= 0 && s->Answering) {
     ssize_t w = ::write(s->Master, bytes, n);
     (void)w;
   }

@@ -112,6 +112,11 @@ class PtySession {
   bool AltScreen() const { return AltScreenOn; }
   // Every byte the program wrote, in order.
   const std::string& Output() const { return Bytes; }
+  // The rows scrolled off the top into the scrollback, oldest first, as
+  // RowText gives them.
+  const std::vector<std::string>& ScrolledOff() const { return Scrollback; }
+  // Whether the screen answers the program's queries (default: it does).
+  void SetAnswering(bool on) { Answering = on; }
 
  private:
   void Feed(const char* bytes, size_t n);
@@ -124,6 +129,8 @@ class PtySession {
   int ExitStatus = 0;
   int RowCount = 0, ColCount = 0;
   bool CursorShown = true, AltScreenOn = false;
+  bool Answering = true;
+  std::vector<std::string> Scrollback;
   VTerm* Term = nullptr;
   VTermScreen* Screen = nullptr;
   std::string Bytes;
