@@ -7,15 +7,25 @@
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
                           std::vector<std::string>& env, std::string& problem) {
   env = host;
-  if (!EnvIsSet(host, "GRALLO") && !EnvIsSet(host, "WENDIXDIR")) {
+  const bool menuDirWanted = !EnvIsSet(host, "GRALLO") && !EnvIsSet(host, "WENDIXDIR");
+  const bool configWanted = !EnvIsSet(host, "MENUCFG") && !EnvIsSet(host, "TMP");
+  if (!menuDirWanted && !configWanted) return true;
+  std::string dir;
+  if (!PrepareUserConfigDir(host, dir, problem)) {
+    problem += configWanted ? "; set MenuCfg to name the menu file"
+                            : "; set Grallo to name the menu directory";
+    return false;
+  }
+  if (menuDirWanted) {
     // GRALLO names the menu directory itself ("\menu" is not appended).
-    std::string examples = FindExampleMenuDir(selfDir);
-    if (!examples.empty()) SetEnvEntry(env, "GRALLO", examples);
+    std::string menuDir;
+    if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir), {"standard.cfg", "menu.hlp"}, menuDir,
+                            problem)) {
+      problem += "; set Grallo to name the menu directory";
+      return false;
+    }
+    SetEnvEntry(env, "GRALLO", menuDir);
   }
-  if (!EnvIsSet(host, "MENUCFG") && !EnvIsSet(host, "TMP")) {
-    std::string dir;
-    if (!PrepareUserConfigDir(host, dir, problem)) return false;
-    SetEnvEntry(env, "MENUCFG", dir + "/menu.cfg");
-  }
+  if (configWanted) SetEnvEntry(env, "MENUCFG", dir + "/menu.cfg");
   return true;
 }

@@ -45,7 +45,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   std::vector<std::string> menuEnv;
   std::string problem;
   if (!BuildMenuEnvironment(host, self, menuEnv, problem)) {
-    return Fail(session, problem + "; set MenuCfg to name the menu file", 1);
+    return Fail(session, problem, 1);
   }
 
   int blockFd = -1;

@@ -1,7 +1,9 @@
 #include "controller/user_config_dir.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,80 @@ bool SafeDir(const std::string& dir, bool rootToo, bool stickyOk, std::string& p
   return true;
 }
 
+bool WriteWhole(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Copies the regular file `from` to `to` unless something is at `to`
+// already. The bytes go to a fresh temporary file in the same directory,
+// which then gets the name by link(): that fails rather than replace
+// anything that appeared meanwhile. A source that is missing is skipped.
+bool SeedFile(const std::string& from, const std::string& to, std::string& problem) {
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return true;  // the user's own: left alone
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return true;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return true;
+  }
+  std::string temp = to + ".XXXXXX";
+  int out = ::mkostemp(&temp[0], O_CLOEXEC);
+  if (out < 0) {
+    problem = "cannot copy " + from + " to " + to + ": " + std::strerror(errno);
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteWhole(out, buffer, static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  int error = errno;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+    ok = false;
+    error = errno;
+  }
+  ::unlink(temp.c_str());
+  if (!ok) problem = "cannot copy " + from + " to " + to + ": " + std::strerror(error);
+  return ok;
+}
+
 }  // namespace
+
+bool PrepareUserMenuDir(const std::string& configDir, const std::string& examples,
+                        const std::vector<std::string>& seedFiles, std::string& dir,
+                        std::string& problem) {
+  dir = configDir + "/menu";
+  if (!MakeDir(dir, problem) ||
+      !SafeDir(dir, /*rootToo=*/false, /*stickyOk=*/false, problem)) {
+    return false;
+  }
+  if (examples.empty()) return true;
+  for (const std::string& name : seedFiles) {
+    if (!SeedFile(examples + "/" + name, dir + "/" + name, problem)) return false;
+  }
+  return true;
+}
 
 bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
                           std::string& problem) {

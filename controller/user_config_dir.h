@@ -12,3 +12,13 @@
 // `problem` saying what is wrong.
 bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
                           std::string& problem);
+
+// The per-user menu directory <dir>/menu beside the per-user menu.cfg: made
+// and checked as PrepareUserConfigDir does, then seeded with each of
+// `seedFiles` from `examples` (when that is not empty) that the directory
+// does not hold yet. A file already there, the user's own, is never
+// replaced, nor is a link at its name followed; a copy appears whole or not
+// at all. Returns the directory, or false with one line in `problem`.
+bool PrepareUserMenuDir(const std::string& configDir, const std::string& examples,
+                        const std::vector<std::string>& seedFiles, std::string& dir,
+                        std::string& problem);

@@ -1,6 +1,8 @@
 // The Controller's small procedures: the command taken from the block, the
 // interpreter, the arguments and the out-of-the-box environment.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include "controller/menu_environment.h"
 #include "controller/take_command.h"
 #include "controller/wendix_options.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -62,53 +65,72 @@ TEST(ParseWendixArgs, TalkOnlyFirst) {
 }
 
 TEST(BuildMenuEnvironment, TheUsersSettingsWin) {
-  char pattern[] = "/tmp/wendix-env-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  TempDir temp("wendix-env");
+  const std::string dir = temp.Path;
   std::string self = MENU_BIN_DIR;  // the examples lie at ../../examples/menu
-  std::string examples = std::string(MENU_SOURCE_DIR) + "/examples/menu";
-  char real[4096];
-  ASSERT_NE(::realpath(examples.c_str(), real), nullptr);
+  const std::string examples = std::string(MENU_SOURCE_DIR) + "/examples/menu";
+  const std::string menuDir = dir + "/wendix/menu";
   std::string config = "XDG_CONFIG_HOME=" + dir;
   struct Case {
     std::vector<std::string> Host;
-    const char* Grallo;   // expected GRALLO, nullptr: as the host has it / none
+    bool GralloAdded;     // GRALLO set to the per-user menu directory
     bool MenuCfgAdded;
+    size_t Entries;       // nothing else is added
   } cases[] = {
-      {{config}, real, true},
-      {{config, "Grallo=/mine"}, nullptr, true},
-      {{config, "wendixdir=/w"}, nullptr, true},
-      {{config, "GRALLO="}, real, true},  // empty counts as unset
-      {{config, "MenuCfg=/my.cfg"}, real, false},
-      {{config, "TMP=/tmp"}, real, false},
+      {{config}, true, true, 3},
+      {{config, "Grallo=/mine"}, false, true, 3},
+      {{config, "wendixdir=/w"}, false, true, 3},
+      {{config, "GRALLO="}, true, true, 3},  // empty counts as unset (and is replaced)
+      {{config, "MenuCfg=/my.cfg"}, true, false, 3},
+      {{config, "TMP=/tmp"}, true, false, 3},
+      {{config, "TMP=/tmp", "Grallo=/mine"}, false, false, 3},
   };
   for (const Case& c : cases) {
     std::vector<std::string> env;
     std::string problem;
     ASSERT_TRUE(BuildMenuEnvironment(c.Host, self, env, problem)) << problem;
+    EXPECT_EQ(env.size(), c.Entries);
     std::string value;
-    if (c.Grallo != nullptr) {
-      ASSERT_TRUE(FindEnvEntry(env, "GRALLO", value));
-      EXPECT_EQ(value, c.Grallo);
-    } else {
-      EXPECT_EQ(env.size(), c.Host.size() + (c.MenuCfgAdded ? 1 : 0));  // nothing else added
-      EXPECT_FALSE(FindEnvEntry(env, "GRALLO", value) && value == real);
-    }
+    bool grallo = FindEnvEntry(env, "GRALLO", value) && value == menuDir;
+    EXPECT_EQ(grallo, c.GralloAdded) << value;
     bool added = FindEnvEntry(env, "MENUCFG", value) && value == dir + "/wendix/menu.cfg";
     EXPECT_EQ(added, c.MenuCfgAdded) << value;
   }
-  struct stat st;
-  ASSERT_EQ(::stat((dir + "/wendix").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  // A link planted in place of the directory is refused.
-  ASSERT_EQ(::rmdir((dir + "/wendix").c_str()), 0);
-  ASSERT_EQ(::symlink("/tmp", (dir + "/wendix").c_str()), 0);
+  for (const char* d : {"/wendix", "/wendix/menu"}) {
+    struct stat st;
+    ASSERT_EQ(::stat((dir + d).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
+  }
+  // Seeded with copies of the example menu and its help screen.
+  for (const char* name : {"/standard.cfg", "/menu.hlp"}) {
+    EXPECT_EQ(ReadAll(menuDir + name), ReadAll(examples + name)) << name;
+    EXPECT_FALSE(ReadAll(menuDir + name).empty()) << name;
+  }
+  // The user's own files are never replaced, and a link at a seed's name is
+  // not written through; what is missing is copied again.
+  std::ofstream(menuDir + "/standard.cfg", std::ios::trunc) << "mine";
+  ASSERT_EQ(::unlink((menuDir + "/menu.hlp").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "/elsewhere").c_str(), (menuDir + "/menu.hlp").c_str()), 0);
   std::vector<std::string> env;
   std::string problem;
+  ASSERT_TRUE(BuildMenuEnvironment({config}, self, env, problem)) << problem;
+  EXPECT_EQ(ReadAll(menuDir + "/standard.cfg"), "mine");
+  struct stat st;
+  EXPECT_NE(::stat((dir + "/elsewhere").c_str(), &st), 0);
+  ASSERT_EQ(::unlink((menuDir + "/menu.hlp").c_str()), 0);
+  ASSERT_TRUE(BuildMenuEnvironment({config}, self, env, problem)) << problem;
+  EXPECT_EQ(ReadAll(menuDir + "/menu.hlp"), ReadAll(examples + "/menu.hlp"));
+
+  // A menu directory others may write is refused, and so is a link planted
+  // in place of the per-user directory.
+  ASSERT_EQ(::chmod(menuDir.c_str(), 0777), 0);
+  EXPECT_FALSE(BuildMenuEnvironment({config}, self, env, problem));
+  EXPECT_NE(problem.find("can be written by other users; set Grallo"), std::string::npos) << problem;
+  EXPECT_TRUE(BuildMenuEnvironment({config, "Grallo=/mine"}, self, env, problem)) << problem;
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "/wendix'").c_str()), 0);
+  ASSERT_EQ(::symlink("/tmp", (dir + "/wendix").c_str()), 0);
   EXPECT_FALSE(BuildMenuEnvironment({config}, self, env, problem));
   EXPECT_NE(problem.find("not a directory"), std::string::npos) << problem;
-  ::unlink((dir + "/wendix").c_str());
-  ::rmdir(dir.c_str());
 }
 
 }  // namespace

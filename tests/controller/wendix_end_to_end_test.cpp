@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -148,22 +149,37 @@ TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
 }
 
 TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
-  Start({});
+  const std::string examples = std::string(MENU_SOURCE_DIR) + "/examples/menu";
+  const std::string exampleHelp = ReadAll(examples + "/menu.hlp");
+  Start({"--talk"});
   // The example menu's first Item.
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
   ASSERT_TRUE(S.WaitForText("ls -la", 5000)) << S.ScreenText();
   S.SendKeys(kKeyF2);
   S.WaitForQuiet(200, 2000);
+  // Shift-F1: the help screen editor; a character written, F2 saves it and
+  // leaves.
+  S.SendKeys("\x1b[1;2P");
+  S.WaitForQuiet(200, 2000);
+  S.SendKeys("#");
+  S.SendKeys(kKeyF2);
+  S.WaitForQuiet(200, 2000);
   S.SendKeys("\x1bq");
   EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
-  struct stat st;
-  ASSERT_EQ(::stat((Dir + "/config/wendix").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  std::ifstream saved(Dir + "/config/wendix/menu.cfg", std::ios::binary);
-  ASSERT_TRUE(saved.good());
-  std::stringstream text;
-  text << saved.rdbuf();
-  EXPECT_NE(text.str().find("ls -la"), std::string::npos);
+  for (const char* d : {"/config/wendix", "/config/wendix/menu"}) {
+    struct stat st;
+    ASSERT_EQ(::stat((Dir + d).c_str(), &st), 0) << d;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
+  }
+  std::string saved = ReadAll(Dir + "/config/wendix/menu.cfg");
+  EXPECT_NE(saved.find("ls -la"), std::string::npos);
+  // The help screen was saved in the per-user menu directory; the project's
+  // own files are never written.
+  std::string help = ReadAll(Dir + "/config/wendix/menu/menu.hlp");
+  EXPECT_EQ(help.size(), exampleHelp.size());
+  EXPECT_NE(help, exampleHelp);
+  EXPECT_EQ(ReadAll(examples + "/menu.hlp"), exampleHelp);
+  EXPECT_EQ(ReadAll(Dir + "/config/wendix/menu/standard.cfg"), ReadAll(examples + "/standard.cfg"));
 }
 
 TEST_F(WendixTest, TheUsersMenuCfgWinsAndAnUnsafePlaceIsRefused) {
