@@ -147,7 +147,7 @@ void TerminalSession::Finish() {
 }
 
 bool TerminalSession::PrepareMenu(ChildSpec& spec) {
-  HandoverScreen screen;
+  HandoverScreen& screen = MenuScreen;
   Copy.Snapshot(screen);
   if (!WriteScreenHandover(HandoverFd, screen)) return false;
   spec.InheritFds.push_back(HandoverFd);
@@ -171,12 +171,56 @@ bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
   ::close(slave);
   if (pid < 0) return false;
   bool ended = Relay(pid, status);
+  if (role == ChildRole::Menu && ended && WIFSIGNALED(status)) PutBackMenuScreen();
   if (role == ChildRole::Command && Stop == 0) {
     // Whatever screen modes the command left are put back.
     std::string tidy = Copy.Tidy(/*shape=*/false);
     WriteAll(OutFd, tidy.data(), tidy.size());
   }
   return ended;
+}
+
+void TerminalSession::PutBackMenuScreen() {
+  // The menu was killed with its window on the screen: the screen it was
+  // handed is drawn again, as far as it fits the terminal's size now, with
+  // the rest erased; then the cursor goes where it was. What follows (the
+  // Controller's message) starts on a line of its own.
+  const HandoverScreen& s = MenuScreen;
+  if (s.Rows <= 0 || s.Cols <= 0 || s.Glyphs.size() != static_cast<size_t>(s.Rows) * s.Cols) return;
+  const int rows = s.Rows < Rows ? s.Rows : Rows;
+  const int cols = s.Cols < Cols ? s.Cols : Cols;
+  auto cup = [](std::string& out, int row, int col) {
+    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";  // CUP
+  };
+  std::string out;
+  for (int r = 0; r < rows; ++r) {
+    cup(out, r, 0);
+    HandoverGlyph pen = {};
+    for (int c = 0; c < cols; ++c) {
+      HandoverGlyph g = s.Glyphs[static_cast<size_t>(r) * s.Cols + c];
+      if (g.Width == 0 && c > 0) continue;  // drawn with its left half
+      if (g.Width != 1 && (g.Width == 0 || c + 1 >= cols)) {
+        // Half a wide glyph at an edge: a blank in its colours.
+        g.Chars[0] = 0;
+        g.Width = 1;
+      }
+      if (c == 0 || !SameRendition(g, pen)) AppendGlyphRendition(g, out);
+      pen = g;
+      AppendGlyphText(g, out);
+    }
+    if (cols < Cols) out += "\x1b[0m\x1b[K";  // EL: the rest of the row
+  }
+  out += "\x1b[0m";
+  if (rows < Rows) {
+    cup(out, rows, 0);
+    out += "\x1b[J";  // ED: the rows below
+  }
+  int row = s.CursorRow < rows ? s.CursorRow : rows - 1;
+  int col = s.CursorCol < cols ? s.CursorCol : cols - 1;
+  cup(out, row, col);
+  if (col != 0) out += "\r\n";
+  WriteAll(OutFd, out.data(), out.size());
+  Copy.Feed(out.data(), out.size());
 }
 
 bool TerminalSession::PassOutput() {

@@ -4,7 +4,9 @@
 // user's terminal reach the pseudo-terminal and the copy. Before each menu
 // start the copy is handed to grallo (WENDIX_SCREEN); after each command
 // the terminal's modes are put back, so a command that crashed or left raw
-// mode, a hidden cursor or the alternate screen does not break the menu.
+// mode, a hidden cursor or the alternate screen does not break the menu. A
+// menu killed by a signal leaves its window behind: the screen it was
+// handed is drawn again.
 #pragma once
 #include <string>
 #include <termios.h>
@@ -39,6 +41,7 @@ class TerminalSession : public ChildSession {
   bool PrepareMenu(ChildSpec& spec);
   bool AskOuterCursor(int& row, int& col);
   void ClearOuterScreen(int rows);
+  void PutBackMenuScreen();
 
   PtyPair Pty;
   ScreenCopy Copy;
@@ -51,6 +54,7 @@ class TerminalSession : public ChildSession {
   int HandoverFd = -1;
   int Stop = 0;
   bool Finished = false;
+  HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal
   long long ReportDueUntil = 0;  // a late cursor report is dropped until then (ms)
 };

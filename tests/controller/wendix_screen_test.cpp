@@ -227,17 +227,51 @@ TEST_P(WendixSignalTest, EndsTheCommandAndPutsTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(TermAndHup, WendixSignalTest, ::testing::Values(SIGTERM, SIGHUP));
 
-TEST_F(WendixScreenTest, GralloKilledEndsWendixWithAMessage) {
+class GralloKilledTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};
+
+// grallo killed with its window shown: wendix puts the screen back as it
+// was before that menu start, and its message starts a line of its own.
+TEST_P(GralloKilledTest, EndsWendixWithAMessageOnTheScreenAsItWas) {
+  const int sig = GetParam();
   Start();
+  RunItem('a');
+  // Esc: the screen behind the window, as it was before the menu came.
+  S.SendKeys(kKeyEsc);
+  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
+  S.WaitForQuiet(50, 1000);
+  std::map<std::string, std::vector<PtyCell>> before;
+  for (int r = 0; r < 25; ++r) {
+    std::string text = S.RowText(r);
+    if (text.rfind("line ", 0) == 0) before[text.substr(0, 7)] = RowCells(S, r);
+  }
+  ASSERT_GE(before.size(), 20u) << S.ScreenText();
+  S.SendKeys(" ");
+  ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
+
   pid_t grallo = ChildNamed(S.Pid(), "grallo");
   ASSERT_GT(grallo, 0);
-  ::kill(grallo, SIGKILL);
+  ::kill(grallo, sig);
   int status = -1;
   ASSERT_TRUE(S.WaitForExit(3000, status));
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGKILL);
-  EXPECT_TRUE(S.WaitForText("grallo ended with signal 9", 1000)) << S.ScreenText();
+  EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+  const std::string message = "wendix: grallo ended with signal " + std::to_string(sig);
+  int rowOfMessage = -1;
+  int seen = 0;
+  for (int r = 0; r < 25; ++r) {
+    std::string text = S.RowText(r);
+    if (text.rfind(message, 0) == 0) rowOfMessage = r;
+    EXPECT_EQ(text.find("Quit"), std::string::npos) << S.ScreenText();
+    EXPECT_EQ(text.find("\u2502"), std::string::npos) << "window frame left\n" << S.ScreenText();
+    if (text.rfind("line ", 0) != 0 || !before.count(text.substr(0, 7))) continue;
+    ++seen;
+    EXPECT_TRUE(RowCells(S, r) == before[text.substr(0, 7)]) << "row " << r << "\n" << S.ScreenText();
+  }
+  EXPECT_GE(rowOfMessage, 0) << S.ScreenText();
+  EXPECT_GE(seen, 20) << S.ScreenText();
   EXPECT_TRUE(S.CursorVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(KillAndTerm, GralloKilledTest, ::testing::Values(SIGKILL, SIGTERM));
 
 }  // namespace
