@@ -18,6 +18,9 @@ class ChildSession {
   // The signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that asked the Controller
   // to end, or 0.
   virtual int StopSignal() const = 0;
+  // True when the child was hung up because the Controller's standard
+  // input ended (nobody can type again); Run then returned false.
+  virtual bool InputEnded() const { return false; }
   // Puts the user's terminal back as it was. Safe to call more than once.
   virtual void Finish() = 0;
 };

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr char kInputEnded[] = "standard input has ended; the programs were hung up";
+
 int Fail(ChildSession& session, const std::string& line, int code) {
   session.Finish();
   std::fprintf(stderr, "wendix: %s\n", line.c_str());
@@ -26,6 +28,7 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
     session.Finish();
     return 128 + session.StopSignal();
   }
+  if (session.InputEnded()) return Fail(session, kInputEnded, 1);
   if (status == -1) return Fail(session, std::string("cannot start ") + name, 127);
   return Fail(session, std::string(name) + " ended with " + DescribeEnd(status), EndCode(status));
 }
@@ -83,9 +86,12 @@ int RunController(const WendixOptions& options, ChildSession& session) {
     run.SearchPath = true;
     run.Env = host;
     // The command's own end (any exit code or signal) is the user's business.
-    if (!session.Run(run, ChildRole::Command, status) && session.StopSignal() != 0) {
-      session.Finish();
-      return 128 + session.StopSignal();
+    if (!session.Run(run, ChildRole::Command, status)) {
+      if (session.StopSignal() != 0) {
+        session.Finish();
+        return 128 + session.StopSignal();
+      }
+      if (session.InputEnded()) return Fail(session, kInputEnded, 1);
     }
   }
   session.Finish();

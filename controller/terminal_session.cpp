@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kChunk = 65536;
 constexpr int kCursorAnswerMs = 200;   // how long the start waits for the cursor report
 constexpr int kLateAnswerMs = 5000;    // a report later than this is taken for keys
+constexpr int kInputSettleMs = 500;    // after the end of input, once every key is read
+constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
 
 // Finds the first cursor position report (CSI row ; col R) in bytes and
 // removes it. Row and column are 1-based, as the terminal sends them.
@@ -157,7 +160,7 @@ bool TerminalSession::PrepareMenu(ChildSpec& spec) {
 
 bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
   status = -1;
-  if (Stop != 0) return false;
+  if (Stop != 0 || Ended) return false;
   // Without a hand-over the menu starts as it would on its own.
   if (role == ChildRole::Menu) PrepareMenu(spec);
   int slave = OpenPtySlave(Pty.Master);
@@ -267,7 +270,7 @@ void TerminalSession::PassInput() {
   ssize_t n = ::read(InFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
-    InOpen = false;  // end of input: the children see no more keys
+    EndOfInput();
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
@@ -320,7 +323,8 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
               0};
     fds[1] = {SignalPipeFd(), POLLIN, 0};
     fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
-    if (::poll(fds, 3, -1) < 0 && errno != EINTR) return false;
+    // After the end of input the children's reading is watched.
+    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) return false;
 
     if (fds[0].revents & POLLIN) PassOutput();
     if (fds[0].revents & POLLOUT) FlushInput();
@@ -329,14 +333,8 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) hungUp = true;
     if (fds[2].revents & POLLIN) {
       PassInput();
-    } else if (fds[2].revents & (POLLHUP | POLLERR)) {
-      InOpen = false;
-      if (OuterRaw) {
-        // The user's terminal went away: as SIGHUP.
-        Stop = SIGHUP;
-        EndChildren(pid, status);
-        return false;
-      }
+    } else if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      EndOfInput();
     }
     if (fds[1].revents & POLLIN) {
       for (int sig = TakeSignal(); sig != 0; sig = TakeSignal()) {
@@ -358,5 +356,40 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
       Drain();
       return true;
     }
+    if (!InOpen && InputTaken()) {
+      // Nobody can type again: as a terminal that closes.
+      Ended = true;
+      EndChildren(pid, status);
+      return false;
+    }
   }
+}
+
+void TerminalSession::EndOfInput() {
+  if (!InOpen) return;
+  InOpen = false;
+  InputGoneAt = NowMs();
+  QuietSince = 0;
+}
+
+bool TerminalSession::InputTaken() {
+  // The keys read before the end still reach the children: they are all
+  // written to the pseudo-terminal and read from it, and some time has
+  // passed for what they do, before the children are hung up.
+  const long long now = NowMs();
+  if (now - InputGoneAt >= kInputEndWaitMs) return true;
+  int queued = 0;
+  if (Input.empty()) {
+    int slave = OpenPtySlave(Pty.Master);
+    if (slave >= 0) {
+      if (::ioctl(slave, FIONREAD, &queued) != 0) queued = 0;
+      ::close(slave);
+    }
+  }
+  if (!Input.empty() || queued > 0) {
+    QuietSince = 0;
+    return false;
+  }
+  if (QuietSince == 0) QuietSince = now;
+  return now - QuietSince >= kInputSettleMs;
 }

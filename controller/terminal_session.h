@@ -6,7 +6,9 @@
 // the terminal's modes are put back, so a command that crashed or left raw
 // mode, a hidden cursor or the alternate screen does not break the menu. A
 // menu killed by a signal leaves its window behind: the screen it was
-// handed is drawn again.
+// handed is drawn again. When standard input ends (end of file, or the
+// terminal hangs up), the children get the keys read before, then are hung
+// up as by a terminal that closes, and no further child starts.
 #pragma once
 #include <string>
 #include <termios.h>
@@ -27,6 +29,7 @@ class TerminalSession : public ChildSession {
   bool Open(int inFd, int outFd);
   bool Run(ChildSpec& spec, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
+  bool InputEnded() const override { return Ended; }
   void Finish() override;
 
  private:
@@ -42,6 +45,8 @@ class TerminalSession : public ChildSession {
   bool AskOuterCursor(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
+  void EndOfInput();
+  bool InputTaken();
 
   PtyPair Pty;
   ScreenCopy Copy;
@@ -53,6 +58,9 @@ class TerminalSession : public ChildSession {
   int Rows = 25, Cols = 80;
   int HandoverFd = -1;
   int Stop = 0;
+  bool Ended = false;             // the children were hung up: input had ended
+  long long InputGoneAt = 0;      // when input ended (ms)
+  long long QuietSince = 0;       // since then, when every key had been read
   bool Finished = false;
   HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal

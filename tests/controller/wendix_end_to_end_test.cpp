@@ -1,7 +1,11 @@
 // wendix with the real kesto and grallo, in a pseudo-terminal whose outer
 // terminal is a libvterm screen.
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -126,6 +130,73 @@ TEST_F(WendixTest, EarlierOutputGoesIntoTheScrollbackAndOutputFollowsOnFromTheTo
     EXPECT_LE(ran, 3) << s.ScreenText();
     EXPECT_NE((s.RowText(0) + s.RowText(1)).find("echo item-\"ran\""), std::string::npos)
         << s.ScreenText();
+  }
+}
+
+// wendix with no terminal at all (setsid, output to a file): when its
+// standard input ends, the keys read before it still count, then the
+// children are hung up and wendix ends with a message instead of waiting
+// for keys for ever.
+TEST_F(WendixTest, TheEndOfInputHangsUpTheChildrenAndEndsIt) {
+  struct Case {
+    bool DevNull;       // else a pipe, closed once the menu shows
+    const char* Keys;   // written to the pipe before it closes
+    int Code;
+  } cases[] = {
+      {true, "", 1},
+      {false, "", 1},
+      {false, "\x1bq", 0},  // Quit, typed just before the end: taken
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    const std::string out = Dir + "/out", err = Dir + "/err";
+    ::unlink(out.c_str());
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + Dir + "/config", "HOME=" + Dir,
+                                    "PATH=/usr/bin:/bin", "TERM=xterm"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::string wendix = kBin + "/wendix", file = "&" + Fixture("two_items.cfg");
+    char* argv[] = {&wendix[0], &file[0], nullptr};
+    int keys[2] = {-1, -1};
+    ASSERT_EQ(::pipe(keys), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setsid();
+      int in = c.DevNull ? ::open("/dev/null", O_RDONLY) : keys[0];
+      ::dup2(in, 0);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      ::close(keys[1]);
+      ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(keys[0]);
+    auto waitFor = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        ::usleep(10000);
+      }
+      return false;
+    };
+    if (!c.DevNull) {
+      EXPECT_TRUE(waitFor([&] { return ReadAll(out).find("Quit") != std::string::npos; }));
+      ASSERT_EQ(::write(keys[1], c.Keys, std::strlen(c.Keys)), static_cast<ssize_t>(std::strlen(c.Keys)));
+    }
+    ::close(keys[1]);
+    int status = -1;
+    bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "wendix still waits for keys";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.Code) << ReadAll(err);
+    if (c.Code != 0) {
+      EXPECT_EQ(ReadAll(err), "wendix: standard input has ended; the programs were hung up\n");
+    }
   }
 }
 
