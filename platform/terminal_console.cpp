@@ -136,7 +136,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
       ::cfmakeraw(&raw);
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
-      ::tcsetattr(Options.InFd, TCSAFLUSH, &raw);
+      // TCSANOW, not TCSAFLUSH: keys typed ahead (while a command ended)
+      // stay pending for the menu, as the PC's keyboard buffer keeps them.
+      ::tcsetattr(Options.InFd, TCSANOW, &raw);
     }
   }
   std::vector<uint8_t> hello;

@@ -26,7 +26,9 @@
 //
 // Keys: xterm's CSI and SS3 forms, the terminfo entry's forms, ESC + key as
 // Alt, UTF-8 as CP895 (a character without a CP895 form rings the bell and
-// is dropped). The kitty keyboard protocol is not used, so the keypad's
+// is dropped). Keys typed before the console starts are kept for the menu
+// (raw mode is set without flushing the input), as the PC's keyboard buffer
+// keeps typeahead. The kitty keyboard protocol is not used, so the keypad's
 // cursor keys come as the grey ones. Terminal answers (cursor position,
 // DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
 // and waited for at the end, so no late answer reaches the shell. Should the

@@ -1,6 +1,7 @@
 // The terminal console on a pseudo-terminal: keys with the real Esc wait,
-// sequences split across reads, the cursor report, raw mode and its restore,
-// and the whole start-up path with the fatal-signal restore in a child.
+// sequences split across reads, keys typed ahead, the cursor report, raw
+// mode and its restore, and the whole start-up path with the fatal-signal
+// restore in a child.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -109,6 +110,23 @@ TEST_F(Pty, AltModeAlreadySetStaysSet) {
   EXPECT_EQ(Drain(Master).find("1036l"), std::string::npos);
   pollfd p{Slave, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 0), 0) << "answers left in the terminal's input";
+}
+
+// Keys typed before the console starts (while the terminal was still in
+// line mode) are read as keys, in order, and the answers to the start-up
+// questions that come behind them are not.
+TEST_F(Pty, KeysTypedAheadReachTheMenuAndAnswersDoNot) {
+  Send(Master, "a\x1b[B");  // 'a', then grey Down
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  TerminalConsole con(Options(), nullptr);
+  Drain(Master);
+  Send(Master, "\x1b[?1036;2$y" "\x1b[7;12R" "\x1b[?62;22c" "z");
+  EXPECT_EQ(con.ReadKey(), 0x611E);
+  EXPECT_EQ(con.ReadKey(), 0xE050);
+  EXPECT_EQ(con.ReadKey(), 0x7A2C);
+  uint16_t provisional = 0, reported = 0;
+  EXPECT_TRUE(con.TakeStartCursor(provisional, reported));
+  EXPECT_EQ(reported, (6 << 8) | 11);
 }
 
 TEST_F(Pty, EscWaitAndSplitSequences) {
