@@ -350,15 +350,20 @@ void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, 
   s.DirtyTo.assign(s.Rows, -1);
   if (s.VisibleRows <= 0) s.VisibleRows = s.Rows;
   if (s.VisibleCols <= 0) s.VisibleCols = s.Cols;
-  s.Originals.clear();
-  s.HasOriginal.clear();
+  s.HasOriginal.assign(n, 1);
   if (start != nullptr) {
     s.Originals.assign(start, start + n);
-    s.HasOriginal.assign(n, 1);
-    for (size_t i = 0; i < n; ++i) {
-      s.Cells[i] = s.Shown[i] = MakeCell(start[i].Char, start[i].Attr);
-      s.ShownState[i] = kShownOriginal;
-    }
+  } else {
+    // Nothing is known of the screen: every cell starts as a blank in the
+    // terminal's own colours, which is also what comes back under a window
+    // (a blank in 07h would be light grey on black on a light terminal).
+    TerminalStartCell blank;
+    blank.Glyph[0] = U' ';
+    s.Originals.assign(n, blank);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    s.Cells[i] = s.Shown[i] = MakeCell(s.Originals[i].Char, s.Originals[i].Attr);
+    s.ShownState[i] = kShownOriginal;
   }
 }
 

@@ -58,7 +58,7 @@ int CursorStyleOf(uint16_t shape, int charHeight);
 struct TerminalScreen {
   int Rows = 0, Cols = 0;
   std::vector<Cell> Cells;                   // the grid: what the logic wrote
-  std::vector<TerminalStartCell> Originals;  // the hand-over, empty without one
+  std::vector<TerminalStartCell> Originals;  // the starting cells' original forms
   std::vector<uint8_t> HasOriginal;          // the cell's original still applies at its place
 
   // The terminal as last drawn.
@@ -82,9 +82,12 @@ struct TerminalScreen {
 
 enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };
 
-// Sets up a screen of rows x cols (clamped to 1..255) with blank cells in
-// attribute 07h that the terminal is taken to show already, or with the
-// hand-over's cells (shown in their original form).
+// Sets up a screen of rows x cols (clamped to 1..255) with the hand-over's
+// cells, or without one with blanks in attribute 07h whose original form is
+// a blank in the terminal's default colours; the terminal is taken to show
+// every cell in its original form already. A cell that holds its starting
+// value again (a window hidden) is drawn in its original form; cells the
+// program writes otherwise get the colours of their PC attribute.
 void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour,
                         const TerminalStartCell* start);
 

@@ -172,6 +172,49 @@ TEST(Renderer, UnchangedGridSendsNothingAndOneCellIsSmall) {
   EXPECT_EQ(rig.Vt.CellAt(3, 3).chars[0], static_cast<uint32_t>('x'));
 }
 
+// Without a hand-over the starting blanks are the terminal's own: a window
+// hidden again gives back blanks in the default colours (no black box on a
+// light terminal), while what the program writes in 07h keeps its colours.
+TEST(Renderer, StartingBlanksComeBackInTheTerminalsDefaultColours) {
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "truecolor" : "16 colours");
+    Rig rig(10, 20, trueColour);
+    UseConsole(*rig.Con);
+    ReadScreenInfo();
+    EXPECT_EQ(gScreenInfo.LastRowAttr, 0x07);
+    EXPECT_EQ(ScreenCell(4, 4), MakeCell(' ', 0x07));
+    ScreenImage saved;
+    SaveScreen(saved);
+    for (int r = 2; r <= 5; ++r) {
+      for (int c = 3; c <= 12; ++c) SetScreenCell(r, c, MakeCell(0xC4, 0x1F));
+    }
+    rig.Flush();
+    EXPECT_EQ(rig.Vt.CellAt(3, 5).chars[0], 0x2500u);
+    RestoreScreen(saved);
+    SetScreenCell(8, 1, MakeCell('x', 0x07));
+    SetScreenCell(8, 2, MakeCell(' ', 0x70));
+    rig.Flush();
+    for (int r = 2; r <= 5; ++r) {
+      for (int c = 3; c <= 12; ++c) {
+        VTermScreenCell vc = rig.Vt.CellAt(r, c);
+        EXPECT_TRUE(vc.chars[0] == ' ' || vc.chars[0] == 0) << r << "," << c;
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg)) << r << "," << c;
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << r << "," << c;
+      }
+    }
+    VTermScreenCell x = rig.Vt.CellAt(8, 1);
+    EXPECT_EQ(x.chars[0], static_cast<uint32_t>('x'));
+    ExpectColour(rig.Vt, x.fg, 0x07, trueColour, "foreground", 8, 1);
+    ExpectColour(rig.Vt, x.bg, 0x00, trueColour, "background", 8, 1);
+    ExpectColour(rig.Vt, rig.Vt.CellAt(8, 2).bg, 0x07, trueColour, "background", 8, 2);
+    // A row scrolled in holds the program's blanks: explicit colours.
+    SetCursor(0, 9);
+    LineFeed();
+    rig.Flush();
+    ExpectColour(rig.Vt, rig.Vt.CellAt(9, 0).bg, 0x00, trueColour, "background", 9, 0);
+  }
+}
+
 TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
   Rig rig(25, 80, false);
   UseConsole(*rig.Con);
