@@ -200,6 +200,21 @@ TEST_F(WendixTest, TheEndOfInputHangsUpTheChildrenAndEndsIt) {
   }
 }
 
+// Keys typed while a command is still running reach the menu that follows
+// it, as the PC's keyboard buffer keeps them.
+TEST_F(WendixTest, KeysTypedDuringACommandReachTheNextMenu) {
+  Start({"&" + Fixture("typeahead.cfg")});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys(kKeyEnter);  // Item 1: sleep 0.5
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().find("sleep 0.5") != std::string::npos; }, 5000));
+  S.SendKeys("\x1b" "b");  // Alt+B, typed while it sleeps: echo typed-"ahead"
+  ASSERT_TRUE(S.WaitForText("typed-ahead", 5000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().rfind("typed-ahead"); },
+                        5000));
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+}
+
 TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
   Start({"&" + Fixture("two_items.cfg")});
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
