@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the main job: loads the example menu
-# (examples/menu/standard.cfg) with kesto into a MenuBlock in a block file
-# under a temporary directory, in Talk mode, and prints the block with
-# menublock-dump.
+# Builds the programs and runs the main job: the menu. wendix starts with the
+# example menu (copied on first use into ~/.config/wendix/menu, beside the
+# menu.cfg that F2 saves and the next start loads). Arguments go to kesto,
+# e.g. scripts/run.sh "&my.cfg".
+#
+#   scripts/run.sh --load-only   loads the example menu with kesto into a
+#                                block file (Talk on) and prints it with
+#                                menublock-dump, without starting the menu
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target kesto menublock-dump
 
+if [ "${1:-}" != "--load-only" ]; then
+  cmake --build build -j "$(nproc)" --target kesto grallo wendix
+  exec build/bin/wendix "$@"
+fi
+
+cmake --build build -j "$(nproc)" --target kesto menublock-dump
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 block="$work/block.bin"
