@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "platform/cp895.h"
+
 extern char** environ;
 
 namespace {
@@ -21,24 +23,6 @@ using Clock = std::chrono::steady_clock;
 int MsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
-}
-
-void AppendUtf8Char(std::string& out, uint32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
 }
 
 PtyColour ColourOf(const VTermColor& c, bool isFg) {
@@ -76,7 +60,7 @@ struct PtySessionCallbacks {
         continue;
       }
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cells[c].chars[i] != 0; ++i) {
-        AppendUtf8Char(line, cells[c].chars[i]);
+        AppendUtf8(line, cells[c].chars[i]);
       }
       keep = line.size();
     }
@@ -300,7 +284,7 @@ std::string PtySession::RowText(int row) const {
       continue;
     }
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8Char(out, cell.chars[i]);
+      AppendUtf8(out, cell.chars[i]);
     }
     keep = out.size();
   }
@@ -326,7 +310,7 @@ PtyCell PtySession::CellAt(int row, int col) const {
   } else {
     out.Width = cell.width;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8Char(out.Text, cell.chars[i]);
+      AppendUtf8(out.Text, cell.chars[i]);
     }
   }
   out.Bold = cell.attrs.bold;
