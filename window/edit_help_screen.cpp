@@ -10,13 +10,6 @@ namespace {
 
 constexpr uint8_t kFirstPen = 8;  // dark grey on black
 
-Text HelpFilePath() {
-  ResolveMenuDir();
-  Text path = gStartUp.MenuDir;
-  AppendString(path, "\\menu.hlp");
-  return path;
-}
-
 // The help screen being edited. Every change goes to this image and to the
 // same cell of the top-left 80 x 25 of the screen at once, so on a screen of
 // at least 80 x 25 the two are always equal; on a smaller terminal the cells

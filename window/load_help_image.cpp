@@ -7,12 +7,17 @@
 ScreenImage gHelpImage;
 bool gHelpLoaded = false;
 
-void LoadHelpImage() {
-  if (gHelpLoaded) return;
-  gHelpLoaded = true;
+Text HelpFilePath() {
   ResolveMenuDir();
   Text path = gStartUp.MenuDir;
   AppendString(path, "\\menu.hlp");
+  return path;
+}
+
+void LoadHelpImage() {
+  if (gHelpLoaded) return;
+  gHelpLoaded = true;
+  Text path = HelpFilePath();
   int err = ReadRecordFile(path, gHelpImage.Bytes, kScreenImageSize);
   if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
   if (err != 0) {
@@ -21,6 +26,5 @@ void LoadHelpImage() {
     TalkLine("   ****  Menu Error  ****");
     TalkText("       Nemohu najit soubor: ");
     TalkLine(path);
-    return;
   }
 }
