@@ -14,8 +14,7 @@ constexpr uint8_t kDoubleVertical = 0xBA;     // ║
 
 // Window cell (i, j) on the screen, in the frame's colour.
 void PutOutlineCell(int i, int j, uint8_t ch) {
-  SetScreenCell(gPlacement.WinTop + 1 + i, gPlacement.WinLeft + 2 + j,
-                MakeCell(ch, gStartUp.FrameColour));
+  SetScreenCell(ScreenRowOf(i), ScreenColOf(j), MakeCell(ch, gStartUp.FrameColour));
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ namespace {
 // clears the key, anything else is refused.
 void EditKeyCell(int j, uint8_t attr, uint8_t& key) {
   const int i = Block().YCur;
-  SetCursor(static_cast<uint8_t>(gPlacement.WinLeft + 2 + j),
-            static_cast<uint8_t>(gPlacement.WinTop + 1 + i));
+  CursorToItemColumn(j);
   const KeyCode k = ReadKey();
   if ((k >> 8) == 0x00) {
     key = AltKeyLetter(k);

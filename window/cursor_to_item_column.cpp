@@ -3,7 +3,5 @@
 #include "window/window_geometry.h"
 
 void CursorToItemColumn(int j) {
-  int column = gPlacement.WinLeft + 2 + j;
-  int row = gPlacement.WinTop + 1 + Block().YCur;
-  SetCursor(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+  SetCursor(static_cast<uint8_t>(ScreenColOf(j)), static_cast<uint8_t>(ScreenRowOf(Block().YCur)));
 }

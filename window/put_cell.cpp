@@ -5,7 +5,7 @@
 
 void PutCell(int i, int j, Cell cell) {
   gWindowImage.Set(i, j, cell);
-  SetScreenCell(gPlacement.WinTop + 1 + i, gPlacement.WinLeft + 2 + j, cell);
+  SetScreenCell(ScreenRowOf(i), ScreenColOf(j), cell);
 }
 
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j) { PutCell(Block().YCur, j, MakeCell(ch, attr)); }

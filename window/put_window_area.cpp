@@ -7,7 +7,7 @@ void PutWindowArea(const WindowBuffer& buffer) {
   const MenuBlock& b = Block();
   for (int i = -1; i <= b.VSize + 3; ++i) {
     for (int j = -2; j <= b.HSize + 3; ++j) {
-      SetScreenCell(gPlacement.WinTop + 1 + i, gPlacement.WinLeft + 2 + j, buffer.Get(i, j));
+      SetScreenCell(ScreenRowOf(i), ScreenColOf(j), buffer.Get(i, j));
     }
   }
 }

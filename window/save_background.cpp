@@ -7,7 +7,7 @@ void SaveBackground() {
   const MenuBlock& b = Block();
   for (int i = -1; i <= b.VSize + 3; ++i) {
     for (int j = -2; j <= b.HSize + 3; ++j) {
-      gWindowBackground.Set(i, j, ScreenCell(gPlacement.WinTop + 1 + i, gPlacement.WinLeft + 2 + j));
+      gWindowBackground.Set(i, j, ScreenCell(ScreenRowOf(i), ScreenColOf(j)));
     }
   }
 }
