@@ -3,13 +3,11 @@
 #include "common/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
+#include "window/window_image.h"
 
 ComposeState gCompose;
 
 namespace {
-
-constexpr uint8_t kHotKeyAttr = 0x04;
-constexpr uint8_t kMoveKeyAttr = 0x03;
 
 // The echo: one new line with the hot key, the command and the move key.
 void EchoCommand(uint8_t hotKey, uint8_t moveKey) {

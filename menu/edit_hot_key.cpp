@@ -26,6 +26,6 @@ void EditKeyCell(int j, uint8_t attr, uint8_t& key) {
 
 }  // namespace
 
-void EditHotKey() { EditKeyCell(-1, 4, HotKey(Block(), Block().YCur)); }
+void EditHotKey() { EditKeyCell(-1, kHotKeyAttr, HotKey(Block(), Block().YCur)); }
 
-void EditMoveKey() { EditKeyCell(EditWidth() + 2, 3, MoveKey(Block(), Block().YCur)); }
+void EditMoveKey() { EditKeyCell(EditWidth() + 2, kMoveKeyAttr, MoveKey(Block(), Block().YCur)); }

@@ -4,6 +4,6 @@
 
 void PutCurrentRowMarkers(bool on) {
   const uint8_t frame = gStartUp.FrameColour;
-  PutCurrentRowChar(on ? 16 : ' ', frame, 0);                 // ► or blank
-  PutCurrentRowChar(on ? 17 : ' ', frame, Block().HSize + 1);  // ◄ or blank
+  PutCurrentRowChar(on ? kMarkLeft : ' ', frame, 0);
+  PutCurrentRowChar(on ? kMarkRight : ' ', frame, Block().HSize + 1);
 }

@@ -14,8 +14,8 @@ void PutRowSnapshotBack(const RowSnapshot& s) {
   const int i = b.YCur;
   const int h = EditWidth();
   for (int j = 1; j <= h; ++j) PutCell(i, j, s.Text[j - 1]);
-  PutCell(i, -1, MakeCell(s.HotKey, 4));
-  PutCell(i, h + 2, MakeCell(s.MoveKey, 3));
+  PutCell(i, -1, MakeCell(s.HotKey, kHotKeyAttr));
+  PutCell(i, h + 2, MakeCell(s.MoveKey, kMoveKeyAttr));
   HotKey(b, i) = s.HotKey;
   MoveKey(b, i) = s.MoveKey;
 }

@@ -12,10 +12,6 @@ constexpr uint8_t kTopLeft = 218;     // ┌
 constexpr uint8_t kTopRight = 191;    // ┐
 constexpr uint8_t kBottomLeft = 192;  // └
 constexpr uint8_t kBottomRight = 217; // ┘
-constexpr uint8_t kMarkLeft = 16;     // ►
-constexpr uint8_t kMarkRight = 17;    // ◄
-constexpr uint8_t kHotKeyAttr = 0x04;
-constexpr uint8_t kMoveKeyAttr = 0x03;
 
 }  // namespace
 

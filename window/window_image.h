@@ -22,6 +22,14 @@ extern WindowBuffer gWindowBackground;  // the screen cells the window covers
 extern ScreenImage gScreenCopy;         // the screen as it was when last shown
 extern uint8_t gTypingColour;           // colour of characters typed into an Item
 
+// Colours of the HotKey and MoveKey characters, in the window and in the
+// echo of a chosen command.
+constexpr uint8_t kHotKeyAttr = 0x04;   // red
+constexpr uint8_t kMoveKeyAttr = 0x03;  // cyan
+// The markers either side of the current row.
+constexpr uint8_t kMarkLeft = 16;       // ►
+constexpr uint8_t kMarkRight = 17;      // ◄
+
 constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
 
 void BuildWindowImage();
