@@ -9,6 +9,8 @@
 // A composed line is at most 249 characters: an insertion that would bring
 // it to 250 or more is refused.
 constexpr int kComposeLimit = 250;
+// The Talk line of a refused insertion.
+constexpr char kComposeTooLong[] = "Menu error 1 - too long Dos Line, too many references";
 
 // State of one composition.
 struct ComposeState {

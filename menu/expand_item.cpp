@@ -22,7 +22,7 @@ void ExpandItem(int m) {
     if (GetCharClass(b, m, k) == kCommand) AppendChar(text, ItemChar(b, m, k));
   }
   if (text.Len + gCompose.Line.Len >= kComposeLimit) {
-    TalkLine("Menu error 1 - too long Dos Line, too many references");
+    TalkLine(kComposeTooLong);
     gCompose.ComposeFailed = true;
     return;
   }

@@ -5,8 +5,6 @@
 
 namespace {
 
-const char kTooLong[] = "Menu error 1 - too long Dos Line, too many references";
-
 // Inserts value at InsertPos and moves InsertPos behind it; the caller has
 // checked the limit.
 void InsertAtPos(const Text& value) {
@@ -50,7 +48,7 @@ bool ScanReferences(int n, int first, int last) {
       if (q <= last && ItemChar(b, n, q) == '%') {
         Text value = EnvValue(name);
         if (gCompose.Line.Len + value.Len >= kComposeLimit) {
-          TalkLine(kTooLong);
+          TalkLine(kComposeTooLong);
           return false;
         }
         InsertAtPos(value);
