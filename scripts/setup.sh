@@ -3,8 +3,10 @@
 # missing: as root with apt-get, otherwise it prints the exact line to run.
 set -euo pipefail
 
+# less: a test runs it as a full-screen program inside wendix (not in a
+# minimal Debian install).
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
-          libclang-rt-dev util-linux tmux)
+          libclang-rt-dev util-linux tmux less)
 
 missing=()
 for p in "${packages[@]}"; do
