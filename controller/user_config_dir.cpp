@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "controller/environment_list.h"
+#include "platform/std_output.h"
 
 namespace {
 
@@ -43,17 +44,6 @@ bool SafeDir(const std::string& dir, bool rootToo, bool stickyOk, std::string& p
   return true;
 }
 
-bool WriteWhole(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Copies the regular file `from` to `to` unless something is at `to`
 // already. The bytes go to a fresh temporary file in the same directory,
 // which then gets the name by link(): that fails rather than replace
@@ -81,7 +71,7 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (!WriteWhole(out, buffer, static_cast<size_t>(n))) {
+    if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
       ok = false;
       break;
     }

@@ -1,10 +1,11 @@
 #include "platform/pty_outer_terminal.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/std_output.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ struct OuterRestore {
   size_t Length = 0;
 };
 OuterRestore gRestore;
-
-void WriteBytes(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 void OnCrash(int sig) {
   RestoreOuterTerminal();
@@ -58,7 +47,7 @@ void SetOuterRestore(int fd, const struct termios& saved, const std::string& byt
 void RestoreOuterTerminal() {
   if (!gRestore.Armed) return;
   gRestore.Armed = 0;
-  WriteBytes(gRestore.Fd, gRestore.Bytes, gRestore.Length);
+  WriteAll(gRestore.Fd, gRestore.Bytes, gRestore.Length);  // write() only: safe in a handler
   ::tcsetattr(gRestore.Fd, TCSANOW, &gRestore.Saved);
 }
 
