@@ -194,11 +194,7 @@ void TerminalConsole::SetCursorShape(uint16_t shape) { Screen.Shape = shape; }
 uint8_t TerminalConsole::LastRowAttr() const {
   int bottom = Screen.Rows - 1;
   // The hand-over's colour holds while the bottom row's first cell is as it came.
-  if (HasStart && !Screen.HasOriginal.empty()) {
-    size_t i = static_cast<size_t>(bottom) * Screen.Cols;
-    const TerminalStartCell& o = Screen.Originals[i];
-    if (Screen.HasOriginal[i] && Screen.Cells[i] == MakeCell(o.Char, o.Attr)) return StartLastRowAttr;
-  }
+  if (HasStart && MatchesOriginal(Screen, static_cast<size_t>(bottom) * Screen.Cols)) return StartLastRowAttr;
   return CellAttr(GetCell(bottom, 0));
 }
 

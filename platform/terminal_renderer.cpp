@@ -59,11 +59,6 @@ void MarkDirty(TerminalScreen& s, int row, int from, int to) {
   if (s.DirtyTo[row] < to) s.DirtyTo[row] = static_cast<int16_t>(to);
 }
 
-bool MatchesOriginal(const TerminalScreen& s, size_t i) {
-  const TerminalStartCell& o = s.Originals[i];
-  return s.HasOriginal[i] && s.Cells[i] == MakeCell(o.Char, o.Attr);
-}
-
 bool IsContinuation(const TerminalStartCell& o) { return o.Glyph[0] == 0; }
 
 // Whether the cell is to be shown in its original form. A wide glyph is
@@ -286,6 +281,11 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
 }
 
 }  // namespace
+
+bool MatchesOriginal(const TerminalScreen& s, size_t i) {
+  const TerminalStartCell& o = s.Originals[i];
+  return s.HasOriginal[i] && s.Cells[i] == MakeCell(o.Char, o.Attr);
+}
 
 TerminalPen PenOfAttr(uint8_t attr, bool trueColour) {
   uint8_t fg = attr & 0x0F;

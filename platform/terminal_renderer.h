@@ -82,6 +82,10 @@ struct TerminalScreen {
 
 enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };
 
+// Whether cell i (row x Cols + column) still holds its starting value at its
+// starting place, so its original form applies.
+bool MatchesOriginal(const TerminalScreen& s, size_t i);
+
 // Sets up a screen of rows x cols (clamped to 1..255) with the hand-over's
 // cells, or without one with blanks in attribute 07h whose original form is
 // a blank in the terminal's default colours; the terminal is taken to show
