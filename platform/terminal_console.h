@@ -104,9 +104,8 @@ class TerminalConsole : public Console {
   // style and visibility, the Alt mode, the terminal modes. Idempotent.
   void Restore();
 
-  // The bytes that put the terminal back (prepared in advance for the
-  // fatal-signal handler, which may only write() them).
-  // Builds the restore bytes again (and the copy the signal handler writes).
+  // Builds the bytes that put the terminal back, and for the console in use
+  // the copy the fatal-signal handler writes (it may only write() them).
   void PrepareRestoreString();
   const std::vector<uint8_t>& RestoreBytes() const { return RestoreString; }
   // The terminal modes saved at start (a struct termios), or nullptr.
