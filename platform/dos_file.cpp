@@ -21,17 +21,7 @@ std::string MapDosPath(const Text& dosPath) {
     if (c == '\\') c = '/';
   }
   // Names are CP895 inside; the host wants UTF-8.
-  Text t = MakeText(reinterpret_cast<const uint8_t*>(p.data()), p.size());
-  std::string out;
-  for (int i = 0; i < t.Len; ++i) {
-    uint8_t c = t.Chars[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      AppendUtf8(out, kCp895Glyph[c]);
-    }
-  }
-  return out;
+  return Cp895ToUtf8(reinterpret_cast<const uint8_t*>(p.data()), p.size(), /*glyphs=*/false);
 }
 
 int DosErrorFromErrno(int err, int otherwise) {
