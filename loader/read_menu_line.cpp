@@ -3,7 +3,6 @@
 void ReadMenuLine(TextFile& f, MenuLine& line) {
   uint8_t bytes[kTextMax];
   size_t n = 0;
-  size_t start = 0;
   for (;;) {
     if (AtEnd(f)) {
       bytes[0] = ' ';
@@ -13,13 +12,11 @@ void ReadMenuLine(TextFile& f, MenuLine& line) {
     }
     ++line.LineNo;
     if (n < kTextMax) bytes[n++] = ' ';  // a full line has no room for it
-    start = 0;
-    while (start < n && bytes[start] == '\n') ++start;
-    // An empty line (or LF bytes alone) is now one blank: skipped, but counted.
-    if (!(n - start == 1 && bytes[start] == ' ')) break;
+    // An empty line is now one blank: skipped, but counted.
+    if (!(n == 1 && bytes[0] == ' ')) break;
   }
   // Drops the blank added above, or the 255th byte of a full line.
-  line.LineText = MakeText(bytes + start, n - start - 1);
+  line.LineText = MakeText(bytes, n - 1);
   line.LinePos = 0;
   line.LineChar = ' ';
   line.LineOk = true;
