@@ -11,7 +11,7 @@
 #include "menu/editor_keys.h"
 #include "menu/item_editor.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 #include "window/window_image.h"
 
 namespace {

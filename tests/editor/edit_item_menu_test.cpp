@@ -8,7 +8,7 @@
 #include "menu/run_menu.h"
 #include "screen/screen_access.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/start_up.h"
 #include "menu/item_editor.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "common/start_up.h"
 #include "menu/edit_item.h"
 #include "screen/screen_access.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 

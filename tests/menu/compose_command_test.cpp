@@ -8,7 +8,7 @@
 #include "menu/compose_command.h"
 #include "platform/dos_environment.h"
 #include "screen/screen_access.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 

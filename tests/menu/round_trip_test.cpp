@@ -12,7 +12,7 @@
 #include "common/start_up.h"
 #include "loader/loader.h"
 #include "menu/save_configuration.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 namespace {
 

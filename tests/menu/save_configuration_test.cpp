@@ -12,7 +12,7 @@
 #include "menu/save_configuration.h"
 #include "platform/dos_environment.h"
 #include "screen/screen_access.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
 

@@ -8,7 +8,7 @@
 #include "menu/compose_command.h"
 #include "menu/save_configuration.h"
 #include "screen/screen_access.h"
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"

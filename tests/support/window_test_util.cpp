@@ -1,4 +1,4 @@
-#include "tests/window/window_test_util.h"
+#include "tests/support/window_test_util.h"
 
 #include <cstdlib>
 #include <cstring>
