@@ -3,10 +3,11 @@
 # missing: as root with apt-get, otherwise it prints the exact line to run.
 set -euo pipefail
 
-# less: a test runs it as a full-screen program inside wendix (not in a
-# minimal Debian install).
+# less: a test runs it as a full-screen program inside wendix; python3 and
+# tmux: the benchmark scripts in bench/ (none of them is in a minimal Debian
+# install).
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
-          libclang-rt-dev util-linux tmux less)
+          libclang-rt-dev util-linux tmux less python3)
 
 missing=()
 for p in "${packages[@]}"; do
