@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/dos_environment.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/test_files.h"
 #include "window/help_editor_keys.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
@@ -48,31 +48,22 @@ std::vector<uint8_t> HelpBytes(size_t n = kScreenImageSize) {
 Cell UserCell(int r, int c) { return MakeCell(static_cast<uint8_t>('0' + (r + c) % 10), 0x07); }
 
 struct HelpDir {
-  std::string Path;
-  std::string Env;
+  TempDir Tmp{"help-editor"};
+  std::string Path = Tmp.Path;
+  std::string Env = "GRALLO=" + Path;
   HelpDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/help-editor-XXXXXX";
-    const char* made = mkdtemp(&pattern[0]);
-    Path = made ? made : "";
-    EXPECT_FALSE(Path.empty()) << "no temporary directory";
-    Env = "GRALLO=" + Path;
     const char* entries[] = {Env.c_str(), nullptr};
     SetDosEnvironment(entries);
   }
-  ~HelpDir() {
-    std::remove(File().c_str());
-    ::rmdir(Path.c_str());
-    SetDosEnvironment(nullptr);
-  }
+  ~HelpDir() { SetDosEnvironment(nullptr); }
   std::string File() const { return Path + "/menu.hlp"; }
   void Write(const std::vector<uint8_t>& bytes) const {
     std::ofstream(File(), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> Read() const {
-    std::ifstream in(File(), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = ReadAll(File());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
 };
 

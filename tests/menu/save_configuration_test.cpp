@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/config_format.h"
@@ -12,6 +11,7 @@
 #include "menu/save_configuration.h"
 #include "platform/dos_environment.h"
 #include "screen/screen_access.h"
+#include "tests/support/test_files.h"
 #include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
@@ -83,12 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct SaveFixture : ::testing::Test {
   MemoryConsole Con{14, 40};
   MenuBlock B = MakeBlock(6, 2, 0x01, 3, 2, 9);
-  std::string Dir;
+  TempDir Tmp{"menu-save"};
+  std::string Dir = Tmp.Path;
   std::string EnvLine;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/menu-save-XXXXXX";
-    Dir = mkdtemp(tmpl);
     SetItem(B, 1, 'A', 'B', "abc", "001", 2, 1);  // empty span
     SetItem(B, 2, 'B', ' ', "xyz", "", 1, 3);
     UseConsole(Con);
@@ -98,21 +97,11 @@ struct SaveFixture : ::testing::Test {
     BuildWindowImage();
     ShowWindow();
   }
-  void TearDown() override {
-    SetDosEnvironment(nullptr);
-    std::string cmd = "rm -rf '" + Dir + "'";
-    (void)std::system(cmd.c_str());
-  }
+  void TearDown() override { SetDosEnvironment(nullptr); }
   void UseConfigPath(const std::string& dosPath) {
     EnvLine = "MENUCFG=" + dosPath;
     const char* env[] = {EnvLine.c_str(), nullptr};
     SetDosEnvironment(env);
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 };
 
@@ -126,7 +115,7 @@ TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
   std::string expected = Header(3, 6, 2, 2, 4, "01") +
                          "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n"  // empty span saved as 1..1
                          "02=B   \xAFxyz\xAE   \r\n";
-  EXPECT_EQ(ReadFile(Dir + "/menu.cfg"), expected);
+  EXPECT_EQ(ReadAll(Dir + "/menu.cfg"), expected);
 }
 
 // A replacement that cannot be made (here the temporary name beside the
@@ -147,7 +136,7 @@ TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
   ASSERT_EQ(chdir("/"), 0);
   std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
   EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
-  EXPECT_EQ(ReadFile(path), "old contents");
+  EXPECT_EQ(ReadAll(path), "old contents");
   EXPECT_EQ(Con.Grid, shown);
 }
 

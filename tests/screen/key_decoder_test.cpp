@@ -11,6 +11,7 @@
 #include "platform/key_decoder.h"
 #include "platform/terminfo_keys.h"
 #include "screen/screen_access.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -174,9 +175,10 @@ TEST(KeyDecoder, TypedCharacterWithoutCp895FormIsDropped) {
 }
 
 TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
-  char dir[] = "/tmp/terminfo_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string src = std::string(dir) + "/fake.src";
+  TempDir tmp("terminfo-test");
+  ASSERT_FALSE(tmp.Path.empty());
+  const std::string& dir = tmp.Path;
+  std::string src = dir + "/fake.src";
   FILE* f = std::fopen(src.c_str(), "w");
   ASSERT_NE(f, nullptr);
   // F1 as the Linux console sends it; Home clashing with the table's Up.
@@ -184,7 +186,7 @@ TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
   std::fclose(f);
   std::string cmd = std::string("tic -x -o ") + dir + " " + src + " 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "tic is not available";
-  setenv("TERMINFO", dir, 1);
+  setenv("TERMINFO", dir.c_str(), 1);
   KeyDecoder d;
   EXPECT_GE(LoadTerminfoKeys("fakeconsole", d), 3);
   unsetenv("TERMINFO");
@@ -194,7 +196,6 @@ TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
   EXPECT_EQ(d.Decode(U("\x1b[5D"), 4, 0).Key, 0xE073);
   EXPECT_EQ(d.Decode(U("\x1b[A"), 3, 0).Key, 0xE048);
   EXPECT_EQ(LoadTerminfoKeys("../etc/passwd", d), 0);
-  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace
