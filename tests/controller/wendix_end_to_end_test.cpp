@@ -20,9 +20,7 @@ namespace {
 
 const std::string kBin = MENU_BIN_DIR;
 
-std::string Fixture(const char* name) {
-  return std::string(MENU_SOURCE_DIR) + "/tests/fixtures/controller/" + name;
-}
+std::string Fixture(const char* name) { return FixturePath("controller", name); }
 
 // A fresh private directory per test, removed afterwards.
 class WendixTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_kesto.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ const std::string kRefusal = "\r\nTento file nelze volat z terminalu!!\r\n";
 const std::string kNoMenuCfg =
     "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
 
-std::string Fixture(const std::string& name) {
-  const char* dir = std::getenv("MENU_FIXTURES");
-  return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/loader/" + name;
-}
+std::string Fixture(const std::string& name) { return FixturePath("loader", name.c_str()); }
 
 // A block that shows any stray write: every byte differs from its neighbours.
 std::string PatternBlock(bool talk) {
@@ -66,14 +64,13 @@ std::string DefaultMenu(const std::string& initial) {
 class KestoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = MakeTempDir();
+    root = Tmp.Path;
     ASSERT_FALSE(root.empty());
     std::filesystem::create_directories(root + "/menu");
     std::filesystem::create_directories(root + "/cfg");
     std::filesystem::create_directories(root + "/work");
     block = root + "/block.bin";
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
 
   // Runs kesto on a fresh pattern block; returns the result and leaves the
   // block's bytes in `after`.
@@ -83,10 +80,11 @@ class KestoTest : public ::testing::Test {
     run.blockPath = block;
     if (run.cwd.empty()) run.cwd = root + "/work";
     KestoResult r = RunKesto(run);
-    after = ReadFileBytes(block);
+    after = ReadAll(block);
     return r;
   }
 
+  TempDir Tmp{"kesto"};  // removed with all it holds after each test
   std::string root, block;
 };
 
@@ -125,7 +123,7 @@ TEST_F(KestoTest, RefusesAWrongCallerOrABlockItCannotHave) {
     KestoResult r = RunKesto(run);
     EXPECT_EQ(r.exitCode, 1) << c.name;
     EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(ReadFileBytes(block), initial) << c.name << ": the block was touched";
+    EXPECT_EQ(ReadAll(block), initial) << c.name << ": the block was touched";
   }
 }
 
@@ -210,7 +208,7 @@ TEST_F(KestoTest, ABlockAtAnOffsetLeavesTheBytesAroundIt) {
   KestoResult r = RunKesto(run);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  std::string after = ReadFileBytes(block);
+  std::string after = ReadAll(block);
   ASSERT_EQ(after.size(), size);
   EXPECT_EQ(after.substr(0, offset), file.substr(0, offset));
   EXPECT_EQ(after.substr(offset + kBlock), file.substr(offset + kBlock));

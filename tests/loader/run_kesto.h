@@ -22,7 +22,5 @@ struct KestoResult {
 
 KestoResult RunKesto(const KestoRun& run);
 
-// A fresh directory under the temporary directory, removed by the caller.
-std::string MakeTempDir();
-std::string ReadFileBytes(const std::string& path);
+// Writes bytes to path, replacing what it held.
 void WriteFileBytes(const std::string& path, const std::string& bytes);

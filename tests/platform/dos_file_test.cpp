@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dosfile.XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back(0);
-  return ::mkdtemp(buf.data());
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -81,7 +75,8 @@ TEST(TextFile, LongLinesAreCutAndTheRestSkipped) {
 }
 
 TEST(TextFile, LinesAcrossTheReadBufferOfARealFile) {
-  std::string dir = TempDir();
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
   // A CR at the end of one read and its LF at the start of the next stay
   // one line end; a line longer than a whole buffer is cut once.
   const size_t buffer = sizeof(TextFile::Buf);
@@ -93,11 +88,11 @@ TEST(TextFile, LinesAcrossTheReadBufferOfARealFile) {
   EXPECT_EQ(Lines(f, 255),
             (std::vector<std::string>{std::string(255, 'a'), "z", std::string(255, 'b'), "end"}));
   EXPECT_EQ(CloseTextFile(f), 0);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TextFile, OpenFailures) {
-  std::string dir = TempDir();
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
   WriteFile(dir + "/x.cfg", "x");
   static TextFile f;
   EXPECT_FALSE(OpenTextFile(f, MakeText((dir + "/missing.cfg").c_str())));
@@ -112,23 +107,17 @@ TEST(TextFile, OpenFailures) {
   EXPECT_EQ(f.Fd, 0);
   EXPECT_EQ(CloseTextFile(f), 0);
   EXPECT_NE(::fcntl(0, F_GETFD), -1);  // and it is not closed
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TextFile, ReadErrorIsPendingUntilClose) {
-  std::string dir = TempDir();
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
   static TextFile f;
   ASSERT_TRUE(OpenTextFile(f, Text{}));
   f.Fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails with EISDIR
   f.OwnsFd = true;
   EXPECT_TRUE(AtEnd(f));
   EXPECT_EQ(CloseTextFile(f), kErrAccessDenied);
-  std::filesystem::remove_all(dir);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The names in dir, sorted.
@@ -140,23 +129,24 @@ std::vector<std::string> Names(const std::string& dir) {
 }
 
 TEST(ReplaceFile, PlainFileKeepsItsModeAndLeavesNoTemporary) {
-  std::string dir = TempDir();
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
   WriteFile(dir + "/menu.cfg", "old");
   ASSERT_EQ(::chmod((dir + "/menu.cfg").c_str(), 0640), 0);
   const uint8_t bytes[] = {'n', 'e', 'w'};
   EXPECT_EQ(ReplaceFile(MakeText((dir + "/menu.cfg").c_str()), bytes, 3), 0);
-  EXPECT_EQ(ReadFile(dir + "/menu.cfg"), "new");
+  EXPECT_EQ(ReadAll(dir + "/menu.cfg"), "new");
   struct stat st;
   ASSERT_EQ(::stat((dir + "/menu.cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Names(dir), std::vector<std::string>{"menu.cfg"});
-  std::filesystem::remove_all(dir);
 }
 
 // A menu kept elsewhere (a dotfiles directory) and linked to: the save goes
 // into the linked file and the link stays.
 TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
-  std::string dir = TempDir();
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
   ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0700), 0);
   WriteFile(dir + "/real/menu.cfg", "old");
   ASSERT_EQ(::symlink("real/menu.cfg", (dir + "/menu.cfg").c_str()), 0);
@@ -165,10 +155,9 @@ TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
   struct stat st;
   ASSERT_EQ(::lstat((dir + "/menu.cfg").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(dir + "/real/menu.cfg"), "new");
+  EXPECT_EQ(ReadAll(dir + "/real/menu.cfg"), "new");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"menu.cfg", "real"}));
   EXPECT_EQ(Names(dir + "/real"), std::vector<std::string>{"menu.cfg"});
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
