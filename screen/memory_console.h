@@ -1,7 +1,8 @@
 // The in-memory console: a cell grid of any size, a scripted queue of keys,
-// and a record of bells, cursor moves and cursor shapes. The menu's logic
-// runs on it unchanged in tests. Reading a key from an empty queue is a fault
-// in the script: it says so on standard error and aborts, never hangs.
+// counts of bells and of changed cells, and every cursor shape set. The
+// menu's logic runs on it unchanged in tests. Reading a key from an empty
+// queue is a fault in the script: it says so on standard error and aborts,
+// never hangs.
 #pragma once
 #include <cstdint>
 #include <deque>
