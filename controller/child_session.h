@@ -1,5 +1,5 @@
 // Where the Controller's children run: inside its pseudo-terminal with the
-// screen copy (PtySession), or, when no pseudo-terminal can be had, straight
+// screen copy (TerminalSession), or, when no pseudo-terminal can be had, straight
 // on the Controller's own terminal (DirectSession).
 #pragma once
 #include "controller/child_process.h"
