@@ -1,7 +1,5 @@
 #include "controller/feed_plan.h"
 
-#include <cstring>
-
 namespace {
 
 using State = FeedTracker::State;
@@ -62,7 +60,7 @@ class Planner {
   // A CR and an LF inside the stretch: for each of the last 2 x rows LFs,
   // the last CR before it.
   void TrackCr(size_t i) { LastCr = i; }
-  void TrackLf(size_t i) {
+  void TrackLf() {
     size_t keep = Rows > 0 ? static_cast<size_t>(Rows) * 2 : 1;
     if (Lfs.size() < keep) {
       Lfs.push_back(LastCr);
@@ -71,7 +69,6 @@ class Planner {
     }
     LfNext = (LfNext + 1) % keep;
     ++LfCount;
-    (void)i;
   }
 
   void Keep(size_t from, size_t to) {
@@ -179,7 +176,7 @@ class Planner {
         } else if (c == '\r') {
           TrackCr(i);
         } else if (c == '\n') {
-          TrackLf(i);
+          TrackLf();
         }
         return;
       case State::Esc:
