@@ -22,10 +22,6 @@ MenuBlock TwoItems(uint8_t flag) {
   return b;
 }
 
-std::string Command(const MenuBlock& b) {
-  return std::string(reinterpret_cast<const char*>(b.CommandLine), b.CommandLineLen);
-}
-
 struct MenuRun {
   MenuBlock Block;
   MemoryConsole Console{12, 30};
@@ -41,7 +37,7 @@ struct MenuRun {
 
 TEST(EditItemInMenu, EditedTextRunsAndGoesBackToTheBlock) {
   MenuRun r(kInsert, {Ch('n'), Ch('e'), Ch('w'), kEnter, kEnter});
-  EXPECT_EQ(Command(r.Block), "/C echo new  ");
+  EXPECT_EQ(CommandLineText(r.Block), "/C echo new  ");
   EXPECT_EQ(Item(r.Block, 1).SpanStart, 6);
   EXPECT_EQ(Item(r.Block, 1).SpanEnd, 9);
   EXPECT_EQ(r.Console.Bells, 0);
@@ -50,12 +46,12 @@ TEST(EditItemInMenu, EditedTextRunsAndGoesBackToTheBlock) {
 
 TEST(EditItemInMenu, EscUndoesTheEditBeforeItRuns) {
   MenuRun r(0, {Ch('x'), kEsc, kEnter});
-  EXPECT_EQ(Command(r.Block), "/C echo old  ");
+  EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
 }
 
 TEST(EditItemInMenu, HotKeyComesBackAfterEsc) {
   MenuRun r(0, {kAltHome, kAltZ, kEsc, kAltA});
-  EXPECT_EQ(Command(r.Block), "/C echo old  ");
+  EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
   EXPECT_EQ(HotKey(r.Block, 1), 'A');
   EXPECT_EQ(r.Console.Bells, 0);
 }
@@ -63,7 +59,7 @@ TEST(EditItemInMenu, HotKeyComesBackAfterEsc) {
 TEST(EditItemInMenu, NewHotKeySelectsAtOnce) {
   // After Enter the old key A is nobody's: its Alt beeps; Alt+Z runs Item 1.
   MenuRun r(0, {kAltHome, kAltZ, kEnter, kDown, kAltA, kAltZ, kAltZ});
-  EXPECT_EQ(Command(r.Block), "/C echo old  ");
+  EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
   EXPECT_EQ(HotKey(r.Block, 1), 'Z');
   EXPECT_EQ(r.Console.Bells, 1);
 }

@@ -135,7 +135,7 @@ TEST_P(ComposeTest, Composes) {
   OutputCapture out(&con);
   ComposeCommand();
   SetDosEnvironment(nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.CommandLine), b.CommandLineLen), c.Line);
+  EXPECT_EQ(CommandLineText(b), c.Line);
   EXPECT_LE(b.CommandLineLen, 249);
   EXPECT_EQ(out.Bytes(), c.Output);
   EXPECT_EQ(b.YCur, c.YCur);

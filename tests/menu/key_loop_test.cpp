@@ -89,7 +89,7 @@ TEST_P(KeyLoopTest, Runs) {
   RunMenuProgram();
   const MenuBlock& b = c.Block;
   EXPECT_EQ((b.Flag & kEnd) != 0, c.End);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.CommandLine), b.CommandLineLen), c.Command);
+  EXPECT_EQ(CommandLineText(b), c.Command);
   EXPECT_EQ(b.YCur, c.YCur);
   EXPECT_EQ(con.Bells, c.Bells);
   EXPECT_TRUE(con.Keys.empty());
@@ -152,7 +152,7 @@ TEST(KeyLoop, ModeKeysRedrawTheScreen) {
   EXPECT_EQ(s[6], s[0]) << "F1 without a help file: the user's screen behind the window";
   EXPECT_EQ(s[7], s[0]);
   EXPECT_EQ(b.Flag & kHelp, 0) << "F1 twice";
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.CommandLine), b.CommandLineLen), "/C dir     ");
+  EXPECT_EQ(CommandLineText(b), "/C dir     ");
 }
 
 // The QuitRow leaves Item edits in the window out of the block.

@@ -35,6 +35,10 @@ void SetItem(MenuBlock& b, int n, char hotKey, char moveKey, const std::string& 
   Item(b, n).SpanEnd = static_cast<uint8_t>(spanEnd);
 }
 
+std::string CommandLineText(const MenuBlock& b) {
+  return std::string(reinterpret_cast<const char*>(b.CommandLine), b.CommandLineLen);
+}
+
 char AttrLetter(uint8_t attr) {
   switch (attr) {
     case 0x07: return '.';  // light grey on black: the screen around

@@ -17,6 +17,9 @@ MenuBlock MakeBlock(int hSize, int vSize, uint8_t flag = 0, int hMargin = 0, int
 void SetItem(MenuBlock& b, int n, char hotKey, char moveKey, const std::string& text,
              const std::string& classes = "", int spanStart = 1, int spanEnd = 1);
 
+// CommandLine as a string.
+std::string CommandLineText(const MenuBlock& b);
+
 // The letter that stands for an attribute in a golden screen: the colours
 // the window uses, "?" for any other.
 char AttrLetter(uint8_t attr);
