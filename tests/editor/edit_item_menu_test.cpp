@@ -25,7 +25,6 @@ MenuBlock TwoItems(uint8_t flag) {
 struct MenuRun {
   MenuBlock Block;
   MemoryConsole Console{12, 30};
-  int Bells = 0;
   MenuRun(uint8_t flag, std::initializer_list<KeyCode> keys) : Block(TwoItems(flag)) {
     Console.Keys = keys;
     UseConsole(Console);
