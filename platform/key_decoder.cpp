@@ -143,8 +143,6 @@ bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b) {
 
 }  // namespace
 
-uint8_t ScanCodeOf(uint8_t ascii) { return ascii < 0x80 ? kScan.Code[ascii] : 0; }
-
 bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
   if (n < 2 || bytes[0] != kEsc) return false;
   for (size_t r = 0; r < kKeyTableSize; ++r) {

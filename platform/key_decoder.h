@@ -41,10 +41,6 @@ struct KeyDecode {
   int Mode = 0, ModeValue = 0;  // ModeReport
 };
 
-// The US scan code of a printable ASCII character or control code (0 when
-// the key has none). Typed characters get it in the low byte of the KeyCode.
-uint8_t ScanCodeOf(uint8_t ascii);
-
 class KeyDecoder {
  public:
   // Adds a further byte form for a key (from the terminal's terminfo entry).
@@ -57,9 +53,6 @@ class KeyDecoder {
   // it stands (a lone ESC is Esc, ESC + one byte is Alt+key, a cut sequence
   // is swallowed).
   KeyDecode Decode(const uint8_t* bytes, size_t n, int elapsedMs, int escWaitMs = kEscWaitMs) const;
-
-  // The extra rows added from terminfo.
-  const std::vector<std::vector<uint8_t>>& ExtraBytes() const { return Extra; }
 
  private:
   std::vector<std::vector<uint8_t>> Extra;

@@ -107,11 +107,8 @@ class TerminalConsole : public Console {
   // Builds the bytes that put the terminal back, and for the console in use
   // the copy the fatal-signal handler writes (it may only write() them).
   void PrepareRestoreString();
-  const std::vector<uint8_t>& RestoreBytes() const { return RestoreString; }
   // The terminal modes saved at start (a struct termios), or nullptr.
   const void* SavedModes() const { return TermiosSaved ? SavedTermios : nullptr; }
-  // The bytes sent so far that are not yet written (for measuring).
-  const std::vector<uint8_t>& PendingOutput() const { return Output; }
   TerminalScreen& ScreenState() { return Screen; }
 
  private:

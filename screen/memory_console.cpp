@@ -88,5 +88,3 @@ OutputCapture::~OutputCapture() {
 }
 
 std::string OutputCapture::Bytes() const { return gCaptured; }
-
-void OutputCapture::Clear() { gCaptured.clear(); }

@@ -52,5 +52,4 @@ class OutputCapture {
   explicit OutputCapture(MemoryConsole* console = nullptr);
   ~OutputCapture();
   std::string Bytes() const;
-  void Clear();
 };

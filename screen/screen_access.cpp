@@ -22,7 +22,6 @@ constexpr uint8_t kAltLetters[35] = {
 }  // namespace
 
 void UseConsole(Console& console) { gConsole = &console; }
-Console& TheConsole() { return *gConsole; }
 
 void ReadScreenInfo() {
   Console& con = *gConsole;

@@ -31,7 +31,6 @@ extern ScreenInfo gScreenInfo;
 
 // The console every procedure below uses.
 void UseConsole(Console& console);
-Console& TheConsole();
 
 void ReadScreenInfo();
 KeyCode ReadKey();
