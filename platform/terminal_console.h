@@ -100,8 +100,9 @@ class TerminalConsole : public Console {
 
   // Sends every pending change in one write().
   void Flush();
-  // Flushes and puts the terminal back as it was: colours, cursor position,
-  // style and visibility, the Alt mode, the terminal modes. Idempotent.
+  // Flushes and puts the terminal back as it was: colours, cursor style and
+  // visibility, the Alt mode, the terminal modes; the cursor stays where the
+  // logic left it. Idempotent.
   void Restore();
 
   // Builds the bytes that put the terminal back, and for the console in use
