@@ -84,7 +84,7 @@ struct ScanTable {
         Code[static_cast<uint8_t>(shifted[r][i])] = static_cast<uint8_t>(first[r] + i);
       }
     }
-    Code[' '] = 0x39;
+    Code[static_cast<uint8_t>(' ')] = 0x39;
     for (int c = 1; c <= 26; ++c) Code[c] = Code['a' + c - 1];  // Ctrl+letter
     Code[0x00] = 0x03;                                          // Ctrl+2
     Code[0x08] = 0x0E;                                          // Backspace
