@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 

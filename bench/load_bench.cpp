@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
 

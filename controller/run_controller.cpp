@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/menu_block.h"
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "controller/command_interpreter.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"

@@ -1,6 +1,6 @@
 // kesto WnDx FD OFFSET [&file] [/switch] [parameter ...]
 // Loads a menu configuration file into the MenuBlock at OFFSET of FD.
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 
 int main(int argc, char** argv) {

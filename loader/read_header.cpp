@@ -1,5 +1,5 @@
 #include "common/config_format.h"
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "menu/compose_command.h"
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
 #include "window/window_image.h"

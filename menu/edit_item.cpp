@@ -1,6 +1,6 @@
 #include "menu/edit_item.h"
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/editor_keys.h"
 #include "menu/item_editor.h"
 #include "screen/screen_access.h"

@@ -1,10 +1,10 @@
 // grallo: the interactive menu. Started by the Controller with the
 // CallerMarker and the block's descriptor and offset; draws on the
 // controlling terminal and leaves the chosen command (or End) in the block.
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/std_output.h"
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
 
 int main(int argc, char** argv) {

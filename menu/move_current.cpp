@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/run_menu.h"
 
 void MoveCurrent(int delta) {

@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/item_editor.h"
 #include "window/window_image.h"
 

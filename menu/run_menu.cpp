@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/compose_command.h"
 #include "menu/edit_item.h"
 #include "menu/move_resize_window.h"

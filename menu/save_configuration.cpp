@@ -1,6 +1,6 @@
 #include "menu/save_configuration.h"
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "platform/dos_file.h"
 #include "platform/std_output.h"
 #include "window/window_image.h"

@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/compose_command.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"

@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/move_keys.h"
 #include "menu/move_resize_window.h"
 #include "screen/screen_access.h"

@@ -1,5 +1,5 @@
 #include "common/config_format.h"
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/move_resize_window.h"
 #include "screen/screen_access.h"
 #include "window/window_image.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 

@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "platform/dos_file.h"
 #include "platform/runtime_error.h"
 #include "window/help_screen.h"

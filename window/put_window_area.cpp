@@ -1,4 +1,4 @@
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"

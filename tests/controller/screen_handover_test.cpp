@@ -1,6 +1,6 @@
 #include "platform/screen_handover.h"
 // The console includes both; their names must not clash.
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/edit_item.h"
 #include "menu/editor_keys.h"
 #include "menu/item_editor.h"

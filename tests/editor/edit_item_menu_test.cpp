@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "screen/screen_access.h"
 #include "tests/editor/editor_fixture.h"

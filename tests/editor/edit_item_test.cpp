@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/item_editor.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/window_test_util.h"

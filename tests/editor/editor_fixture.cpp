@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/edit_item.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"

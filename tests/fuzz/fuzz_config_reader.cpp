@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
 #include "platform/std_output.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/dos_environment.h"
 #include "screen/memory_console.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "loader_test_support.h"
 #include "platform/dos_environment.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "loader_test_support.h"
 #include "screen/memory_console.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/dos_environment.h"
 #include "screen/screen_access.h"

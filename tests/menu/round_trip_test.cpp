@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/config_format.h"
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "menu/save_configuration.h"
 #include "tests/support/window_test_util.h"

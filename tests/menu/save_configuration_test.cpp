@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/config_format.h"
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/save_configuration.h"
 #include "platform/dos_environment.h"
 #include "screen/screen_access.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/move_resize_window.h"
 #include "menu/run_menu.h"
 #include "screen/memory_console.h"

@@ -1,7 +1,7 @@
 // The window as drawn on the in-memory console, against golden screens.
 #include <gtest/gtest.h>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
 #include "window/help_screen.h"

@@ -1,7 +1,7 @@
 // Window placement and the margins stored back.
 #include <gtest/gtest.h>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
 #include "window/window_geometry.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/start_up.h"
+#include "platform/start_up.h"
 #include "menu/compose_command.h"
 #include "menu/save_configuration.h"
 #include "screen/screen_access.h"

@@ -1,4 +1,4 @@
-#include "platform/terminfo_keys.h"
+#include "terminal/terminfo_keys.h"
 
 #include <cstdio>
 #include <cstdlib>

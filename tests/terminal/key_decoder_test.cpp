@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/key_decoder.h"
-#include "platform/terminfo_keys.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminfo_keys.h"
 #include "screen/screen_access.h"
 #include "tests/support/test_files.h"
 

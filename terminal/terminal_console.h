@@ -44,8 +44,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/terminal_renderer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_renderer.h"
 #include "screen/console.h"
 
 // The starting screen handed over by the Controller: the size, the cursor,

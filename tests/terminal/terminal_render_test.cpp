@@ -11,8 +11,8 @@
 
 #include "platform/cp895.h"
 #include "platform/screen_handover.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_start.h"
+#include "terminal/terminal_console.h"
+#include "terminal/terminal_start.h"
 #include "screen/screen_access.h"
 #include "vterm_screen.h"
 

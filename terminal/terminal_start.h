@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/screen_handover.h"
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 // The cells a TerminalStart points at, kept alive by the caller.
 struct TerminalStartStore {

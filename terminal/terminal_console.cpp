@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,8 +14,8 @@
 
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
-#include "platform/terminal_start.h"
-#include "platform/terminfo_keys.h"
+#include "terminal/terminal_start.h"
+#include "terminal/terminfo_keys.h"
 #include "screen/teletype.h"
 
 static_assert(sizeof(struct termios) <= 64, "SavedTermios must hold a struct termios");

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 // Finds the compiled entry of term ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS,
 // /etc/terminfo, /lib/terminfo, /usr/share/terminfo) and adds the key forms

@@ -1,4 +1,4 @@
-#include "platform/terminal_start.h"
+#include "terminal/terminal_start.h"
 
 namespace {
 

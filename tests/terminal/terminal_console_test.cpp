@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/std_output.h"
-#include "platform/terminal_console.h"
+#include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
 
 namespace {

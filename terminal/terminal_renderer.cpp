@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <cstdio>
 #include <cstring>
