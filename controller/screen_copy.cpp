@@ -22,14 +22,16 @@ const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, &OnTermProp,
 // The real terminal answers the programs' queries; the copy stays silent.
 void DropReplies(const char*, size_t, void*) {}
 
-HandoverColour ColourOf(const VTermColor& c, bool fg) {
-  HandoverColour out = {kHandoverDefault, {0, 0, 0}};
+static_assert(VTERM_MAX_CHARS_PER_CELL == kCellChars, "a cell keeps every character libvterm keeps");
+
+CellColour ColourOf(const VTermColor& c, bool fg) {
+  CellColour out;
   if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
   if (VTERM_COLOR_IS_INDEXED(&c)) {
-    out.Kind = kHandoverIndex;
+    out.Kind = kColourIndexed;
     out.Value[0] = c.indexed.idx;
   } else {
-    out.Kind = kHandoverRgb;
+    out.Kind = kColourRgb;
     out.Value[0] = c.rgb.red;
     out.Value[1] = c.rgb.green;
     out.Value[2] = c.rgb.blue;
@@ -89,7 +91,8 @@ void ScreenCopy::Apply(const char* bytes, size_t n) {
   PlanFeed(Tracker, bytes, n, Rows, Ranges);
   for (const FeedRange& r : Ranges) {
     Sanitizer.Apply(bytes + r.Start, r.Length, Clean);
-    if (!Clean.empty()) vterm_input_write(Term, Clean.data(), Clean.size());
+    Carrier.Apply(Clean.data(), Clean.size(), Carried);
+    if (!Carried.empty()) vterm_input_write(Term, Carried.data(), Carried.size());
   }
 }
 
@@ -138,32 +141,28 @@ void ScreenCopy::Snapshot(HandoverScreen& out) {
   out.CursorRow = pos.row;
   out.CursorCol = pos.col;
   out.CursorVisible = CursorVisible;
-  out.Glyphs.resize(static_cast<size_t>(Rows) * static_cast<size_t>(Cols));
+  out.Originals.assign(static_cast<size_t>(Rows) * static_cast<size_t>(Cols), OriginalCell{});
   for (int r = 0; r < Rows; ++r) {
     for (int c = 0; c < Cols; ++c) {
       VTermScreenCell cell;
-      HandoverGlyph& g = out.Glyphs[static_cast<size_t>(r) * Cols + c];
-      std::memset(&g, 0, sizeof g);
-      g.Width = 1;
+      OriginalCell& o = out.Originals[static_cast<size_t>(r) * Cols + c];
       if (!vterm_screen_get_cell(Screen, VTermPos{r, c}, &cell)) continue;
       if (cell.chars[0] == static_cast<uint32_t>(-1)) {
-        g.Width = 0;  // the second half of a wide glyph
+        o.Width = 0;  // the second half of a wide glyph
       } else {
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && i < 6 && cell.chars[i] != 0; ++i) {
-          g.Chars[i] = cell.chars[i];
-        }
-        g.Width = cell.width == 2 ? 2 : 1;
+        for (int i = 0; i < kCellChars && cell.chars[i] != 0; ++i) o.Chars[i] = cell.chars[i];
+        o.Width = cell.width == 2 ? 2 : 1;
       }
-      uint8_t style = 0;
-      if (cell.attrs.bold) style |= kHandoverBold;
-      if (cell.attrs.italic) style |= kHandoverItalic;
-      if (cell.attrs.blink) style |= kHandoverBlink;
-      if (cell.attrs.reverse) style |= kHandoverReverse;
-      if (cell.attrs.strike) style |= kHandoverStrike;
-      style |= static_cast<uint8_t>((cell.attrs.underline & 3) << 5);
-      g.Style = style;
-      g.Fg = ColourOf(cell.fg, true);
-      g.Bg = ColourOf(cell.bg, false);
+      uint8_t style = FaintConcealOfFont(cell.attrs.font);
+      if (cell.attrs.bold) style |= kStyleBold;
+      if (cell.attrs.italic) style |= kStyleItalic;
+      if (cell.attrs.blink) style |= kStyleBlink;
+      if (cell.attrs.reverse) style |= kStyleReverse;
+      if (cell.attrs.strike) style |= kStyleStrike;
+      o.Pen.Style = style;
+      o.Pen.Underline = static_cast<uint8_t>(cell.attrs.underline);
+      o.Pen.Fg = ColourOf(cell.fg, true);
+      o.Pen.Bg = ColourOf(cell.bg, false);
     }
   }
 }

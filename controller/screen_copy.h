@@ -1,7 +1,8 @@
 // The Controller's copy of the user's screen: libvterm fed with every byte
 // that goes out to the terminal, on a thread of its own, so that passing
 // output through never waits for it. The menu start waits until the copy
-// has caught up (Snapshot), and only then.
+// has caught up (Snapshot), and only then. Faint and conceal, which
+// libvterm's cells do not keep, ride in their font number (faint_conceal.h).
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "controller/faint_conceal.h"
 #include "controller/feed_plan.h"
 #include "controller/utf8_sanitizer.h"
 #include "platform/screen_handover.h"
@@ -73,6 +75,7 @@ class ScreenCopy {
   int Rows = 0, Cols = 0;
   FeedTracker Tracker;
   Utf8Sanitizer Sanitizer;
+  FaintConcealCarrier Carrier;
   std::vector<FeedRange> Ranges;
-  std::string Clean;
+  std::string Clean, Carried;
 };

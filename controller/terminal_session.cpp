@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include "platform/pty_outer_terminal.h"
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_renderer.h"
 
 namespace {
 
@@ -22,33 +25,22 @@ constexpr int kLateAnswerMs = 5000;    // a report later than this is taken for 
 constexpr int kInputSettleMs = 500;    // after the end of input, once every key is read
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
 
-// Finds the first cursor position report (CSI row ; col R) in bytes and
-// removes it. Row and column are 1-based, as the terminal sends them.
+// Finds the first cursor position report in bytes, read as the menu's key
+// decoder reads them, and removes it. Row and column are 0-based. A report
+// cut short at the end is not found until its rest has come.
 bool TakeCursorReport(std::string& bytes, int& row, int& col) {
-  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    size_t i = at + 2;
-    int values[2] = {0, 0};
-    int n = 0;
-    bool digits = false;
-    while (i < bytes.size() && n < 2) {
-      char ch = bytes[i];
-      if (ch >= '0' && ch <= '9') {
-        if (values[n] < 100000) values[n] = values[n] * 10 + (ch - '0');
-        digits = true;
-      } else if (ch == ';' && n == 0 && digits) {
-        n = 1;
-        digits = false;
-      } else {
-        break;
-      }
-      ++i;
-    }
-    if (n == 1 && digits && i < bytes.size() && bytes[i] == 'R') {
-      row = values[0];
-      col = values[1];
-      bytes.erase(at, i + 1 - at);
+  static const KeyDecoder decoder;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size();) {
+    KeyDecode d = decoder.Decode(p + at, bytes.size() - at, 0);
+    if (d.Kind == KeyDecodeKind::NeedMore) return false;
+    if (d.Kind == KeyDecodeKind::CursorReport) {
+      row = d.Row;
+      col = d.Col;
+      bytes.erase(at, d.Length);
       return true;
     }
+    at += d.Length;
   }
   return false;
 }
@@ -127,7 +119,7 @@ void TerminalSession::ClearOuterScreen(int rows) {
   // scrollback: line feeds on the bottom row, then the cursor home. The
   // screen is then blank like the copy, and nothing of the user's is lost.
   int row = 0, col = 0;
-  if (OuterRaw && AskOuterCursor(row, col) && row == 1 && col == 1) return;
+  if (OuterRaw && AskOuterCursor(row, col) && row == 0 && col == 0) return;
   std::string push = "\x1b[" + std::to_string(rows) + ";1H";  // CUP: the bottom row
   push.append(static_cast<size_t>(rows), '\n');
   push += "\x1b[H";  // CUP: home
@@ -185,45 +177,28 @@ bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
 
 void TerminalSession::PutBackMenuScreen() {
   // The menu was killed with its window on the screen: the screen it was
-  // handed is drawn again, as far as it fits the terminal's size now, with
-  // the rest erased; then the cursor goes where it was. What follows (the
-  // Controller's message) starts on a line of its own.
-  const HandoverScreen& s = MenuScreen;
-  if (s.Rows <= 0 || s.Cols <= 0 || s.Glyphs.size() != static_cast<size_t>(s.Rows) * s.Cols) return;
-  const int rows = s.Rows < Rows ? s.Rows : Rows;
-  const int cols = s.Cols < Cols ? s.Cols : Cols;
-  auto cup = [](std::string& out, int row, int col) {
-    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";  // CUP
-  };
-  std::string out;
-  for (int r = 0; r < rows; ++r) {
-    cup(out, r, 0);
-    HandoverGlyph pen = {};
-    for (int c = 0; c < cols; ++c) {
-      HandoverGlyph g = s.Glyphs[static_cast<size_t>(r) * s.Cols + c];
-      if (g.Width == 0 && c > 0) continue;  // drawn with its left half
-      if (g.Width != 1 && (g.Width == 0 || c + 1 >= cols)) {
-        // Half a wide glyph at an edge: a blank in its colours.
-        g.Chars[0] = 0;
-        g.Width = 1;
-      }
-      if (c == 0 || !SameRendition(g, pen)) AppendGlyphRendition(g, out);
-      pen = g;
-      AppendGlyphText(g, out);
-    }
-    if (cols < Cols) out += "\x1b[0m\x1b[K";  // EL: the rest of the row
-  }
-  out += "\x1b[0m";
-  if (rows < Rows) {
-    cup(out, rows, 0);
-    out += "\x1b[J";  // ED: the rows below
-  }
-  int row = s.CursorRow < rows ? s.CursorRow : rows - 1;
-  int col = s.CursorCol < cols ? s.CursorCol : cols - 1;
-  cup(out, row, col);
-  if (col != 0) out += "\r\n";
+  // handed is drawn again by the menu's own renderer, as far as it fits the
+  // terminal's size now, with the rest erased; then the cursor goes where
+  // it was. What follows (the Controller's message) starts on a line of its
+  // own.
+  std::vector<uint8_t> video;
+  ScreenHandover handed = HandoverView(MenuScreen, video);
+  if (handed.Rows <= 0) return;
+  TerminalScreen screen;
+  screen.VisibleRows = Rows;
+  screen.VisibleCols = Cols;
+  InitTerminalScreen(screen, handed.Rows, handed.Cols, TerminalTrueColour(), &handed);
+  screen.CursorRow = handed.CursorRow;  // drawn at the terminal's edge when outside it
+  screen.CursorCol = handed.CursorCol;
+  std::vector<uint8_t> out;
+  RenderWholeScreen(screen, out);
+  const int lastCol = (handed.Cols < Cols ? handed.Cols : Cols) - 1;
+  const char* tail = (handed.CursorCol < lastCol ? handed.CursorCol : lastCol) != 0
+                         ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
+                         : "\x1b[m";
+  out.insert(out.end(), tail, tail + std::strlen(tail));
   WriteAll(OutFd, out.data(), out.size());
-  Copy.Feed(out.data(), out.size());
+  Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());
 }
 
 bool TerminalSession::PassOutput() {

@@ -14,7 +14,6 @@
 
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
-#include "terminal/terminal_start.h"
 #include "terminal/terminfo_keys.h"
 #include "screen/teletype.h"
 
@@ -77,11 +76,12 @@ void TeletypeSink(const uint8_t* bytes, size_t n) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalStart* start) : Options(options) {
+TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHandover* start) : Options(options) {
   int termRows = 0, termCols = 0;
   bool known = TerminalSize(Options.OutFd, termRows, termCols) || TerminalSize(Options.InFd, termRows, termCols);
   int rows = Options.Rows, cols = Options.Cols;
-  if (start != nullptr && start->Cells != nullptr && start->Rows > 0 && start->Cols > 0) {
+  if (start != nullptr && start->Video != nullptr && start->Originals != nullptr && start->Rows > 0 &&
+      start->Rows <= kHandoverMaxSide && start->Cols > 0 && start->Cols <= kHandoverMaxSide) {
     rows = start->Rows;
     cols = start->Cols;
   } else {
@@ -92,26 +92,13 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
   Screen.VisibleRows = known ? termRows : rows;
   Screen.VisibleCols = known ? termCols : cols;
 
-  // A hand-over larger than 255 x 255 is cut to the part the grid can hold.
-  std::vector<TerminalStartCell> cut;
-  const TerminalStartCell* cells = nullptr;
-  if (start != nullptr) {
-    int r = rows > 255 ? 255 : rows, c = cols > 255 ? 255 : cols;
-    cut.resize(static_cast<size_t>(r) * c);
-    for (int i = 0; i < r; ++i) {
-      for (int j = 0; j < c; ++j) cut[static_cast<size_t>(i) * c + j] = start->Cells[static_cast<size_t>(i) * start->Cols + j];
-    }
-    cells = cut.data();
-  }
-  InitTerminalScreen(Screen, rows, cols, Options.TrueColour, cells);
+  InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
 
   if (start != nullptr) {
     StartLastRowAttr = start->LastRowAttr;
     HasStart = true;
-    Screen.CursorRow = start->Cursor >> 8;
-    Screen.CursorCol = start->Cursor & 0xFF;
-    MoveCursor(Screen.CursorRow, Screen.CursorCol);
+    MoveCursor(start->CursorRow, start->CursorCol);
     // The terminal's cursor is where the hand-over says.
     Screen.TermRow = Screen.CursorRow;
     Screen.TermCol = Screen.CursorCol;
@@ -365,21 +352,16 @@ void TerminalConsole::Restore() {
   }
 }
 
-Console* OpenTerminalConsole(const TerminalStart* start) {
+Console* OpenTerminalConsole(const ScreenHandover* start) {
   if (gTerminal != nullptr) return gTerminal;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  static TerminalStartStore handed;
-  if (start == nullptr) {
-    ScreenHandover handover;
-    if (ReadScreenHandover(handover)) start = TerminalStartFromHandover(handover, handed);
-  }
+  ScreenHandover handover;
+  if (start == nullptr && ReadScreenHandover(handover)) start = &handover;
   TerminalOptions options;
   options.InFd = fd;
   options.OutFd = fd;
-  const char* colorterm = std::getenv("COLORTERM");
-  options.TrueColour = colorterm != nullptr &&
-                       (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  options.TrueColour = TerminalTrueColour();
   options.TermName = std::getenv("TERM");
 
   gSignalFd = fd;

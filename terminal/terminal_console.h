@@ -44,23 +44,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen_handover.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 #include "screen/console.h"
-
-// The starting screen handed over by the Controller: the size, the cursor,
-// the colour for rows scrolled in at the bottom, and every cell both in its
-// CP895/PC form (what the menu reads) and in its original form (what the
-// user's terminal showed, redrawn exactly while the cell still holds its
-// starting value). The cells are copied by OpenTerminalConsole.
-struct TerminalStart {
-  int Rows = 0;                        // 1..255 (larger is clamped)
-  int Cols = 0;
-  uint16_t Cursor = 0;                 // row x 256 + column
-  uint8_t LastRowAttr = 0x07;
-  bool CursorVisible = true;           // as the terminal had it
-  const TerminalStartCell* Cells = nullptr;  // Rows x Cols, row by row
-};
 
 // The shape the console starts with: the user's own cursor (see above).
 constexpr uint16_t kTerminalUserShape = 0x0607;
@@ -81,7 +68,12 @@ struct TerminalOptions {
 
 class TerminalConsole : public Console {
  public:
-  TerminalConsole(const TerminalOptions& options, const TerminalStart* start);
+  // start: the starting screen handed over by the Controller (the size, the
+  // cursor, the colour for rows scrolled in at the bottom, and every cell
+  // both in its CP895/PC form, which the menu reads, and in its original
+  // form, which is redrawn exactly while the cell holds its starting
+  // value); copied here. nullptr: a blank grid of the terminal's size.
+  TerminalConsole(const TerminalOptions& options, const ScreenHandover* start);
   ~TerminalConsole() override;
 
   int Rows() const override { return Screen.Rows; }
@@ -149,7 +141,7 @@ class TerminalConsole : public Console {
 // and bells become part of the screen); redirected, it stays raw bytes.
 // Registers the restore with atexit, for fatal signals and as the StopHook
 // of the Runtime error stop. Returns nullptr when there is no terminal.
-Console* OpenTerminalConsole(const TerminalStart* start);
+Console* OpenTerminalConsole(const ScreenHandover* start);
 
 // Flushes and puts the terminal back; the console stays usable as a grid
 // but draws no more. Safe to call more than once.

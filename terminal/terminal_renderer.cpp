@@ -1,26 +1,12 @@
 #include "terminal/terminal_renderer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp895.h"
 
 namespace {
-
-// PC colour number -> ANSI colour number (PC 1 blue is ANSI 4, PC 4 red is
-// ANSI 1, PC 6 brown is ANSI 3); the bright half keeps the same order.
-constexpr uint8_t kPcToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-// The VGA text palette, by PC colour number.
-constexpr uint32_t kVgaPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// SGR parameter of each kPen* flag, bit by bit.
-constexpr int kFlagSgr[8] = {1, 4, 3, 5, 7, 8, 9, 2};
-
-constexpr uint32_t Packed(uint8_t kind, uint32_t value) { return static_cast<uint32_t>(kind) << 24 | value; }
 
 // UTF-8 of every CP895 code's screen glyph, built once.
 struct GlyphBytes {
@@ -59,7 +45,7 @@ void MarkDirty(TerminalScreen& s, int row, int from, int to) {
   if (s.DirtyTo[row] < to) s.DirtyTo[row] = static_cast<int16_t>(to);
 }
 
-bool IsContinuation(const TerminalStartCell& o) { return o.Glyph[0] == 0; }
+bool IsContinuation(const OriginalCell& o) { return o.Width == 0; }
 
 // Whether the cell is to be shown in its original form. A wide glyph is
 // original only as a whole: both its halves still hold their start values.
@@ -67,7 +53,7 @@ bool WantsOriginal(const TerminalScreen& s, int row, int col) {
   if (s.Originals.empty()) return false;
   size_t i = Index(s, row, col);
   if (!MatchesOriginal(s, i)) return false;
-  const TerminalStartCell& o = s.Originals[i];
+  const OriginalCell& o = s.Originals[i];
   if (IsContinuation(o)) {
     return col > 0 && s.Originals[i - 1].Width == 2 && !IsContinuation(s.Originals[i - 1]) &&
            MatchesOriginal(s, i - 1) && col < s.VisibleCols;
@@ -122,44 +108,66 @@ void BuildMove(const TerminalScreen& s, int row, int col, std::vector<uint8_t>& 
   if (rel.size() < best.size()) best = rel;
 }
 
-void PutColour(std::vector<uint8_t>& params, uint32_t colour, bool background) {
-  uint8_t kind = static_cast<uint8_t>(colour >> 24);
-  uint32_t v = colour & 0xFFFFFF;
-  char buf[24];
-  if (kind == kColourDefault) {
-    std::snprintf(buf, sizeof buf, "%d", background ? 49 : 39);
-  } else if (kind == kColourIndexed && v < 8) {
-    std::snprintf(buf, sizeof buf, "%u", (background ? 40 : 30) + v);
-  } else if (kind == kColourIndexed && v < 16) {
-    std::snprintf(buf, sizeof buf, "%u", (background ? 100 : 90) + v - 8);
-  } else if (kind == kColourIndexed) {
-    std::snprintf(buf, sizeof buf, "%d;5;%u", background ? 48 : 38, v);
-  } else {
-    std::snprintf(buf, sizeof buf, "%d;2;%u;%u;%u", background ? 48 : 38, v >> 16, (v >> 8) & 0xFF, v & 0xFF);
-  }
+// ";"-separated SGR colour parameters: base 30 for the foreground, 40 for
+// the background.
+void PutColour(std::vector<uint8_t>& params, const CellColour& c, int base) {
   if (!params.empty()) params.push_back(';');
-  params.insert(params.end(), buf, buf + std::strlen(buf));
+  if (c.Kind == kColourIndexed && c.Value[0] < 8) {
+    PutNumber(params, base + c.Value[0]);
+  } else if (c.Kind == kColourIndexed && c.Value[0] < 16) {
+    PutNumber(params, base + 60 + c.Value[0] - 8);
+  } else if (c.Kind == kColourIndexed) {
+    PutNumber(params, base + 8);
+    Put(params, ";5;");
+    PutNumber(params, c.Value[0]);
+  } else if (c.Kind == kColourRgb) {
+    PutNumber(params, base + 8);
+    Put(params, ";2;");
+    PutNumber(params, c.Value[0]);
+    params.push_back(';');
+    PutNumber(params, c.Value[1]);
+    params.push_back(';');
+    PutNumber(params, c.Value[2]);
+  } else {
+    PutNumber(params, base + 9);  // the terminal's default colour
+  }
 }
 
+// SGR parameter of each style bit, bit by bit (kStyleBold first).
+constexpr int kStyleSgr[7] = {1, 2, 3, 5, 7, 8, 9};
+
 // SGR: select graphic rendition, only the parts that differ from the pen
-// last sent; a reset first when a rendition must go or nothing is known.
-void PutPen(TerminalScreen& s, const TerminalPen& pen, std::vector<uint8_t>& out) {
+// last sent; a reset first when a style must go, the underline changes its
+// kind, or nothing is known.
+void PutPen(TerminalScreen& s, const CellPen& pen, std::vector<uint8_t>& out) {
   if (s.PenKnown && s.Pen == pen) return;
   std::vector<uint8_t> params;
-  TerminalPen from = s.Pen;
-  if (!s.PenKnown || (from.Flags & ~pen.Flags) != 0) {
+  CellPen from = s.Pen;
+  if (!s.PenKnown || (from.Style & ~pen.Style) != 0 ||
+      (from.Underline != kUnderlineNone && from.Underline != pen.Underline)) {
     params.push_back('0');
-    from = TerminalPen{};
+    from = CellPen{};
   }
-  for (int bit = 0; bit < 8; ++bit) {
-    uint8_t f = static_cast<uint8_t>(1 << bit);
-    if ((pen.Flags & f) && !(from.Flags & f)) {
+  // In the order of their numbers: 1 2 3, the underline (4, 21, 4:3), 5 7 8 9.
+  for (int bit = 0; bit < 7; ++bit) {
+    if (bit == 3 && pen.Underline != from.Underline) {
       if (!params.empty()) params.push_back(';');
-      PutNumber(params, kFlagSgr[bit]);
+      if (pen.Underline == kUnderlineDouble) {
+        Put(params, "21");   // doubly underlined
+      } else if (pen.Underline == kUnderlineCurly) {
+        Put(params, "4:3");  // curly underline
+      } else {
+        Put(params, "4");    // underlined
+      }
+    }
+    uint8_t f = static_cast<uint8_t>(1 << bit);
+    if ((pen.Style & f) && !(from.Style & f)) {
+      if (!params.empty()) params.push_back(';');
+      PutNumber(params, kStyleSgr[bit]);
     }
   }
-  if (pen.Fg != from.Fg) PutColour(params, pen.Fg, false);
-  if (pen.Bg != from.Bg) PutColour(params, pen.Bg, true);
+  if (pen.Fg != from.Fg) PutColour(params, pen.Fg, 30);
+  if (pen.Bg != from.Bg) PutColour(params, pen.Bg, 40);
   Put(out, "\x1b[");
   if (!(params.size() == 1 && params[0] == '0')) out.insert(out.end(), params.begin(), params.end());
   out.push_back('m');
@@ -173,11 +181,10 @@ void PutGlyph(uint8_t ch, std::vector<uint8_t>& out) {
   out.insert(out.end(), g.Bytes[ch], g.Bytes[ch] + g.Len[ch]);
 }
 
-void PutOriginalGlyph(const TerminalStartCell& o, std::vector<uint8_t>& out) {
-  std::string s;
-  for (int k = 0; k < kStartGlyphChars && o.Glyph[k] != 0; ++k) AppendUtf8(s, o.Glyph[k]);
-  if (s.empty()) s = " ";
-  out.insert(out.end(), s.begin(), s.end());
+void PutOriginalGlyph(const OriginalCell& o, std::vector<uint8_t>& out) {
+  std::string text;
+  AppendCellText(o, text);
+  out.insert(out.end(), text.begin(), text.end());
 }
 
 // Moves the terminal's cursor to (row, col), reprinting the few cells in
@@ -234,8 +241,8 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
       MoveTo(s, r, c, out);
       int width = 1;
       if (original) {
-        const TerminalStartCell& o = s.Originals[i];
-        PutPen(s, PenOfOriginal(o), out);
+        const OriginalCell& o = s.Originals[i];
+        PutPen(s, o.Pen, out);
         PutOriginalGlyph(o, out);
         if (o.Width == 2) {
           width = 2;
@@ -283,34 +290,34 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
 }  // namespace
 
 bool MatchesOriginal(const TerminalScreen& s, size_t i) {
-  const TerminalStartCell& o = s.Originals[i];
-  return s.HasOriginal[i] && s.Cells[i] == MakeCell(o.Char, o.Attr);
+  return s.HasOriginal[i] && s.Cells[i] == s.StartCells[i];
 }
 
-TerminalPen PenOfAttr(uint8_t attr, bool trueColour) {
+bool TerminalTrueColour() {
+  const char* colorterm = std::getenv("COLORTERM");
+  return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+}
+
+CellPen PenOfAttr(uint8_t attr, bool trueColour) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x0F;  // bit 7: bright background, never blink
-  TerminalPen pen;
-  if (trueColour) {
-    pen.Fg = Packed(kColourRgb, kVgaPalette[fg]);
-    pen.Bg = Packed(kColourRgb, kVgaPalette[bg]);
-  } else {
-    pen.Fg = Packed(kColourIndexed, kPcToAnsi[fg]);
-    pen.Bg = Packed(kColourIndexed, kPcToAnsi[bg]);
-  }
-  return pen;
-}
-
-TerminalPen PenOfOriginal(const TerminalStartCell& cell) {
-  auto pack = [](const OriginalColour& c) -> uint32_t {
-    if (c.Kind == kColourIndexed) return Packed(kColourIndexed, c.Index);
-    if (c.Kind == kColourRgb) return Packed(kColourRgb, static_cast<uint32_t>(c.R) << 16 | c.G << 8 | c.B);
-    return Packed(kColourDefault, 0);
+  auto colour = [&](uint8_t pc) {
+    CellColour c;
+    if (trueColour) {
+      uint32_t rgb = kPcPalette[pc];
+      c.Kind = kColourRgb;
+      c.Value[0] = static_cast<uint8_t>(rgb >> 16);
+      c.Value[1] = static_cast<uint8_t>(rgb >> 8);
+      c.Value[2] = static_cast<uint8_t>(rgb);
+    } else {
+      c.Kind = kColourIndexed;
+      c.Value[0] = kPcAnsiColour[pc];
+    }
+    return c;
   };
-  TerminalPen pen;
-  pen.Fg = pack(cell.Fg);
-  pen.Bg = pack(cell.Bg);
-  pen.Flags = cell.Flags;
+  CellPen pen;
+  pen.Fg = colour(fg);
+  pen.Bg = colour(bg);
   return pen;
 }
 
@@ -338,33 +345,32 @@ int CursorStyleOf(uint16_t shape, int charHeight) {
   return 2 * shapeClass + (thin ? 1 : 2);
 }
 
-void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, const TerminalStartCell* start) {
+void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, const ScreenHandover* start) {
   s.Rows = rows < 1 ? 1 : rows > 255 ? 255 : rows;
   s.Cols = cols < 1 ? 1 : cols > 255 ? 255 : cols;
   size_t n = static_cast<size_t>(s.Rows) * s.Cols;
   s.TrueColour = trueColour;
-  s.Cells.assign(n, kBlankCell);
   s.Shown.assign(n, kBlankCell);
-  s.ShownState.assign(n, kShownCell);
+  s.ShownState.assign(n, kShownOriginal);
   s.DirtyFrom.assign(s.Rows, static_cast<int16_t>(s.Cols));
   s.DirtyTo.assign(s.Rows, -1);
   if (s.VisibleRows <= 0) s.VisibleRows = s.Rows;
   if (s.VisibleCols <= 0) s.VisibleCols = s.Cols;
   s.HasOriginal.assign(n, 1);
-  if (start != nullptr) {
-    s.Originals.assign(start, start + n);
+  if (start != nullptr && start->Rows == s.Rows && start->Cols == s.Cols && start->Video != nullptr &&
+      start->Originals != nullptr) {
+    s.Originals.assign(start->Originals, start->Originals + n);
+    s.StartCells.resize(n);
+    for (size_t i = 0; i < n; ++i) s.StartCells[i] = MakeCell(start->Video[2 * i], start->Video[2 * i + 1]);
   } else {
     // Nothing is known of the screen: every cell starts as a blank in the
     // terminal's own colours, which is also what comes back under a window
     // (a blank in 07h would be light grey on black on a light terminal).
-    TerminalStartCell blank;
-    blank.Glyph[0] = U' ';
-    s.Originals.assign(n, blank);
+    s.Originals.assign(n, OriginalCell{});
+    s.StartCells.assign(n, kBlankCell);
   }
-  for (size_t i = 0; i < n; ++i) {
-    s.Cells[i] = s.Shown[i] = MakeCell(s.Originals[i].Char, s.Originals[i].Attr);
-    s.ShownState[i] = kShownOriginal;
-  }
+  s.Cells = s.StartCells;
+  s.Shown = s.StartCells;
 }
 
 void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell) {
@@ -395,7 +401,8 @@ void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out) 
   };
   shift(s.Cells, MakeCell(' ', attr));
   if (!s.Originals.empty()) {
-    shift(s.Originals, TerminalStartCell{});
+    shift(s.Originals, OriginalCell{});
+    shift(s.StartCells, kBlankCell);
     shift(s.HasOriginal, static_cast<uint8_t>(0));
   }
   if (s.Rows == s.VisibleRows) {
@@ -409,6 +416,27 @@ void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out) 
     std::fill(s.ShownState.begin(), s.ShownState.end(), static_cast<uint8_t>(kShownUnknown));
   }
   for (int r = 0; r < s.Rows; ++r) MarkDirty(s, r, 0, s.Cols - 1);
+}
+
+void RenderWholeScreen(TerminalScreen& s, std::vector<uint8_t>& out) {
+  InvalidateTerminalScreen(s);
+  RenderCells(s, out);
+  const int rows = s.Rows < s.VisibleRows ? s.Rows : s.VisibleRows;
+  const int cols = s.Cols < s.VisibleCols ? s.Cols : s.VisibleCols;
+  CellPen plain;
+  if (cols < s.VisibleCols) {
+    for (int r = 0; r < rows; ++r) {
+      MoveTo(s, r, cols, out);
+      PutPen(s, plain, out);
+      Put(out, "\x1b[K");  // EL: the rest of the row
+    }
+  }
+  if (rows < s.VisibleRows) {
+    MoveTo(s, rows, 0, out);
+    PutPen(s, plain, out);
+    Put(out, "\x1b[J");  // ED: the rows below
+  }
+  RenderCursor(s, out);
 }
 
 void InvalidateTerminalScreen(TerminalScreen& s) {

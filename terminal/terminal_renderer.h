@@ -7,49 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/original_cell.h"
+#include "platform/screen_handover.h"
 #include "screen/console.h"
 
-// Colours of a cell's original form, as the user's terminal had them.
-enum : uint8_t { kColourDefault = 0, kColourIndexed = 1, kColourRgb = 2 };
-struct OriginalColour {
-  uint8_t Kind = kColourDefault;
-  uint8_t Index = 0;               // kColourIndexed: 0..255
-  uint8_t R = 0, G = 0, B = 0;     // kColourRgb
-};
-
-// SGR renditions of a cell's original form.
-enum : uint8_t {
-  kPenBold = 0x01, kPenUnderline = 0x02, kPenItalic = 0x04, kPenBlink = 0x08,
-  kPenReverse = 0x10, kPenConceal = 0x20, kPenStrike = 0x40, kPenFaint = 0x80,
-};
-
-constexpr int kStartGlyphChars = 4;
-
-// One cell of the Controller's hand-over: the CP895 character and PC
-// attribute the menu reads, and the form the user's terminal showed.
-struct TerminalStartCell {
-  uint8_t Char = ' ';
-  uint8_t Attr = 0x07;
-  char32_t Glyph[kStartGlyphChars] = {};  // base character and combining marks; all 0:
-                                          // the right half of a wide glyph
-  uint8_t Width = 1;                      // 2: a wide glyph covering the next cell too
-  uint8_t Flags = 0;                      // kPen*
-  OriginalColour Fg, Bg;
-};
-
-// A pen: what one SGR sets. Colours are kColour* with index or RGB packed.
-struct TerminalPen {
-  uint32_t Fg = 0;   // kind << 24 | value
-  uint32_t Bg = 0;
-  uint8_t Flags = 0;
-  bool operator==(const TerminalPen& o) const { return Fg == o.Fg && Bg == o.Bg && Flags == o.Flags; }
-  bool operator!=(const TerminalPen& o) const { return !(*this == o); }
-};
+// Whether COLORTERM says the terminal shows 24-bit colour ("truecolor" or
+// "24bit"): then the PC colours go out as the exact VGA palette.
+bool TerminalTrueColour();
 
 // The pen of a PC attribute in 16-colour or truecolor mode.
-TerminalPen PenOfAttr(uint8_t attr, bool trueColour);
-// The pen of an original cell.
-TerminalPen PenOfOriginal(const TerminalStartCell& cell);
+CellPen PenOfAttr(uint8_t attr, bool trueColour);
 
 // DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's default;
 // -1 when the shape hides the cursor.
@@ -58,7 +25,8 @@ int CursorStyleOf(uint16_t shape, int charHeight);
 struct TerminalScreen {
   int Rows = 0, Cols = 0;
   std::vector<Cell> Cells;                   // the grid: what the logic wrote
-  std::vector<TerminalStartCell> Originals;  // the starting cells' original forms
+  std::vector<Cell> StartCells;              // the grid as it started
+  std::vector<OriginalCell> Originals;       // the starting cells' original forms
   std::vector<uint8_t> HasOriginal;          // the cell's original still applies at its place
 
   // The terminal as last drawn.
@@ -73,7 +41,7 @@ struct TerminalScreen {
 
   int TermRow = -1, TermCol = -1;            // the terminal's cursor, -1: unknown
   bool PenKnown = false;
-  TerminalPen Pen;
+  CellPen Pen;                               // the pen last sent
   int ShownStyle = -2;                       // DECSCUSR style shown, -2: as the user had it
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
@@ -86,14 +54,14 @@ enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };
 // starting place, so its original form applies.
 bool MatchesOriginal(const TerminalScreen& s, size_t i);
 
-// Sets up a screen of rows x cols (clamped to 1..255) with the hand-over's
-// cells, or without one with blanks in attribute 07h whose original form is
-// a blank in the terminal's default colours; the terminal is taken to show
-// every cell in its original form already. A cell that holds its starting
-// value again (a window hidden) is drawn in its original form; cells the
-// program writes otherwise get the colours of their PC attribute.
-void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour,
-                        const TerminalStartCell* start);
+// Sets up a screen of rows x cols (clamped to 1..255) with the cells of a
+// hand-over of that size (copied), or without one with blanks in attribute
+// 07h whose original form is an erased cell in the terminal's default
+// colours; the terminal is taken to show every cell in its original form
+// already. A cell that holds its starting value again (a window hidden) is
+// drawn in its original form; cells the program writes otherwise get the
+// colours of their PC attribute.
+void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, const ScreenHandover* start);
 
 // Grid writes for the renderer: the cell changes and is marked dirty.
 void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
@@ -105,6 +73,11 @@ void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out);
 // Appends the pending changes, then scrolls the terminal and the grid up one
 // row; the new bottom row is blanks in attr.
 void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out);
+
+// Appends the bytes that draw the whole screen again from nothing known:
+// every visible cell, what the terminal shows beyond the grid erased, then
+// the cursor.
+void RenderWholeScreen(TerminalScreen& s, std::vector<uint8_t>& out);
 
 // Marks the whole grid as unknown on the terminal, so the next render draws
 // every visible cell.

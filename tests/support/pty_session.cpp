@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include "platform/cp895.h"
+#include "platform/original_cell.h"
 
 extern char** environ;
 
@@ -182,7 +183,8 @@ void PtySession::Resize(int rows, int cols) {
 
 void PtySession::Feed(const char* bytes, size_t n) {
   Bytes.append(bytes, n);
-  vterm_input_write(Term, bytes, n);
+  Carrier.Apply(bytes, n, Carried);
+  vterm_input_write(Term, Carried.data(), Carried.size());
 }
 
 bool PtySession::ReadOnce(int timeoutMs) {
@@ -313,11 +315,15 @@ PtyCell PtySession::CellAt(int row, int col) const {
       AppendUtf8(out.Text, cell.chars[i]);
     }
   }
+  uint8_t carried = FaintConcealOfFont(cell.attrs.font);
+  out.Underline = cell.attrs.underline;
   out.Bold = cell.attrs.bold;
-  out.Underline = cell.attrs.underline != 0;
+  out.Faint = (carried & kStyleFaint) != 0;
   out.Italic = cell.attrs.italic;
   out.Blink = cell.attrs.blink;
   out.Reverse = cell.attrs.reverse;
+  out.Conceal = (carried & kStyleConceal) != 0;
+  out.Strike = cell.attrs.strike;
   out.Fg = ColourOf(cell.fg, true);
   out.Bg = ColourOf(cell.bg, false);
   return out;

@@ -10,7 +10,8 @@
 //
 // The screen answers the program's queries as a terminal does (cursor
 // position report, device attributes): libvterm's replies go back to the
-// program. Output is read only inside the calls that wait (Pump, WaitFor…,
+// program. Faint and conceal, which libvterm does not keep, are carried as
+// the Controller's copy carries them (controller/faint_conceal.h). Output is read only inside the calls that wait (Pump, WaitFor…,
 // WaitForExit), so the screen holds what had arrived by the last of them.
 // The destructor ends the program (SIGKILL to its process group) if it still
 // runs.
@@ -19,6 +20,8 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "controller/faint_conceal.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -52,12 +55,14 @@ struct PtyColour {
 struct PtyCell {
   std::string Text;  // UTF-8 of the cell's characters; "" for an erased cell
   int Width = 1;     // 2 for a wide glyph, 0 for its second half
-  bool Bold = false, Underline = false, Italic = false, Blink = false, Reverse = false;
+  int Underline = 0; // 0 none, 1 single, 2 double, 3 curly
+  bool Bold = false, Faint = false, Italic = false, Blink = false, Reverse = false, Conceal = false,
+       Strike = false;
   PtyColour Fg, Bg;
   bool operator==(const PtyCell& o) const {
-    return Text == o.Text && Width == o.Width && Bold == o.Bold && Underline == o.Underline &&
-           Italic == o.Italic && Blink == o.Blink && Reverse == o.Reverse && Fg == o.Fg &&
-           Bg == o.Bg;
+    return Text == o.Text && Width == o.Width && Underline == o.Underline && Bold == o.Bold &&
+           Faint == o.Faint && Italic == o.Italic && Blink == o.Blink && Reverse == o.Reverse &&
+           Conceal == o.Conceal && Strike == o.Strike && Fg == o.Fg && Bg == o.Bg;
   }
   bool operator!=(const PtyCell& o) const { return !(*this == o); }
 };
@@ -134,5 +139,7 @@ class PtySession {
   VTerm* Term = nullptr;
   VTermScreen* Screen = nullptr;
   std::string Bytes;
+  FaintConcealCarrier Carrier;
+  std::string Carried;
   friend struct PtySessionCallbacks;
 };

@@ -12,7 +12,6 @@
 #include "platform/cp895.h"
 #include "platform/screen_handover.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_start.h"
 #include "screen/screen_access.h"
 #include "vterm_screen.h"
 
@@ -32,7 +31,7 @@ struct Rig {
   VtScreen Vt;
   size_t LastBatch = 0;
 
-  Rig(int rows, int cols, bool trueColour, const TerminalStart* start = nullptr) : Vt(rows, cols) {
+  Rig(int rows, int cols, bool trueColour, const ScreenHandover* start = nullptr) : Vt(rows, cols) {
     Out = memfd_create("terminal", 0);
     EXPECT_EQ(pipe(KeysIn), 0);
     TerminalOptions o;
@@ -244,48 +243,91 @@ TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
   }
 }
 
-// A hand-over cell: its CP895 form and the form the terminal showed.
-TerminalStartCell Original(uint8_t ch, uint8_t attr, char32_t glyph, uint8_t width = 1) {
-  TerminalStartCell c;
-  c.Char = ch;
-  c.Attr = attr;
-  c.Glyph[0] = glyph;
+// A hand-over cell: the form the terminal showed.
+OriginalCell Original(char32_t glyph, uint8_t width = 1) {
+  OriginalCell c;
+  c.Chars[0] = glyph;
   c.Width = width;
   return c;
 }
 
+// An original cell's rendition goes out as the program gave it: its own
+// colour forms (no PC colours), every style and underline kind.
+TEST(Renderer, OriginalRenditionsGoOutAsGiven) {
+  auto pen = [](uint8_t style, uint8_t underline, CellColour fg, CellColour bg) {
+    CellPen p;
+    p.Style = style;
+    p.Underline = underline;
+    p.Fg = fg;
+    p.Bg = bg;
+    return p;
+  };
+  const CellColour none;
+  const CellColour red = {kColourIndexed, {1, 0, 0}}, brightRed = {kColourIndexed, {9, 0, 0}};
+  const CellColour c200 = {kColourIndexed, {200, 0, 0}}, rgb = {kColourRgb, {1, 2, 3}};
+  struct Case {
+    CellPen Pen;
+    const char* Sgr;
+  } cases[] = {
+      {pen(0, kUnderlineNone, none, none), "\x1b[m"},
+      {pen(0, kUnderlineNone, red, brightRed), "\x1b[0;31;101m"},
+      {pen(kStyleBold | kStyleReverse, kUnderlineSingle, c200, rgb), "\x1b[0;1;4;7;38;5;200;48;2;1;2;3m"},
+      {pen(kStyleFaint | kStyleItalic | kStyleBlink | kStyleConceal | kStyleStrike, kUnderlineDouble, none, none),
+       "\x1b[0;2;3;21;5;8;9m"},
+      {pen(0, kUnderlineCurly, none, red), "\x1b[0;4:3;41m"},
+  };
+  for (const Case& c : cases) {
+    HandoverScreen one;
+    one.Rows = one.Cols = 1;
+    one.Originals.assign(1, Original('a'));
+    one.Originals[0].Pen = c.Pen;
+    std::vector<uint8_t> video;
+    ScreenHandover view = HandoverView(one, video);
+    TerminalScreen screen;
+    InitTerminalScreen(screen, 1, 1, false, &view);
+    std::vector<uint8_t> out;
+    RenderWholeScreen(screen, out);
+    std::string bytes(out.begin(), out.end());
+    EXPECT_NE(bytes.find(std::string(c.Sgr) + "a"), std::string::npos) << c.Sgr << " in " << bytes;
+  }
+}
+
 TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
   const int rows = 10, cols = 20;
-  std::vector<TerminalStartCell> cells(rows * cols, Original(' ', 0x07, ' '));
+  HandoverScreen screen;
+  screen.Rows = rows;
+  screen.Cols = cols;
+  screen.CursorRow = 5;
+  screen.CursorCol = 1;
+  screen.Originals.assign(rows * cols, Original(' '));
+  std::vector<OriginalCell>& cells = screen.Originals;
   // Default colours, a 256-colour cell, a truecolor bold cell, a wide glyph
   // and a character with a combining mark: none has an exact PC form.
-  for (int c = 0; c < cols; ++c) cells[2 * cols + c] = Original('?', 0x07, U'a' + c);
-  cells[2 * cols + 3].Fg = {kColourIndexed, 202, 0, 0, 0};
-  cells[2 * cols + 4].Bg = {kColourRgb, 0, 10, 20, 30};
-  cells[2 * cols + 4].Flags = kPenBold;
-  cells[2 * cols + 6] = Original('?', 0x07, U'\u4E2D', 2);
-  cells[2 * cols + 7] = Original(' ', 0x07, 0);
-  cells[2 * cols + 9] = Original('e', 0x07, U'e');
-  cells[2 * cols + 9].Glyph[1] = 0x0301;
-  TerminalStart start;
-  start.Rows = rows;
-  start.Cols = cols;
-  start.Cursor = (5 << 8) | 1;
-  start.LastRowAttr = 0x1E;
-  start.Cells = cells.data();
+  for (int c = 0; c < cols; ++c) cells[2 * cols + c] = Original(U'a' + c);
+  cells[2 * cols + 3].Pen.Fg = {kColourIndexed, {202, 0, 0}};
+  cells[2 * cols + 4].Pen.Bg = {kColourRgb, {10, 20, 30}};
+  cells[2 * cols + 4].Pen.Style = kStyleBold;
+  cells[2 * cols + 6] = Original(U'\u4E2D', 2);
+  cells[2 * cols + 7] = Original(0, 0);
+  cells[2 * cols + 9] = Original(U'e');
+  cells[2 * cols + 9].Chars[1] = 0x0301;
+  std::vector<uint8_t> video;
+  ScreenHandover start = HandoverView(screen, video);
+  ASSERT_EQ(start.Rows, rows);
+  start.LastRowAttr = 0x1E;  // as the Controller's terminal had it, whatever the cell says
 
   Rig rig(rows, cols, false, &start);
   // The emulator shows the user's screen first, written independently.
   std::string user = "\x1b[3;1H";
   for (int c = 0; c < cols; ++c) {
-    const TerminalStartCell& o = cells[2 * cols + c];
-    if (o.Glyph[0] == 0) continue;
+    const OriginalCell& o = cells[2 * cols + c];
+    if (o.Width == 0) continue;
     user += "\x1b[0";
-    if (o.Flags & kPenBold) user += ";1";
-    if (o.Fg.Kind == kColourIndexed) user += ";38;5;" + std::to_string(o.Fg.Index);
-    if (o.Bg.Kind == kColourRgb) user += ";48;2;10;20;30";
+    if (o.Pen.Style & kStyleBold) user += ";1";
+    if (o.Pen.Fg.Kind == kColourIndexed) user += ";38;5;" + std::to_string(o.Pen.Fg.Value[0]);
+    if (o.Pen.Bg.Kind == kColourRgb) user += ";48;2;10;20;30";
     user += "m";
-    for (char32_t g : o.Glyph) {
+    for (uint32_t g : o.Chars) {
       if (g != 0) AppendUtf8(user, g);
     }
   }
@@ -309,19 +351,19 @@ TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
   RestoreScreen(saved);
   rig.Flush();
   for (int c = 0; c < cols; ++c) {
-    const TerminalStartCell& o = cells[2 * cols + c];
+    const OriginalCell& o = cells[2 * cols + c];
     VTermScreenCell vc = rig.Vt.CellAt(2, c);
-    if (o.Glyph[0] == 0) continue;
-    EXPECT_EQ(vc.chars[0], static_cast<uint32_t>(o.Glyph[0])) << c;
-    EXPECT_EQ(vc.chars[1], static_cast<uint32_t>(o.Glyph[1])) << c;
+    if (o.Width == 0) continue;
+    EXPECT_EQ(vc.chars[0], o.Chars[0]) << c;
+    EXPECT_EQ(vc.chars[1], o.Chars[1]) << c;
     EXPECT_EQ(vc.width, o.Width) << c;
-    EXPECT_EQ(static_cast<bool>(vc.attrs.bold), (o.Flags & kPenBold) != 0) << c;
-    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg), o.Fg.Kind == kColourDefault) << c;
-    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg), o.Bg.Kind == kColourDefault) << c;
-    if (o.Fg.Kind == kColourIndexed) {
-      EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(o.Fg.Index)) << c;
+    EXPECT_EQ(static_cast<bool>(vc.attrs.bold), (o.Pen.Style & kStyleBold) != 0) << c;
+    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg), o.Pen.Fg.Kind == kColourDefault) << c;
+    EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg), o.Pen.Bg.Kind == kColourDefault) << c;
+    if (o.Pen.Fg.Kind == kColourIndexed) {
+      EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(o.Pen.Fg.Value[0])) << c;
     }
-    if (o.Bg.Kind == kColourRgb) {
+    if (o.Pen.Bg.Kind == kColourRgb) {
       EXPECT_EQ(rig.Vt.Rgb(vc.bg), 0x0A141Eu) << c;
     }
   }
@@ -346,32 +388,22 @@ TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
   screen.Cols = 10;
   screen.CursorRow = 3;
   screen.CursorCol = 2;
-  HandoverGlyph blank{};
-  blank.Width = 1;  // an erased cell in default colours
-  screen.Glyphs.assign(40, blank);
-  HandoverGlyph wide = blank;
-  wide.Chars[0] = 0x4E2D;
-  wide.Width = 2;
-  wide.Fg = {kHandoverIndex, {208, 0, 0}};
-  HandoverGlyph right = blank;
-  right.Width = 0;
-  HandoverGlyph euro = blank;
-  euro.Chars[0] = 0x20AC;
-  euro.Style = kHandoverItalic;
-  screen.Glyphs[1 * 10 + 2] = wide;
-  screen.Glyphs[1 * 10 + 3] = right;
-  screen.Glyphs[1 * 10 + 5] = euro;
+  screen.Originals.assign(40, OriginalCell{});  // erased cells in default colours
+  OriginalCell wide = Original(0x4E2D, 2);
+  wide.Pen.Fg = {kColourIndexed, {208, 0, 0}};
+  OriginalCell euro = Original(0x20AC);
+  euro.Pen.Style = kStyleItalic;
+  screen.Originals[1 * 10 + 2] = wide;
+  screen.Originals[1 * 10 + 3] = Original(0, 0);
+  screen.Originals[1 * 10 + 5] = euro;
   int fd = CreateScreenHandover();
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WriteScreenHandover(fd, screen));
   ScreenHandover read;
   ASSERT_TRUE(ReadScreenHandoverFd(fd, read));
-  TerminalStartStore store;
-  const TerminalStart* start = TerminalStartFromHandover(read, store);
-  ASSERT_NE(start, nullptr);
-  EXPECT_EQ(start->Cursor, (3 << 8) | 2);
 
-  Rig rig(4, 10, false, start);
+  Rig rig(4, 10, false, &read);
+  EXPECT_EQ(rig.Con->GetCursor(), (3 << 8) | 2);
   std::string user = "\x1b[2;3H\x1b[38;5;208m\xe4\xb8\xad\x1b[m\x1b[2;6H\x1b[3m\xe2\x82\xac\x1b[m\x1b[4;3H";
   rig.Vt.Feed(user);
   UseConsole(*rig.Con);
@@ -379,7 +411,7 @@ TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
   for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(0xCD, 0x4F));
   rig.Flush();
   EXPECT_EQ(rig.Vt.CellAt(1, 2).chars[0], 0x2550u);
-  for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(store.Cells[10 + c].Char, store.Cells[10 + c].Attr));
+  for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(read.Video[2 * (10 + c)], read.Video[2 * (10 + c) + 1]));
   rig.Flush();
   VTermScreenCell w = rig.Vt.CellAt(1, 2);
   EXPECT_EQ(w.chars[0], 0x4E2Du);

@@ -1,11 +1,16 @@
 // A terminal emulator for the renderer tests: libvterm fed with the bytes the
-// terminal console wrote, read back cell by cell.
+// terminal console wrote, read back cell by cell. Faint and conceal ride in
+// the cells' font number, as in the Controller's copy.
 #pragma once
 #include <vterm.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "controller/faint_conceal.h"
+#include "platform/cp895.h"
+#include "platform/original_cell.h"
 
 class VtScreen {
  public:
@@ -25,7 +30,8 @@ class VtScreen {
 
   void Feed(const std::vector<uint8_t>& bytes) { Feed(bytes.data(), bytes.size()); }
   void Feed(const uint8_t* bytes, size_t n) {
-    if (n > 0) vterm_input_write(Vt, reinterpret_cast<const char*>(bytes), n);
+    Carrier.Apply(reinterpret_cast<const char*>(bytes), n, Carried);
+    if (!Carried.empty()) vterm_input_write(Vt, Carried.data(), Carried.size());
   }
   void Feed(const std::string& s) { Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
@@ -45,6 +51,31 @@ class VtScreen {
     vterm_color_indexed(&c, index);
     return Rgb(c);
   }
+  // Everything the cell shows, as text: characters, width, renditions and
+  // colours (an erased cell and a blank alike), so two cells compare with
+  // == and a mismatch reads plainly.
+  std::string Describe(int row, int col) const {
+    VTermScreenCell c = CellAt(row, col);
+    std::string out = "'";
+    if (c.chars[0] == static_cast<uint32_t>(-1)) {
+      out += "(right half)";
+    } else if (c.chars[0] == 0) {
+      out += ' ';
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) AppendUtf8(out, c.chars[i]);
+    }
+    uint8_t carried = FaintConcealOfFont(c.attrs.font);
+    out += "' w" + std::to_string(c.width) + " u" + std::to_string(c.attrs.underline);
+    if (c.attrs.bold) out += " bold";
+    if (carried & kStyleFaint) out += " faint";
+    if (c.attrs.italic) out += " italic";
+    if (c.attrs.blink) out += " blink";
+    if (c.attrs.reverse) out += " reverse";
+    if (carried & kStyleConceal) out += " conceal";
+    if (c.attrs.strike) out += " strike";
+    out += " fg " + Colour(c.fg, true) + " bg " + Colour(c.bg, false);
+    return out;
+  }
   VTermPos Cursor() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
@@ -58,6 +89,11 @@ class VtScreen {
   int Bells = 0;
 
  private:
+  static std::string Colour(const VTermColor& c, bool fg) {
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return "default";
+    if (VTERM_COLOR_IS_INDEXED(&c)) return "index " + std::to_string(c.indexed.idx);
+    return "rgb " + std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
+  }
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
     VtScreen* self = static_cast<VtScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->CursorVisible = val->boolean;
@@ -71,4 +107,6 @@ class VtScreen {
   }
   VTerm* Vt;
   VTermScreen* Screen;
+  FaintConcealCarrier Carrier;
+  std::string Carried;
 };
