@@ -54,14 +54,12 @@ void FaintConcealCarrier::Apply(const char* in, size_t n, std::string& out) {
     out += 'm';
     Font = want;
   };
-  auto save = [&] {
-    Saved = Pen;
-    SavedFont = Font;
-  };
+  auto save = [&] { Saved = Pen; };
   auto restore = [&] {
-    // libvterm puts its saved pen back, font and all.
+    // What libvterm puts back differs by sequence (DECRC its saved pen,
+    // SCORC none at all): its font is set again whatever it did.
     Pen = Saved;
-    Font = SavedFont;
+    settle(true);
   };
 
   size_t i = 0;

@@ -30,7 +30,6 @@ struct FaintConcealCarrier {
   uint8_t Pen = 0;         // kStyleFaint | kStyleConceal as the terminal has them
   uint8_t Saved = 0;       // the same saved with the cursor
   uint8_t Font = 0;        // libvterm's font number as it stands
-  uint8_t SavedFont = 0;
 
   // Replaces `out` by in[0..n) with the carrying sequences added.
   void Apply(const char* in, size_t n, std::string& out);

@@ -1,11 +1,13 @@
 // wendix keeps the screen: the menu over real command output, look-behind,
-// every cell back when the window is hidden, full-screen programs, resizing,
+// every cell back when the window is hidden (glyphs with combining marks,
+// wide glyphs, every rendition and colour form), full-screen programs, resizing,
 // Ctrl-C, commands that leave the terminal strange, and SIGTERM. The outer
 // terminal is a libvterm screen (PtySession).
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -29,6 +31,50 @@ std::vector<PtyCell> RowCells(const PtySession& s, int row) {
   std::vector<PtyCell> cells;
   for (int c = 0; c < s.Cols(); ++c) cells.push_back(Seen(s.CellAt(row, c)));
   return cells;
+}
+
+// The first cell from which a row reads `word`, one character a cell; -1.
+int ColumnOf(const std::vector<PtyCell>& row, const std::string& word) {
+  for (size_t c = 0; c + word.size() <= row.size(); ++c) {
+    size_t i = 0;
+    while (i < word.size() && row[c + i].Text == word.substr(i, 1)) ++i;
+    if (i == word.size()) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+// The row of colour_lines.sh shows every rendition the script prints, so
+// that comparing cells compares them all.
+void ExpectEveryRendition(const std::vector<PtyCell>& row) {
+  struct Word {
+    const char* Text;
+    std::function<bool(const PtyCell&)> Shows;
+  } words[] = {
+      {"faint", [](const PtyCell& c) { return c.Faint && !c.Conceal && !c.Bold; }},
+      {"hid", [](const PtyCell& c) { return c.Conceal && !c.Faint; }},
+      {"blk", [](const PtyCell& c) { return c.Blink; }},
+      {"stk", [](const PtyCell& c) { return c.Strike; }},
+      {"it", [](const PtyCell& c) { return c.Italic; }},
+      {"rev", [](const PtyCell& c) { return c.Reverse; }},
+      {"u1", [](const PtyCell& c) { return c.Underline == 1; }},
+      {"u2", [](const PtyCell& c) { return c.Underline == 2; }},
+      {"u3", [](const PtyCell& c) { return c.Underline == 3; }},
+      {"256", [](const PtyCell& c) { return c.Fg.Kind == 1 && c.Fg.Index == 208 && c.Bg.Kind == 1 && c.Bg.Index == 27; }},
+      {"rgb", [](const PtyCell& c) { return c.Fg.Kind == 2 && c.Fg.B == 3 && c.Bg.Kind == 2 && c.Bg.R == 200; }},
+  };
+  for (const Word& w : words) {
+    int col = ColumnOf(row, w.Text);
+    ASSERT_GE(col, 0) << w.Text;
+    EXPECT_TRUE(w.Shows(row[static_cast<size_t>(col)])) << w.Text;
+    EXPECT_FALSE(w.Shows(row[static_cast<size_t>(col) - 1])) << "before " << w.Text;
+  }
+  bool marks = false, faintWide = false;
+  for (const PtyCell& c : row) {
+    marks = marks || c.Text == "e\u0301\u0302\u0303\u0304\u0305";
+    faintWide = faintWide || (c.Text == "\u5B57" && c.Width == 2 && c.Faint);
+  }
+  EXPECT_TRUE(marks) << "five combining marks";
+  EXPECT_TRUE(faintWide) << "a faint wide glyph";
 }
 
 // How many times text occurs in everything the program wrote.
@@ -94,6 +140,7 @@ TEST_F(WendixScreenTest, TheMenuPopsUpOverTheOutputAndGivesEveryCellBack) {
     if (text.rfind("line ", 0) == 0) expected[text.substr(0, 7)] = RowCells(plain, r);
   }
   ASSERT_GE(expected.size(), 20u);
+  ExpectEveryRendition(expected.begin()->second);
 
   Start();
   RunItem('a');

@@ -308,13 +308,11 @@ PtyCell PtySession::CellAt(int row, int col) const {
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(Screen, VTermPos{row, col}, &cell)) return out;
   if (cell.chars[0] == static_cast<uint32_t>(-1)) {
-    out.Width = 0;
-  } else {
-    out.Width = cell.width;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8(out.Text, cell.chars[i]);
-    }
+    out.Width = 0;  // shown with the left half, in its rendition
+    return out;
   }
+  out.Width = cell.width;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.Text, cell.chars[i]);
   uint8_t carried = FaintConcealOfFont(cell.attrs.font);
   out.Underline = cell.attrs.underline;
   out.Bold = cell.attrs.bold;

@@ -40,7 +40,9 @@ constexpr char kKeyPgDn[] = "\x1b[6~";
 constexpr char kKeyCtrlC[] = "\x03";
 
 // One cell of the screen. Colours are as the program gave them: Kind 0 the
-// terminal's default, 1 a palette index (Index), 2 RGB (R, G, B).
+// terminal's default, 1 a palette index (Index), 2 RGB (R, G, B). The right
+// half of a wide glyph is Width 0 and nothing else: it shows as its left
+// half does.
 struct PtyColour {
   int Kind = 0;
   int Index = 0;

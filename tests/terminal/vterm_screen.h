@@ -52,14 +52,14 @@ class VtScreen {
     return Rgb(c);
   }
   // Everything the cell shows, as text: characters, width, renditions and
-  // colours (an erased cell and a blank alike), so two cells compare with
-  // == and a mismatch reads plainly.
+  // colours (an erased cell and a blank alike; the right half of a wide
+  // glyph is shown with its left half), so two cells compare with == and a
+  // mismatch reads plainly.
   std::string Describe(int row, int col) const {
     VTermScreenCell c = CellAt(row, col);
+    if (c.chars[0] == static_cast<uint32_t>(-1)) return "(right half)";
     std::string out = "'";
-    if (c.chars[0] == static_cast<uint32_t>(-1)) {
-      out += "(right half)";
-    } else if (c.chars[0] == 0) {
+    if (c.chars[0] == 0) {
       out += ' ';
     } else {
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) AppendUtf8(out, c.chars[i]);
