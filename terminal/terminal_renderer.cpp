@@ -350,7 +350,6 @@ void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, 
   s.Cols = cols < 1 ? 1 : cols > 255 ? 255 : cols;
   size_t n = static_cast<size_t>(s.Rows) * s.Cols;
   s.TrueColour = trueColour;
-  s.Shown.assign(n, kBlankCell);
   s.ShownState.assign(n, kShownOriginal);
   s.DirtyFrom.assign(s.Rows, static_cast<int16_t>(s.Cols));
   s.DirtyTo.assign(s.Rows, -1);
