@@ -1,6 +1,5 @@
 #include "terminal/terminal_renderer.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,10 +29,17 @@ void Put(std::vector<uint8_t>& out, const char* s) {
   out.insert(out.end(), s, s + std::strlen(s));
 }
 
+// Decimal digits of n >= 0 (every number in a sequence is), without the
+// cost of a printf: a truecolor SGR holds four of them.
 void PutNumber(std::vector<uint8_t>& out, int n) {
-  char buf[12];
-  int len = std::snprintf(buf, sizeof buf, "%d", n);
-  out.insert(out.end(), buf, buf + len);
+  uint8_t digits[10];
+  int len = 0;
+  unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
+  do {
+    digits[len++] = static_cast<uint8_t>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (len > 0) out.push_back(digits[--len]);
 }
 
 size_t Index(const TerminalScreen& s, int row, int col) { return static_cast<size_t>(row) * s.Cols + col; }
