@@ -58,6 +58,16 @@ TEST(ScreenHandover, CharactersAndAttributesStandForCells) {
   OriginalCell second = Cell(0);
   second.Width = 0;
   EXPECT_EQ(VideoChar(second), ' ');
+  // A region's characters reach the terminal only as printable text: no
+  // ESC, C1 control, surrogate or value beyond Unicode from a bad region.
+  OriginalCell bad = Cell(0x1B);
+  bad.Chars[1] = 0x9B;
+  bad.Chars[2] = 0xD800;
+  bad.Chars[3] = 0x110000;
+  bad.Chars[4] = 0x0301;
+  std::string text;
+  AppendCellText(bad, text);
+  EXPECT_EQ(text, "????\u0301");
 }
 
 TEST(ScreenHandover, RoundTripThroughTheEnvironment) {
