@@ -9,12 +9,12 @@ enum class ChildRole { Loader, Menu, Command };
 class ChildSession {
  public:
   virtual ~ChildSession() = default;
-  // Runs spec to its end and gives its wait status. The session adds what
+  // Runs the launched child to its end and gives its wait status. The session adds what
   // its role needs (the terminal; for the menu the screen hand-over).
   // False when the child could not start (status -1) or when the Controller
   // itself was asked to end meanwhile (StopSignal() then says by what; the
   // child has been ended).
-  virtual bool Run(ChildSpec& spec, ChildRole role, int& status) = 0;
+  virtual bool Run(ChildLaunch& launch, ChildRole role, int& status) = 0;
   // The signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that asked the Controller
   // to end, or 0.
   virtual int StopSignal() const = 0;

@@ -7,9 +7,9 @@ DirectSession::DirectSession() {
   ::signal(SIGQUIT, SIG_IGN);
 }
 
-bool DirectSession::Run(ChildSpec& spec, ChildRole /*role*/, int& status) {
+bool DirectSession::Run(ChildLaunch& launch, ChildRole /*role*/, int& status) {
   status = -1;
-  pid_t pid = SpawnChild(spec);
+  pid_t pid = SpawnChild(launch);
   if (pid < 0) return false;
   status = WaitChild(pid);
   return status != -1;

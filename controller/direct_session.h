@@ -7,7 +7,7 @@
 class DirectSession : public ChildSession {
  public:
   DirectSession();
-  bool Run(ChildSpec& spec, ChildRole role, int& status) override;
+  bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return 0; }
   void Finish() override {}
 };

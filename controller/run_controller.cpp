@@ -57,7 +57,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   if (options.Talk) block->Flag |= kTalk;
   const std::string fd = std::to_string(blockFd);
 
-  ChildSpec loader;
+  ChildLaunch loader;
   loader.Args = {kesto, kCallerMarker, fd, "0"};
   loader.Args.insert(loader.Args.end(), options.KestoArgs.begin(), options.KestoArgs.end());
   loader.Env = menuEnv;
@@ -70,7 +70,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   for (;;) {
     // A configuration file may carry End set; after the run it means Quit.
     block->Flag &= static_cast<uint8_t>(~kEnd);
-    ChildSpec menu;
+    ChildLaunch menu;
     menu.Args = {grallo, kCallerMarker, fd, "0"};
     menu.Env = menuEnv;
     menu.InheritFds = {blockFd};
@@ -81,7 +81,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
 
     std::string command = TakeCommand(*block);
     if (command.empty()) continue;
-    ChildSpec run;
+    ChildLaunch run;
     run.Args = InterpreterCommand(command, host);
     run.SearchPath = true;
     run.Env = host;

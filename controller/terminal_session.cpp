@@ -149,28 +149,28 @@ void TerminalSession::Finish() {
   HandoverFd = -1;
 }
 
-bool TerminalSession::PrepareMenu(ChildSpec& spec) {
+bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   HandoverScreen& screen = MenuScreen;
   Copy.Snapshot(screen);
   if (!WriteScreenHandover(HandoverFd, screen)) return false;
-  spec.InheritFds.push_back(HandoverFd);
-  SetEnvEntry(spec.Env, kScreenHandoverVar, std::to_string(HandoverFd));
+  launch.InheritFds.push_back(HandoverFd);
+  SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(HandoverFd));
   return true;
 }
 
-bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
+bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   status = -1;
   if (Stop != 0 || Ended) return false;
   // Without a hand-over the menu starts as it would on its own.
-  if (role == ChildRole::Menu) PrepareMenu(spec);
+  if (role == ChildRole::Menu) PrepareMenu(launch);
   int slave = OpenPtySlave(Pty.Master);
   if (slave < 0) return false;
   // Every child starts with the user's line settings and the current size,
   // whatever the one before left (raw mode, no echo).
   ::tcsetattr(slave, TCSANOW, &InnerModes);
   SetPtySize(Pty.Master, Rows, Cols);
-  spec.TerminalFd = slave;
-  pid_t pid = SpawnChild(spec);
+  launch.TerminalFd = slave;
+  pid_t pid = SpawnChild(launch);
   ::close(slave);
   if (pid < 0) return false;
   bool ended = Relay(pid, status);

@@ -27,7 +27,7 @@ class TerminalSession : public ChildSession {
   // the copy. False when no pseudo-terminal can be had (nothing is changed
   // then).
   bool Open(int inFd, int outFd);
-  bool Run(ChildSpec& spec, ChildRole role, int& status) override;
+  bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
   bool InputEnded() const override { return Ended; }
   void Finish() override;
@@ -41,7 +41,7 @@ class TerminalSession : public ChildSession {
   void FlushInput();
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
-  bool PrepareMenu(ChildSpec& spec);
+  bool PrepareMenu(ChildLaunch& launch);
   bool AskOuterCursor(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
