@@ -63,7 +63,7 @@ long long NowMs() {
 
 TerminalSession::~TerminalSession() { Finish(); }
 
-bool TerminalSession::Open(int inFd, int outFd) {
+bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   InFd = inFd;
   OutFd = outFd;
   if (!ReadTerminalSize(OutFd, Rows, Cols) && !ReadTerminalSize(InFd, Rows, Cols)) {
@@ -81,8 +81,12 @@ bool TerminalSession::Open(int inFd, int outFd) {
   // every byte down.
   ::close(Pty.Slave);
   Pty.Slave = -1;
-  HandoverFd = CreateScreenHandover();
-  if (!InstallControllerSignals() || HandoverFd < 0) {
+  // The signals are taken over last: a session that cannot be had leaves
+  // them to the direct session, where SIGTERM and SIGHUP end wendix.
+  HandoverFd = createHandover();
+  if (HandoverFd < 0 || !InstallControllerSignals()) {
+    if (HandoverFd >= 0) ::close(HandoverFd);
+    HandoverFd = -1;
     ClosePtyPair(Pty);
     return false;
   }

@@ -16,6 +16,7 @@
 #include "controller/child_session.h"
 #include "controller/screen_copy.h"
 #include "platform/pty_pair.h"
+#include "platform/screen_handover.h"
 
 class TerminalSession : public ChildSession {
  public:
@@ -24,9 +25,10 @@ class TerminalSession : public ChildSession {
   // 80), makes the user's terminal raw and starts the copy. Unless the
   // user's cursor reports itself at the top left, the user's screen is
   // pushed into the terminal's scrollback first, so that it is blank like
-  // the copy. False when no pseudo-terminal can be had (nothing is changed
-  // then).
-  bool Open(int inFd, int outFd);
+  // the copy. False when no pseudo-terminal or no hand-over memfd
+  // (createHandover) can be had; nothing is changed then, the signals
+  // included.
+  bool Open(int inFd, int outFd, int (*createHandover)() = CreateScreenHandover);
   bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
   bool InputEnded() const override { return Ended; }
