@@ -319,10 +319,16 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[?25h");    // DECTCEM: cursor shown
   if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
   if (this == gTerminal) {
+    // The fatal signals wait while the handler's copy changes: it writes the
+    // old string or the new one, never a mix of the two.
+    sigset_t fatal, before;
+    sigemptyset(&fatal);
+    for (int sig : kFatalSignals) sigaddset(&fatal, sig);
+    ::sigprocmask(SIG_BLOCK, &fatal, &before);
     size_t n = RestoreString.size() < sizeof gSignalRestore ? RestoreString.size() : sizeof gSignalRestore;
-    gSignalRestoreLen = 0;
     std::memcpy(gSignalRestore, RestoreString.data(), n);
     gSignalRestoreLen = static_cast<sig_atomic_t>(n);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 }
 

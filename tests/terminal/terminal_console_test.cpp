@@ -214,4 +214,35 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
+// A fatal signal that comes while the restore string is being rewritten
+// (as when the terminal's answer about the Alt mode arrives) still puts the
+// terminal back: the handler never sees a half-written string. Many tries,
+// each signal at another moment of the rewriting.
+TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
+  int lost = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      ioctl(Slave, TIOCSCTTY, 0);
+      Console* con = OpenTerminalConsole(nullptr);
+      if (con == nullptr) _exit(3);
+      auto* terminal = static_cast<TerminalConsole*>(con);
+      for (;;) terminal->PrepareRestoreString();
+    }
+    // The start-up questions say the child is in its loop.
+    std::string seen;
+    for (int i = 0; i < 200 && seen.find("\x1b[c") == std::string::npos; ++i) seen += Drain(Master, 5);
+    std::this_thread::sleep_for(std::chrono::microseconds(37 * (attempt % 23)));
+    kill(child, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 5);
+    seen += Drain(Master, 5);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    if (seen.find("\x1b[?25h") == std::string::npos) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "signals that found the restore string half-written";
+}
+
 }  // namespace
