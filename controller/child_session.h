@@ -2,6 +2,8 @@
 // screen copy (TerminalSession), or, when no pseudo-terminal can be had, straight
 // on the Controller's own terminal (DirectSession).
 #pragma once
+#include <string>
+
 #include "controller/child_process.h"
 
 enum class ChildRole { Loader, Menu, Command };
@@ -21,6 +23,9 @@ class ChildSession {
   // True when the child was hung up because the Controller's standard
   // input ended (nobody can type again); Run then returned false.
   virtual bool InputEnded() const { return false; }
+  // What broke in the session itself, so that the child had to be ended
+  // and Run returned false; empty when nothing did.
+  virtual std::string Failure() const { return std::string(); }
   // Puts the user's terminal back as it was. Safe to call more than once.
   virtual void Finish() = 0;
 };

@@ -29,6 +29,7 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
     return 128 + session.StopSignal();
   }
   if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+  if (!session.Failure().empty()) return Fail(session, std::string(name) + " was ended: " + session.Failure(), 1);
   if (status == -1) return Fail(session, std::string("cannot start ") + name, 127);
   return Fail(session, std::string(name) + " ended with " + DescribeEnd(status), EndCode(status));
 }
@@ -92,6 +93,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
         return 128 + session.StopSignal();
       }
       if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+      if (!session.Failure().empty()) return Fail(session, "the command was ended: " + session.Failure(), 1);
     }
   }
   session.Finish();

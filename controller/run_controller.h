@@ -8,6 +8,7 @@
 // chose Quit; the exit code of kesto or grallo when one of them failed (128
 // + the signal number when one was killed), with a message on standard
 // error; 127 when kesto or grallo is missing beside wendix; 1 when the
-// block or the per-user configuration place cannot be had, and when
-// standard input ended (the children were hung up), with a message.
+// block or the per-user configuration place cannot be had, when standard
+// input ended (the children were hung up) and when the session broke (the
+// child was ended), with a message.
 int RunController(const WendixOptions& options, ChildSession& session);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -164,7 +165,7 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
 
 bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   status = -1;
-  if (Stop != 0 || Ended) return false;
+  if (Stop != 0 || Ended || RelayErrno != 0) return false;
   // Without a hand-over the menu starts as it would on its own.
   if (role == ChildRole::Menu) PrepareMenu(launch);
   int slave = OpenPtySlave(Pty.Master);
@@ -328,7 +329,12 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     fds[1] = {SignalPipeFd(), POLLIN, 0};
     fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
     // After the end of input the children's reading is watched.
-    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) return false;
+    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) {
+      // Nothing can be relayed any more, and asking again would fail again.
+      RelayErrno = errno;
+      EndChildren(pid, status);
+      return false;
+    }
 
     if (fds[0].revents & POLLIN) PassOutput();
     if (fds[0].revents & POLLOUT) FlushInput();
@@ -367,6 +373,11 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
       return false;
     }
   }
+}
+
+std::string TerminalSession::Failure() const {
+  if (RelayErrno == 0) return std::string();
+  return std::string("cannot wait for the terminal (poll: ") + std::strerror(RelayErrno) + ")";
 }
 
 void TerminalSession::EndOfInput() {

@@ -32,6 +32,7 @@ class TerminalSession : public ChildSession {
   bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
   bool InputEnded() const override { return Ended; }
+  std::string Failure() const override;
   void Finish() override;
 
  private:
@@ -61,6 +62,7 @@ class TerminalSession : public ChildSession {
   int HandoverFd = -1;
   int Stop = 0;
   bool Ended = false;             // the children were hung up: input had ended
+  int RelayErrno = 0;             // the relay's poll() failed with this
   long long InputGoneAt = 0;      // when input ended (ms)
   long long QuietSince = 0;       // since then, when every key had been read
   bool Finished = false;

@@ -258,13 +258,18 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
 void TerminalConsole::ReadMore(int timeoutMs) {
   pollfd p{Options.InFd, POLLIN, 0};
   int r = ::poll(&p, 1, timeoutMs);
-  if (r < 0) {
-    if (errno == EINTR) {
-      if (gWindowChanged) Flush();
-      return;
-    }
+  if (r < 0 && errno == EINTR) {
+    if (gWindowChanged) Flush();
+    return;
   }
-  if (r <= 0) return;
+  if (r < 0) {
+    // poll() itself refuses: asking again would only spin.
+    int error = errno;
+    Restore();
+    std::fprintf(stderr, "The terminal cannot be waited for: %s.\n", std::strerror(error));
+    std::exit(1);
+  }
+  if (r == 0) return;
   uint8_t buf[256];
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {

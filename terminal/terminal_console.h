@@ -32,7 +32,8 @@
 // cursor keys come as the grey ones. Terminal answers (cursor position,
 // DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
 // and waited for at the end, so no late answer reaches the shell. Should the
-// terminal hang up, ReadKey puts it back and ends the program (exit code 1).
+// terminal hang up, or poll() refuse to wait for it, ReadKey puts it back
+// and ends the program (exit code 1).
 //
 // Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
 // background (never blink). PC colour numbers are mapped to ANSI ones (PC 1

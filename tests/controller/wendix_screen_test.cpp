@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +202,26 @@ pid_t ChildNamed(pid_t pid, const std::string& name) {
     if (comm == name) return child;
   }
   return 0;
+}
+
+// The relay's poll() failing (here: wendix may no longer have the
+// descriptors it watches) ends the menu, and wendix says so, rather than
+// that the menu could not start while it still runs.
+TEST_F(WendixScreenTest, AFailedRelayEndsTheMenuAndSaysWhy) {
+  Start();
+  pid_t grallo = ChildNamed(S.Pid(), "grallo");
+  ASSERT_GT(grallo, 0);
+  rlimit two{2, 2};
+  ASSERT_EQ(::prlimit(S.Pid(), RLIMIT_NOFILE, &two, nullptr), 0) << std::strerror(errno);
+  S.Signal(SIGWINCH);  // wakes the relay
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(3000, status)) << S.ScreenText();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(S.Output().find("wendix: grallo was ended: cannot wait for the terminal"), std::string::npos)
+      << S.ScreenText();
+  EXPECT_EQ(S.Output().find("cannot start"), std::string::npos) << S.ScreenText();
+  EXPECT_NE(::kill(grallo, 0), 0) << "grallo still runs";
 }
 
 class WendixSignalTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -243,6 +244,35 @@ TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
     if (seen.find("\x1b[?25h") == std::string::npos) ++lost;
   }
   EXPECT_EQ(lost, 0) << "signals that found the restore string half-written";
+}
+
+// A poll() that fails (here: more descriptors asked for than the process
+// may have) ends the key loop with the terminal put back, instead of
+// asking again and again.
+TEST_F(Pty, FailingPollEndsTheKeyLoop) {
+  MakeRaw();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(Slave, 2);
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    o.AskCursor = false;
+    TerminalConsole con(o, nullptr);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    alarm(3);  // a loop that spins ends here
+    con.ReadKey();
+    _exit(5);
+  }
+  int status = 0;
+  std::string seen;
+  for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 10);
+  seen += Drain(Master, 10);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(seen.find("cannot be waited for"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
