@@ -19,40 +19,9 @@ namespace {
 
 constexpr size_t kChunk = 65536;
 constexpr int kCursorAnswerMs = 200;   // how long the start waits for the cursor report
-constexpr int kLateAnswerMs = 5000;    // a report later than this is taken for keys
+constexpr int kLateAnswerMs = 5000;    // answers later than this are taken for keys
 constexpr int kInputSettleMs = 500;    // after the end of input, once every key is read
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
-
-// Finds the first cursor position report (CSI row ; col R) in bytes and
-// removes it. Row and column are 1-based, as the terminal sends them.
-bool TakeCursorReport(std::string& bytes, int& row, int& col) {
-  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    size_t i = at + 2;
-    int values[2] = {0, 0};
-    int n = 0;
-    bool digits = false;
-    while (i < bytes.size() && n < 2) {
-      char ch = bytes[i];
-      if (ch >= '0' && ch <= '9') {
-        if (values[n] < 100000) values[n] = values[n] * 10 + (ch - '0');
-        digits = true;
-      } else if (ch == ';' && n == 0 && digits) {
-        n = 1;
-        digits = false;
-      } else {
-        break;
-      }
-      ++i;
-    }
-    if (n == 1 && digits && i < bytes.size() && bytes[i] == 'R') {
-      row = values[0];
-      col = values[1];
-      bytes.erase(at, i + 1 - at);
-      return true;
-    }
-  }
-  return false;
-}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -102,10 +71,27 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
 }
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
-  static const char kAsk[] = "\x1b[6n";  // DSR: cursor position report
-  if (!WriteAll(OutFd, kAsk, sizeof kAsk - 1)) return false;
+  // DECXCPR: the cursor position, answered CSI ? row ; col R, which no key
+  // sends; DA1 behind it, which every terminal answers after it.
+  static const char kAskMarked[] = "\x1b[?6n\x1b[c";
+  // DSR, for a terminal that ignores the "?": answered CSI row ; col R,
+  // the bytes of Ctrl-F3 (CSI 1 ; 5 R) too; DA1 behind it again.
+  static const char kAskPlain[] = "\x1b[6n\x1b[c";
+  if (!WriteAll(OutFd, kAskMarked, sizeof kAskMarked - 1)) return false;
+  ReportDue = true;
+  DeviceAnswersDue = 1;
+  bool plainAsked = false;
+  AnswersDueUntil = NowMs() + kLateAnswerMs;
   const long long until = NowMs() + kCursorAnswerMs;
   for (;;) {
+    if (TakeAnswers(row, col)) return true;
+    if (!ReportDue) {
+      // DA1 came without a report.
+      if (plainAsked || !WriteAll(OutFd, kAskPlain, sizeof kAskPlain - 1)) return false;
+      plainAsked = true;
+      ReportDue = true;
+      DeviceAnswersDue = 1;
+    }
     long long left = until - NowMs();
     if (left <= 0) break;
     struct pollfd p = {InFd, POLLIN, 0};
@@ -118,11 +104,42 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
     if (n <= 0) break;
     // Keys typed before the answer stay in their order for the children.
     Input.append(buffer, static_cast<size_t>(n));
-    if (TakeCursorReport(Input, row, col)) return true;
   }
-  // No answer in time: one that comes later is not passed on as keys.
-  ReportDueUntil = NowMs() + kLateAnswerMs;
+  // No answer in time: the answers that come later are not passed on as
+  // keys (TakeAnswers in PassInput).
   return false;
+}
+
+bool TerminalSession::TakeAnswers(int& row, int& col) {
+  if (NowMs() > AnswersDueUntil) {
+    ReportDue = false;
+    DeviceAnswersDue = 0;
+  }
+  bool reported = false;
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0);
+       at = Input.find('\x1b', at)) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Input.data()) + at;
+    KeyDecode d = Replies.Decode(bytes, Input.size() - at, /*elapsedMs=*/0);
+    if (d.Kind == KeyDecodeKind::NeedMore) break;
+    bool answer = false;
+    if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
+      answer = true;
+      // Terminals answer in order: no report can follow the last DA1.
+      if (--DeviceAnswersDue == 0) ReportDue = false;
+    } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
+      answer = true;
+      ReportDue = false;
+      reported = true;
+      row = d.Row + 1;
+      col = d.Col + 1;
+    }
+    if (answer) {
+      Input.erase(at, d.Length);
+    } else {
+      ++at;
+    }
+  }
+  return reported;
 }
 
 void TerminalSession::ClearOuterScreen(int rows) {
@@ -279,10 +296,8 @@ void TerminalSession::PassInput() {
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
-  if (ReportDueUntil != 0) {
-    int row = 0, col = 0;
-    if (NowMs() > ReportDueUntil || TakeCursorReport(Input, row, col)) ReportDueUntil = 0;
-  }
+  int row = 0, col = 0;
+  if (ReportDue || DeviceAnswersDue > 0) TakeAnswers(row, col);
   FlushInput();
 }
 

@@ -17,6 +17,7 @@
 #include "controller/screen_copy.h"
 #include "platform/pty_pair.h"
 #include "platform/screen_handover.h"
+#include "terminal/key_decoder.h"
 
 class TerminalSession : public ChildSession {
  public:
@@ -46,6 +47,11 @@ class TerminalSession : public ChildSession {
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildLaunch& launch);
   bool AskOuterCursor(int& row, int& col);
+  // Takes the answers to the start's questions out of Input, in the order
+  // they came: a marked cursor report while one is due, a plain one only
+  // while the DA1 answer behind its question is due too (it may be Ctrl-F3),
+  // and the DA1 answers. True when a report was taken (1-based row, col).
+  bool TakeAnswers(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
   void EndOfInput();
@@ -68,5 +74,10 @@ class TerminalSession : public ChildSession {
   bool Finished = false;
   HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal
-  long long ReportDueUntil = 0;  // a late cursor report is dropped until then (ms)
+  // The answers to the start's cursor question still to come, taken out of
+  // the keys until AnswersDueUntil (ms).
+  KeyDecoder Replies;
+  bool ReportDue = false;
+  int DeviceAnswersDue = 0;
+  long long AnswersDueUntil = 0;
 };

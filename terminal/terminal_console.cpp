@@ -148,7 +148,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const TerminalS
     put("\x1b[?1036h");   // Alt sends ESC before the key
   }
   if (start == nullptr && Options.AskCursor) {
-    put("\x1b[6n");  // DSR: cursor position report, read when it comes
+    // DECXCPR: the cursor position report, read when it comes, in the form
+    // CSI ? row ; col R that no key has.
+    put("\x1b[?6n");
     CursorAsked = true;
   }
   if (!hello.empty()) {
@@ -237,7 +239,10 @@ void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 void TerminalConsole::HandleReply(const KeyDecode& d) {
   if (d.Kind == KeyDecodeKind::CursorReport) {
     // Only the one answer asked for; a report nobody asked for is dropped.
-    if (CursorAsked && !CursorReported) {
+    // The plain form is Ctrl-F3 too (CSI 1 ; 5 R): it is the answer only
+    // before the DA1 answer asked behind the question, from a terminal that
+    // ignores the "?" or to the plain question.
+    if (CursorAsked && !CursorReported && (d.Marked || AnswerPending)) {
       CursorReported = true;
       int row = d.Row >= Screen.Rows ? Screen.Rows - 1 : d.Row;
       int col = d.Col >= Screen.Cols ? Screen.Cols - 1 : d.Col;
@@ -248,6 +253,13 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
     }
   } else if (d.Kind == KeyDecodeKind::DeviceReport) {
     AnswerPending = false;
+    if (CursorAsked && !CursorReported && !PlainAsked && !Restored) {
+      // No answer to DECXCPR: the plain question (DSR), DA1 behind it again.
+      static const char kAskPlain[] = "\x1b[6n\x1b[c";
+      PlainAsked = true;
+      AnswerPending = true;
+      WriteAll(Options.OutFd, kAskPlain, sizeof kAskPlain - 1);
+    }
   } else if (d.Kind == KeyDecodeKind::ModeReport && d.Mode == 1036 && !AltModeKnown) {
     AltModeKnown = true;
     AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;

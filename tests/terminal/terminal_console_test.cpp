@@ -75,7 +75,7 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     std::string hello = Drain(Master);
     EXPECT_NE(hello.find("\x1b[?1036h"), std::string::npos);
-    EXPECT_NE(hello.find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(hello.find("\x1b[?6n"), std::string::npos);
     EXPECT_NE(hello.find("\x1b[c"), std::string::npos);
     Send(Master, "\x1b[?1036;2$y");  // the mode was reset before
     con.SetCursorShape(0x808F);
@@ -175,6 +175,35 @@ TEST_F(Pty, LateCursorReportIsTakenForTheStartCursorNeverForAKey) {
   EXPECT_EQ(gScreenInfo.SavedCursorPos, (6 << 8) | 11);
   RestoreCursor();
   EXPECT_EQ(ReadCursor(), (6 << 8) | 11);
+}
+
+// The plain cursor report is also Ctrl-F3 (CSI 1 ; 5 R): once the terminal
+// has answered DA1, it is no answer any more. A terminal that knows DECXCPR
+// answers in the marked form; one that does not gets the plain question.
+TEST_F(Pty, CursorReportIsToldApartFromCtrlF3) {
+  struct Case {
+    const char* FirstAnswers;  // to the start's questions
+    bool AskedAgain;           // the plain question follows
+    const char* LaterAnswers;
+  } cases[] = {
+      {"\x1b[?7;12;1R\x1b[?62;22c", false, ""},
+      {"\x1b[?62;22c", true, "\x1b[7;12R\x1b[?62;22c"},
+  };
+  for (const Case& c : cases) {
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    MakeRaw();
+    TerminalConsole con(o, nullptr);
+    EXPECT_NE(Drain(Master).find("\x1b[?6n"), std::string::npos);
+    Send(Master, std::string(c.FirstAnswers) + "a");
+    EXPECT_EQ(con.ReadKey(), 0x611E);
+    EXPECT_EQ(Drain(Master).find("\x1b[6n\x1b[c") != std::string::npos, c.AskedAgain) << c.FirstAnswers + 1;
+    Send(Master, std::string(c.LaterAnswers) + "\x1b[1;5R" "k");
+    EXPECT_EQ(con.ReadKey(), 0x6B25);
+    uint16_t provisional = 0, reported = 0;
+    EXPECT_TRUE(con.TakeStartCursor(provisional, reported)) << c.FirstAnswers + 1;
+    EXPECT_EQ(reported, (6 << 8) | 11) << c.FirstAnswers + 1;
+  }
 }
 
 // The whole start-up in a child that has the pseudo-terminal as its
