@@ -1,16 +1,32 @@
 #include "controller/run_controller.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "common/menu_block.h"
-#include "platform/start_up.h"
-#include "controller/command_interpreter.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
-#include "controller/own_menu_block.h"
-#include "controller/program_paths.h"
-#include "controller/take_command.h"
+#include "platform/block_mapping.h"
+#include "platform/cp895.h"
+#include "platform/start_up.h"
+
+// ---- The command line ----
+
+WendixOptions ParseWendixArgs(int argc, char** argv) {
+  WendixOptions o;
+  int i = 1;
+  if (i < argc && std::strcmp(argv[i], "--talk") == 0) {
+    o.Talk = true;
+    ++i;
+  }
+  for (; i < argc; ++i) o.KestoArgs.emplace_back(argv[i]);
+  return o;
+}
+
+// ---- The run ----
 
 namespace {
 
@@ -98,4 +114,49 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   }
   session.Finish();
   return 0;
+}
+
+// ---- Its steps ----
+
+MenuBlock* OwnMenuBlock(int& fd) {
+  fd = ::memfd_create("menublock", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::ftruncate(fd, static_cast<off_t>(kMenuBlockSize)) != 0) {
+    ::close(fd);
+    fd = -1;
+    return nullptr;
+  }
+  std::string why;
+  MenuBlock* block = MapMenuBlock(fd, 0, why);
+  if (block == nullptr) {
+    ::close(fd);
+    fd = -1;
+  }
+  return block;
+}
+
+std::string TakeCommand(const MenuBlock& block) {
+  const uint8_t* text = block.CommandLine;
+  size_t n = block.CommandLineLen;
+  if (n >= 3 && text[0] == '/' && text[1] == 'C' && text[2] == ' ') {
+    text += 3;
+    n -= 3;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == 0) {
+      n = i;
+      break;
+    }
+  }
+  bool blank = true;
+  for (size_t i = 0; i < n && blank; ++i) blank = text[i] == ' ';
+  if (blank) return std::string();
+  return Cp895ToUtf8(text, n, /*glyphs=*/false);
+}
+
+std::vector<std::string> InterpreterCommand(const std::string& command,
+                                            const std::vector<std::string>& env) {
+  std::string comspec;
+  FindEnvEntry(env, "COMSPEC", comspec);
+  return {comspec.empty() ? std::string("/bin/sh") : comspec, "-c", command};
 }

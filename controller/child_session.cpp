@@ -1,6 +1,8 @@
-#include "controller/direct_session.h"
+#include "controller/child_session.h"
 
 #include <csignal>
+
+// ---- The direct session ----
 
 DirectSession::DirectSession() {
   ::signal(SIGINT, SIG_IGN);
