@@ -191,6 +191,18 @@ TEST_F(WendixScreenTest, ResizesAreFollowedWhileTheMenuShowsAndWhileACommandRuns
   Quit();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The child of pid whose name is `name`, or 0.
 pid_t ChildNamed(pid_t pid, const std::string& name) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
@@ -208,6 +220,11 @@ pid_t ChildNamed(pid_t pid, const std::string& name) {
 // descriptors it watches) ends the menu, and wendix says so, rather than
 // that the menu could not start while it still runs.
 TEST_F(WendixScreenTest, AFailedRelayEndsTheMenuAndSaysWhy) {
+  if (kSanitized) {
+    // The sanitizers check memory through a pipe of their own, which that
+    // descriptor limit does not allow.
+    GTEST_SKIP() << "not with the sanitizers";
+  }
   Start();
   pid_t grallo = ChildNamed(S.Pid(), "grallo");
   ASSERT_GT(grallo, 0);
