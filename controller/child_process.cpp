@@ -11,6 +11,7 @@
 
 namespace {
 
+// The words as the NULL-ended array that execve takes; valid while words is.
 std::vector<char*> Pointers(std::vector<std::string>& words) {
   std::vector<char*> p;
   for (std::string& w : words) p.push_back(&w[0]);
@@ -18,6 +19,7 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return p;
 }
 
+// An executable regular file (a directory of that name does not count).
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;

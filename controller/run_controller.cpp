@@ -32,6 +32,8 @@ namespace {
 
 constexpr char kInputEnded[] = "standard input has ended; the programs were hung up";
 
+// Puts the terminal back, writes "wendix: line" to standard error and
+// gives code back as wendix's exit code.
 int Fail(ChildSession& session, const std::string& line, int code) {
   session.Finish();
   std::fprintf(stderr, "wendix: %s\n", line.c_str());
@@ -50,6 +52,7 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
   return Fail(session, std::string(name) + " ended with " + DescribeEnd(status), EndCode(status));
 }
 
+// A child that started and ended with exit code 0.
 bool Succeeded(int status) { return status != -1 && EndCode(status) == 0; }
 
 }  // namespace
