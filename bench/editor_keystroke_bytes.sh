@@ -55,8 +55,8 @@ def drain(fd, quiet=0.04, limit=3.0):
         if not chunk:
             break
         got.extend(chunk)
-        if b"\x1b[6n" in chunk:
-            os.write(fd, b"\x1b[25;1R")
+        if b"\x1b[?6n" in chunk:
+            os.write(fd, b"\x1b[?25;1R")
     return got
 
 def one_run(block, insert):

@@ -56,8 +56,8 @@ def read_until_quiet(fd, quiet, limit, answer, got):
         now = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
         got.extend(chunk)
         last = now
-        if answer and b"\x1b[6n" in chunk:
-            os.write(fd, b"\x1b[25;1R")  # CPR: row 25, column 1
+        if answer and b"\x1b[?6n" in chunk:
+            os.write(fd, b"\x1b[?25;1R")  # DECXCPR's answer: row 25, column 1
     return last
 
 def one_run(block, answer):

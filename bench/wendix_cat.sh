@@ -92,10 +92,10 @@ class Reader:
     def answer(self, data):
         # As a terminal does: device attributes, and the mode report that
         # grallo's console asks for; without them it waits for them. The
-        # cursor report that wendix asks for at start: a fresh terminal's
-        # cursor is at the top left.
-        if b"\x1b[6n" in data:
-            os.write(self.fd, b"\x1b[1;1R")
+        # cursor report that wendix asks for at start (DECXCPR): a fresh
+        # terminal's cursor is at the top left.
+        if b"\x1b[?6n" in data:
+            os.write(self.fd, b"\x1b[?1;1R")
         if b"\x1b[c" in data:
             os.write(self.fd, b"\x1b[?62;22c")
         if b"\x1b[?1036$p" in data:

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// The words as the NULL-ended array that execve takes; valid while words is.
 std::vector<char*> Pointers(std::vector<std::string>& words) {
   std::vector<char*> p;
   for (std::string& w : words) p.push_back(&w[0]);
@@ -17,17 +19,55 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return p;
 }
 
+// An executable regular file (a directory of that name does not count).
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
 
-pid_t SpawnChild(const ChildSpec& spec) {
-  if (spec.Args.empty()) return -1;
-  std::vector<std::string> args = spec.Args;
-  std::vector<std::string> env = spec.Env;
+// ---- Finding the program ----
+
+std::string FindProgram(const ChildLaunch& launch) {
+  if (launch.Args.empty()) return std::string();
+  const std::string& name = launch.Args[0];
+  if (!launch.SearchPath || name.find('/') != std::string::npos) return name;
+  if (name.empty()) return std::string();
+  // The name PATH as it is spelt: the host's environment minds the case.
+  std::string path = "/bin:/usr/bin";
+  for (const std::string& e : launch.Env) {
+    if (e.compare(0, 5, "PATH=") == 0) {
+      path = e.substr(5);
+      break;
+    }
+  }
+  for (size_t from = 0;;) {
+    size_t colon = path.find(':', from);
+    std::string dir = path.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    std::string candidate = dir.empty() ? name : dir + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (colon == std::string::npos) return std::string();
+    from = colon + 1;
+  }
+}
+
+// ---- Starting and waiting ----
+
+pid_t SpawnChild(const ChildLaunch& launch) {
+  if (launch.Args.empty()) return -1;
+  std::string program = FindProgram(launch);
+  std::vector<std::string> args = launch.Args;
+  std::vector<std::string> env = launch.Env;
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
-  std::string failure = "wendix: cannot run " + spec.Args[0] + "\r\n";
-  // execvpe looks in the PATH of the environment given to the child.
-  bool search = spec.SearchPath && spec.Args[0].find('/') == std::string::npos;
+  // A file found by the search that the kernel cannot run (a script
+  // without "#!") goes to /bin/sh, as execvp does it.
+  std::vector<std::string> shellArgs = {"/bin/sh", program};
+  shellArgs.insert(shellArgs.end(), launch.Args.begin() + 1, launch.Args.end());
+  std::vector<char*> shellArgv = Pointers(shellArgs);
+  const bool shellFallback = launch.SearchPath && !program.empty();
+  std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
 
   pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -39,16 +79,22 @@ pid_t SpawnChild(const ChildSpec& spec) {
                        SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM, SIGUSR1, SIGUSR2};
   for (int sig : reset) ::signal(sig, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (spec.TerminalFd >= 0) {
+  if (launch.TerminalFd >= 0) {
     ::setsid();
-    ::ioctl(spec.TerminalFd, TIOCSCTTY, 0);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(spec.TerminalFd, fd);
+    ::ioctl(launch.TerminalFd, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) {
+      // dup2 onto itself changes nothing, close-on-exec included.
+      if (launch.TerminalFd == fd) {
+        ::fcntl(fd, F_SETFD, 0);
+      } else {
+        ::dup2(launch.TerminalFd, fd);
+      }
+    }
   }
-  for (int fd : spec.InheritFds) ::fcntl(fd, F_SETFD, 0);
-  if (search) {
-    ::execvpe(argv[0], argv.data(), envp.data());
-  } else {
-    ::execve(argv[0], argv.data(), envp.data());
+  for (int fd : launch.InheritFds) ::fcntl(fd, F_SETFD, 0);
+  if (!program.empty()) {
+    ::execve(program.c_str(), argv.data(), envp.data());
+    if (errno == ENOEXEC && shellFallback) ::execve(shellArgv[0], shellArgv.data(), envp.data());
   }
   ssize_t w = ::write(2, failure.data(), failure.size());
   (void)w;

@@ -5,21 +5,31 @@
 #include <sys/types.h>
 #include <vector>
 
-struct ChildSpec {
+// How one child is started.
+struct ChildLaunch {
   std::vector<std::string> Args;   // Args[0] is the program: a path, or (SearchPath) a name
-  bool SearchPath = false;         // look a name without "/" up in PATH (COMSPEC only)
+  bool SearchPath = false;         // look a name without "/" up in Env's PATH (COMSPEC only)
   std::vector<std::string> Env;    // the whole environment, "NAME=value"
   std::vector<int> InheritFds;     // descriptors the child keeps (all others close on exec)
   int TerminalFd = -1;             // >= 0: a new session with this terminal as its
                                    // controlling terminal and as fds 0, 1, 2
 };
 
-// Forks and executes spec. Everything the child needs is prepared before the
-// fork, so the child only makes async-signal-safe calls: it puts the default
-// signal actions and an empty signal mask back, clears close-on-exec on
-// InheritFds and execs. When the exec fails it writes "wendix: cannot run
-// PROGRAM" to its fd 2 and ends with code 127. Returns the pid, or -1.
-pid_t SpawnChild(const ChildSpec& spec);
+// The file a launch runs: Args[0] itself, or for SearchPath a name without
+// "/" looked up in the PATH of Env (else in /bin:/usr/bin; an empty entry
+// is the working directory): the first executable regular file. Empty when
+// there is none.
+std::string FindProgram(const ChildLaunch& launch);
+
+// Forks and executes the launch. Everything the child needs, the program's
+// path included, is found before the fork (wendix has a thread running), so
+// the child only makes async-signal-safe calls: it puts the default signal
+// actions and an empty signal mask back, clears close-on-exec on InheritFds
+// and execs; a program found by the PATH search that is no executable
+// format is given to /bin/sh, as a shell does. When the exec fails it
+// writes "wendix: cannot run PROGRAM" to its fd 2 and ends with code 127.
+// Returns the pid, or -1.
+pid_t SpawnChild(const ChildLaunch& launch);
 
 // waitpid for pid, looping on EINTR; the wait status, or -1.
 int WaitChild(pid_t pid);

@@ -1,8 +1,40 @@
 #include "controller/menu_environment.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "controller/environment_list.h"
-#include "controller/example_menu_dir.h"
-#include "controller/user_config_dir.h"
+#include "platform/std_output.h"
+
+// ---- The programs ----
+
+std::string SelfDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string self(path, static_cast<size_t>(n));
+  size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : self.substr(0, slash);
+}
+
+std::string ProgramBeside(const std::string& dir, const char* name) {
+  if (dir.empty()) return std::string();
+  std::string path = dir + "/" + name;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
+    return std::string();
+  }
+  return path;
+}
+
+// ---- The menu environment ----
 
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
                           std::vector<std::string>& env, std::string& problem) {
@@ -28,4 +60,147 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
   }
   if (configWanted) SetEnvEntry(env, "MENUCFG", dir + "/menu.cfg");
   return true;
+}
+
+// ---- The per-user place ----
+
+namespace {
+
+// Creates dir (mode 0700) unless it exists. True when it exists afterwards.
+bool MakeDir(const std::string& dir, std::string& problem) {
+  if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  problem = "cannot create " + dir + ": " + std::strerror(errno);
+  return false;
+}
+
+// `dir` is a real directory owned by `owner` (or root when rootToo) that
+// nobody else may write (a sticky directory counts as safe for the parent).
+bool SafeDir(const std::string& dir, bool rootToo, bool stickyOk, std::string& problem) {
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) {
+    problem = "cannot look at " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    problem = dir + " is not a directory";
+    return false;
+  }
+  uid_t me = ::getuid();
+  if (st.st_uid != me && !(rootToo && st.st_uid == 0)) {
+    problem = dir + " belongs to another user";
+    return false;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(stickyOk && (st.st_mode & S_ISVTX))) {
+    problem = dir + " can be written by other users";
+    return false;
+  }
+  return true;
+}
+
+// Copies the regular file `from` to `to` unless something is at `to`
+// already. The bytes go to a fresh temporary file in the same directory,
+// which then gets the name by link(): that fails rather than replace
+// anything that appeared meanwhile. A source that is missing is skipped.
+bool SeedFile(const std::string& from, const std::string& to, std::string& problem) {
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return true;  // the user's own: left alone
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return true;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return true;
+  }
+  std::string temp = to + ".XXXXXX";
+  int out = ::mkostemp(&temp[0], O_CLOEXEC);
+  if (out < 0) {
+    problem = "cannot copy " + from + " to " + to + ": " + std::strerror(errno);
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  int error = errno;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+    ok = false;
+    error = errno;
+  }
+  ::unlink(temp.c_str());
+  if (!ok) problem = "cannot copy " + from + " to " + to + ": " + std::strerror(error);
+  return ok;
+}
+
+}  // namespace
+
+bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
+                          std::string& problem) {
+  std::string base;
+  FindEnvEntry(env, "XDG_CONFIG_HOME", base);
+  // Only an absolute XDG_CONFIG_HOME counts, as the XDG rules say.
+  if (base.empty() || base[0] != '/') {
+    std::string home;
+    FindEnvEntry(env, "HOME", home);
+    if (home.empty() || home[0] != '/') {
+      struct passwd* pw = ::getpwuid(::getuid());
+      if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+    }
+    if (home.empty() || home[0] != '/') {
+      problem = "no home directory to keep the menu in";
+      return false;
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    base = (home == "/" ? std::string() : home) + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (!MakeDir(base, problem) || !SafeDir(base, /*rootToo=*/true, /*stickyOk=*/true, problem)) {
+    return false;
+  }
+  dir = base + "/wendix";
+  if (!MakeDir(dir, problem)) return false;
+  return SafeDir(dir, /*rootToo=*/false, /*stickyOk=*/false, problem);
+}
+
+bool PrepareUserMenuDir(const std::string& configDir, const std::string& examples,
+                        const std::vector<std::string>& seedFiles, std::string& dir,
+                        std::string& problem) {
+  dir = configDir + "/menu";
+  if (!MakeDir(dir, problem) ||
+      !SafeDir(dir, /*rootToo=*/false, /*stickyOk=*/false, problem)) {
+    return false;
+  }
+  if (examples.empty()) return true;
+  for (const std::string& name : seedFiles) {
+    if (!SeedFile(examples + "/" + name, dir + "/" + name, problem)) return false;
+  }
+  return true;
+}
+
+// ---- The example menu ----
+
+std::string FindExampleMenuDir(const std::string& selfDir) {
+  if (selfDir.empty()) return std::string();
+  const char* candidates[] = {"/../../examples/menu", "/../share/wendix/menu"};
+  for (const char* tail : candidates) {
+    char resolved[PATH_MAX];
+    std::string dir = selfDir + tail;
+    if (::realpath(dir.c_str(), resolved) == nullptr) continue;
+    std::string file = std::string(resolved) + "/standard.cfg";
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return resolved;
+  }
+  return std::string();
 }

@@ -1,16 +1,56 @@
-// The environment that kesto and grallo get: the host's, and out of the box,
-// where the user has set nothing, a per-user menu directory (GRALLO,
-// seeded with the example menu's standard.cfg and menu.hlp) and a per-user
-// file beside it as the working configuration (MENUCFG), so that F2 saves
-// where the next start loads and nothing of the project's own files is
-// ever written. Whatever the user sets in Grallo, Wendixdir, MenuCfg or TMP
-// (in any letter case, not empty) wins. Commands get the host environment
-// unchanged.
+// Where the Controller finds what it starts, and the environment kesto and
+// grallo get: the host's, and out of the box, where the user has set
+// nothing, a per-user menu directory (GRALLO, seeded with the example
+// menu's standard.cfg and menu.hlp) and a per-user file beside it as the
+// working configuration (MENUCFG), so that F2 saves where the next start
+// loads and nothing of the project's own files is ever written. Whatever
+// the user sets in Grallo, Wendixdir, MenuCfg or TMP (in any letter case,
+// not empty) wins. Commands get the host environment unchanged.
 #pragma once
 #include <string>
 #include <vector>
 
+// ---- The programs ----
+
+// The directory of the running executable (from /proc/self/exe, links
+// resolved); empty when it cannot be known.
+std::string SelfDirectory();
+
+// dir + "/" + name when that is an executable regular file, else empty:
+// kesto and grallo are the ones beside wendix, never found through PATH.
+std::string ProgramBeside(const std::string& dir, const char* name);
+
+// ---- The menu environment ----
+
+// The host environment with GRALLO and MENUCFG added where they are wanted.
 // False, with one line in `problem` (what is wrong and what to set
 // instead), when the per-user place is needed but not safe to use.
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
                           std::vector<std::string>& env, std::string& problem);
+
+// The per-user place where F2 saves the menu when the user has named none:
+// $XDG_CONFIG_HOME/wendix, else ~/.config/wendix. It outlives a reboot and
+// lies in no directory that other users can write. Makes sure the directory
+// exists (created 0700, its parent too when missing) and is safe: a real
+// directory (not a link) owned by this user and writable by nobody else,
+// inside a parent owned by this user (or root) that others cannot write.
+// Returns the directory, or false with one line in `problem`.
+bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
+                          std::string& problem);
+
+// The per-user menu directory <dir>/menu beside the per-user menu.cfg: made
+// and checked as PrepareUserConfigDir does, then seeded with each of
+// `seedFiles` from `examples` (when that is not empty) that the directory
+// does not hold yet. A file already there, the user's own, is never
+// replaced, nor is a link at its name followed; a copy appears whole or not
+// at all. Returns the directory, or false with one line in `problem`.
+bool PrepareUserMenuDir(const std::string& configDir, const std::string& examples,
+                        const std::vector<std::string>& seedFiles, std::string& dir,
+                        std::string& problem);
+
+// The project's example menu, relative to the executable: the first of
+// these directories that holds standard.cfg, as an absolute path with links
+// resolved, else empty:
+//   <dir of wendix>/../../examples/menu   (a build tree: build/bin/wendix)
+//   <dir of wendix>/../share/wendix/menu  (an installed tree: <prefix>/bin/wendix)
+std::string FindExampleMenuDir(const std::string& selfDir);

@@ -1,21 +1,39 @@
 #include "controller/run_controller.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "common/menu_block.h"
-#include "platform/start_up.h"
-#include "controller/command_interpreter.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
-#include "controller/own_menu_block.h"
-#include "controller/program_paths.h"
-#include "controller/take_command.h"
+#include "platform/block_mapping.h"
+#include "platform/cp895.h"
+#include "platform/start_up.h"
+
+// ---- The command line ----
+
+WendixOptions ParseWendixArgs(int argc, char** argv) {
+  WendixOptions o;
+  int i = 1;
+  if (i < argc && std::strcmp(argv[i], "--talk") == 0) {
+    o.Talk = true;
+    ++i;
+  }
+  for (; i < argc; ++i) o.KestoArgs.emplace_back(argv[i]);
+  return o;
+}
+
+// ---- The run ----
 
 namespace {
 
 constexpr char kInputEnded[] = "standard input has ended; the programs were hung up";
 
+// Puts the terminal back, writes "wendix: line" to standard error and
+// gives code back as wendix's exit code.
 int Fail(ChildSession& session, const std::string& line, int code) {
   session.Finish();
   std::fprintf(stderr, "wendix: %s\n", line.c_str());
@@ -29,10 +47,12 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
     return 128 + session.StopSignal();
   }
   if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+  if (!session.Failure().empty()) return Fail(session, std::string(name) + " was ended: " + session.Failure(), 1);
   if (status == -1) return Fail(session, std::string("cannot start ") + name, 127);
   return Fail(session, std::string(name) + " ended with " + DescribeEnd(status), EndCode(status));
 }
 
+// A child that started and ended with exit code 0.
 bool Succeeded(int status) { return status != -1 && EndCode(status) == 0; }
 
 }  // namespace
@@ -57,7 +77,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   if (options.Talk) block->Flag |= kTalk;
   const std::string fd = std::to_string(blockFd);
 
-  ChildSpec loader;
+  ChildLaunch loader;
   loader.Args = {kesto, kCallerMarker, fd, "0"};
   loader.Args.insert(loader.Args.end(), options.KestoArgs.begin(), options.KestoArgs.end());
   loader.Env = menuEnv;
@@ -70,7 +90,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   for (;;) {
     // A configuration file may carry End set; after the run it means Quit.
     block->Flag &= static_cast<uint8_t>(~kEnd);
-    ChildSpec menu;
+    ChildLaunch menu;
     menu.Args = {grallo, kCallerMarker, fd, "0"};
     menu.Env = menuEnv;
     menu.InheritFds = {blockFd};
@@ -81,7 +101,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
 
     std::string command = TakeCommand(*block);
     if (command.empty()) continue;
-    ChildSpec run;
+    ChildLaunch run;
     run.Args = InterpreterCommand(command, host);
     run.SearchPath = true;
     run.Env = host;
@@ -92,8 +112,54 @@ int RunController(const WendixOptions& options, ChildSession& session) {
         return 128 + session.StopSignal();
       }
       if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+      if (!session.Failure().empty()) return Fail(session, "the command was ended: " + session.Failure(), 1);
     }
   }
   session.Finish();
   return 0;
+}
+
+// ---- Its steps ----
+
+MenuBlock* OwnMenuBlock(int& fd) {
+  fd = ::memfd_create("menublock", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::ftruncate(fd, static_cast<off_t>(kMenuBlockSize)) != 0) {
+    ::close(fd);
+    fd = -1;
+    return nullptr;
+  }
+  std::string why;
+  MenuBlock* block = MapMenuBlock(fd, 0, why);
+  if (block == nullptr) {
+    ::close(fd);
+    fd = -1;
+  }
+  return block;
+}
+
+std::string TakeCommand(const MenuBlock& block) {
+  const uint8_t* text = block.CommandLine;
+  size_t n = block.CommandLineLen;
+  if (n >= 3 && text[0] == '/' && text[1] == 'C' && text[2] == ' ') {
+    text += 3;
+    n -= 3;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == 0) {
+      n = i;
+      break;
+    }
+  }
+  bool blank = true;
+  for (size_t i = 0; i < n && blank; ++i) blank = text[i] == ' ';
+  if (blank) return std::string();
+  return Cp895ToUtf8(text, n, /*glyphs=*/false);
+}
+
+std::vector<std::string> InterpreterCommand(const std::string& command,
+                                            const std::vector<std::string>& env) {
+  std::string comspec;
+  FindEnvEntry(env, "COMSPEC", comspec);
+  return {comspec.empty() ? std::string("/bin/sh") : comspec, "-c", command};
 }

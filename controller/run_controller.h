@@ -1,13 +1,54 @@
-// The Controller's job: own the MenuBlock, run kesto once, then grallo again
-// and again, and between two grallo runs the command the user chose.
+// The Controller's job: read its command line, own the MenuBlock, run kesto
+// once, then grallo again and again, and between two grallo runs the
+// command the user chose.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "controller/child_session.h"
-#include "controller/wendix_options.h"
+
+struct MenuBlock;
+
+// ---- The command line ----
+
+// wendix [--talk] [kesto arguments ...].
+struct WendixOptions {
+  bool Talk = false;                    // --talk: Talk set before kesto starts
+  std::vector<std::string> KestoArgs;   // everything after it, as given
+};
+
+// Reads argv. Only the first word may be --talk; every other word goes to
+// kesto unchanged (so a kesto argument "--talk" can follow a first one).
+WendixOptions ParseWendixArgs(int argc, char** argv);
+
+// ---- The run ----
 
 // Runs the whole session and returns wendix's exit code: 0 after the user
 // chose Quit; the exit code of kesto or grallo when one of them failed (128
 // + the signal number when one was killed), with a message on standard
 // error; 127 when kesto or grallo is missing beside wendix; 1 when the
-// block or the per-user configuration place cannot be had, and when
-// standard input ended (the children were hung up), with a message.
+// block or the per-user configuration place cannot be had, when standard
+// input ended (the children were hung up) and when the session broke (the
+// child was ended), with a message.
 int RunController(const WendixOptions& options, ChildSession& session);
+
+// ---- Its steps ----
+
+// The MenuBlock the Controller owns: 1887 bytes at offset 0 of a memfd
+// (closed on exec; the Controller keeps it open for kesto and grallo only),
+// all zero, so that both map the same bytes from the inherited descriptor.
+// Returns the block and its descriptor in fd, or nullptr.
+MenuBlock* OwnMenuBlock(int& fd);
+
+// CommandLine without its leading "/C ", as UTF-8, ready for the shell. The
+// text ends at a NUL byte (the shell could not be given one). Empty when
+// nothing is left to run but blanks (a failed composition leaves "/C ").
+std::string TakeCommand(const MenuBlock& block);
+
+// The words that run a chosen command: "/bin/sh", or the program named by
+// COMSPEC when that is set (a name without "/" is looked up in PATH when it
+// is started, as a shell does), then "-c" and the command. `env` is the
+// environment the command gets; COMSPEC is found in it in any letter case,
+// the first one winning, as the menu sees the environment.
+std::vector<std::string> InterpreterCommand(const std::string& command,
+                                            const std::vector<std::string>& env);

@@ -21,29 +21,9 @@ namespace {
 
 constexpr size_t kChunk = 65536;
 constexpr int kCursorAnswerMs = 200;   // how long the start waits for the cursor report
-constexpr int kLateAnswerMs = 5000;    // a report later than this is taken for keys
+constexpr int kLateAnswerMs = 5000;    // answers later than this are taken for keys
 constexpr int kInputSettleMs = 500;    // after the end of input, once every key is read
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
-
-// Finds the first cursor position report in bytes, read as the menu's key
-// decoder reads them, and removes it. Row and column are 0-based. A report
-// cut short at the end is not found until its rest has come.
-bool TakeCursorReport(std::string& bytes, int& row, int& col) {
-  static const KeyDecoder decoder;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (size_t at = 0; at < bytes.size();) {
-    KeyDecode d = decoder.Decode(p + at, bytes.size() - at, 0);
-    if (d.Kind == KeyDecodeKind::NeedMore) return false;
-    if (d.Kind == KeyDecodeKind::CursorReport) {
-      row = d.Row;
-      col = d.Col;
-      bytes.erase(at, d.Length);
-      return true;
-    }
-    at += d.Length;
-  }
-  return false;
-}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -55,7 +35,7 @@ long long NowMs() {
 
 TerminalSession::~TerminalSession() { Finish(); }
 
-bool TerminalSession::Open(int inFd, int outFd) {
+bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   InFd = inFd;
   OutFd = outFd;
   if (!ReadTerminalSize(OutFd, Rows, Cols) && !ReadTerminalSize(InFd, Rows, Cols)) {
@@ -73,8 +53,12 @@ bool TerminalSession::Open(int inFd, int outFd) {
   // every byte down.
   ::close(Pty.Slave);
   Pty.Slave = -1;
-  HandoverFd = CreateScreenHandover();
-  if (!InstallControllerSignals() || HandoverFd < 0) {
+  // The signals are taken over last: a session that cannot be had leaves
+  // them to the direct session, where SIGTERM and SIGHUP end wendix.
+  HandoverFd = createHandover();
+  if (HandoverFd < 0 || !InstallControllerSignals()) {
+    if (HandoverFd >= 0) ::close(HandoverFd);
+    HandoverFd = -1;
     ClosePtyPair(Pty);
     return false;
   }
@@ -89,10 +73,27 @@ bool TerminalSession::Open(int inFd, int outFd) {
 }
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
-  static const char kAsk[] = "\x1b[6n";  // DSR: cursor position report
-  if (!WriteAll(OutFd, kAsk, sizeof kAsk - 1)) return false;
+  // DECXCPR: the cursor position, answered CSI ? row ; col R, which no key
+  // sends; DA1 behind it, which every terminal answers after it.
+  static const char kAskMarked[] = "\x1b[?6n\x1b[c";
+  // DSR, for a terminal that ignores the "?": answered CSI row ; col R,
+  // the bytes of Ctrl-F3 (CSI 1 ; 5 R) too; DA1 behind it again.
+  static const char kAskPlain[] = "\x1b[6n\x1b[c";
+  if (!WriteAll(OutFd, kAskMarked, sizeof kAskMarked - 1)) return false;
+  ReportDue = true;
+  DeviceAnswersDue = 1;
+  bool plainAsked = false;
+  AnswersDueUntil = NowMs() + kLateAnswerMs;
   const long long until = NowMs() + kCursorAnswerMs;
   for (;;) {
+    if (TakeAnswers(row, col)) return true;
+    if (!ReportDue) {
+      // DA1 came without a report.
+      if (plainAsked || !WriteAll(OutFd, kAskPlain, sizeof kAskPlain - 1)) return false;
+      plainAsked = true;
+      ReportDue = true;
+      DeviceAnswersDue = 1;
+    }
     long long left = until - NowMs();
     if (left <= 0) break;
     struct pollfd p = {InFd, POLLIN, 0};
@@ -105,11 +106,42 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
     if (n <= 0) break;
     // Keys typed before the answer stay in their order for the children.
     Input.append(buffer, static_cast<size_t>(n));
-    if (TakeCursorReport(Input, row, col)) return true;
   }
-  // No answer in time: one that comes later is not passed on as keys.
-  ReportDueUntil = NowMs() + kLateAnswerMs;
+  // No answer in time: the answers that come later are not passed on as
+  // keys (TakeAnswers in PassInput).
   return false;
+}
+
+bool TerminalSession::TakeAnswers(int& row, int& col) {
+  if (NowMs() > AnswersDueUntil) {
+    ReportDue = false;
+    DeviceAnswersDue = 0;
+  }
+  bool reported = false;
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0);
+       at = Input.find('\x1b', at)) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Input.data()) + at;
+    KeyDecode d = Replies.Decode(bytes, Input.size() - at, /*elapsedMs=*/0);
+    if (d.Kind == KeyDecodeKind::NeedMore) break;
+    bool answer = false;
+    if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
+      answer = true;
+      // Terminals answer in order: no report can follow the last DA1.
+      if (--DeviceAnswersDue == 0) ReportDue = false;
+    } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
+      answer = true;
+      ReportDue = false;
+      reported = true;
+      row = d.Row + 1;
+      col = d.Col + 1;
+    }
+    if (answer) {
+      Input.erase(at, d.Length);
+    } else {
+      ++at;
+    }
+  }
+  return reported;
 }
 
 void TerminalSession::ClearOuterScreen(int rows) {
@@ -119,7 +151,7 @@ void TerminalSession::ClearOuterScreen(int rows) {
   // scrollback: line feeds on the bottom row, then the cursor home. The
   // screen is then blank like the copy, and nothing of the user's is lost.
   int row = 0, col = 0;
-  if (OuterRaw && AskOuterCursor(row, col) && row == 0 && col == 0) return;
+  if (OuterRaw && AskOuterCursor(row, col) && row == 1 && col == 1) return;
   std::string push = "\x1b[" + std::to_string(rows) + ";1H";  // CUP: the bottom row
   push.append(static_cast<size_t>(rows), '\n');
   push += "\x1b[H";  // CUP: home
@@ -141,28 +173,28 @@ void TerminalSession::Finish() {
   HandoverFd = -1;
 }
 
-bool TerminalSession::PrepareMenu(ChildSpec& spec) {
+bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   HandoverScreen& screen = MenuScreen;
   Copy.Snapshot(screen);
   if (!WriteScreenHandover(HandoverFd, screen)) return false;
-  spec.InheritFds.push_back(HandoverFd);
-  SetEnvEntry(spec.Env, kScreenHandoverVar, std::to_string(HandoverFd));
+  launch.InheritFds.push_back(HandoverFd);
+  SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(HandoverFd));
   return true;
 }
 
-bool TerminalSession::Run(ChildSpec& spec, ChildRole role, int& status) {
+bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   status = -1;
-  if (Stop != 0 || Ended) return false;
+  if (Stop != 0 || Ended || RelayErrno != 0) return false;
   // Without a hand-over the menu starts as it would on its own.
-  if (role == ChildRole::Menu) PrepareMenu(spec);
+  if (role == ChildRole::Menu) PrepareMenu(launch);
   int slave = OpenPtySlave(Pty.Master);
   if (slave < 0) return false;
   // Every child starts with the user's line settings and the current size,
   // whatever the one before left (raw mode, no echo).
   ::tcsetattr(slave, TCSANOW, &InnerModes);
   SetPtySize(Pty.Master, Rows, Cols);
-  spec.TerminalFd = slave;
-  pid_t pid = SpawnChild(spec);
+  launch.TerminalFd = slave;
+  pid_t pid = SpawnChild(launch);
   ::close(slave);
   if (pid < 0) return false;
   bool ended = Relay(pid, status);
@@ -249,10 +281,8 @@ void TerminalSession::PassInput() {
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
-  if (ReportDueUntil != 0) {
-    int row = 0, col = 0;
-    if (NowMs() > ReportDueUntil || TakeCursorReport(Input, row, col)) ReportDueUntil = 0;
-  }
+  int row = 0, col = 0;
+  if (ReportDue || DeviceAnswersDue > 0) TakeAnswers(row, col);
   FlushInput();
 }
 
@@ -299,7 +329,12 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     fds[1] = {SignalPipeFd(), POLLIN, 0};
     fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
     // After the end of input the children's reading is watched.
-    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) return false;
+    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) {
+      // Nothing can be relayed any more, and asking again would fail again.
+      RelayErrno = errno;
+      EndChildren(pid, status);
+      return false;
+    }
 
     if (fds[0].revents & POLLIN) PassOutput();
     if (fds[0].revents & POLLOUT) FlushInput();
@@ -338,6 +373,11 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
       return false;
     }
   }
+}
+
+std::string TerminalSession::Failure() const {
+  if (RelayErrno == 0) return std::string();
+  return std::string("cannot wait for the terminal (poll: ") + std::strerror(RelayErrno) + ")";
 }
 
 void TerminalSession::EndOfInput() {

@@ -16,6 +16,8 @@
 #include "controller/child_session.h"
 #include "controller/screen_copy.h"
 #include "platform/pty_pair.h"
+#include "platform/screen_handover.h"
+#include "terminal/key_decoder.h"
 
 class TerminalSession : public ChildSession {
  public:
@@ -24,12 +26,14 @@ class TerminalSession : public ChildSession {
   // 80), makes the user's terminal raw and starts the copy. Unless the
   // user's cursor reports itself at the top left, the user's screen is
   // pushed into the terminal's scrollback first, so that it is blank like
-  // the copy. False when no pseudo-terminal can be had (nothing is changed
-  // then).
-  bool Open(int inFd, int outFd);
-  bool Run(ChildSpec& spec, ChildRole role, int& status) override;
+  // the copy. False when no pseudo-terminal or no hand-over memfd
+  // (createHandover) can be had; nothing is changed then, the signals
+  // included.
+  bool Open(int inFd, int outFd, int (*createHandover)() = CreateScreenHandover);
+  bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
   bool InputEnded() const override { return Ended; }
+  std::string Failure() const override;
   void Finish() override;
 
  private:
@@ -41,8 +45,13 @@ class TerminalSession : public ChildSession {
   void FlushInput();
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
-  bool PrepareMenu(ChildSpec& spec);
+  bool PrepareMenu(ChildLaunch& launch);
   bool AskOuterCursor(int& row, int& col);
+  // Takes the answers to the start's questions out of Input, in the order
+  // they came: a marked cursor report while one is due, a plain one only
+  // while the DA1 answer behind its question is due too (it may be Ctrl-F3),
+  // and the DA1 answers. True when a report was taken (1-based row, col).
+  bool TakeAnswers(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
   void EndOfInput();
@@ -59,10 +68,16 @@ class TerminalSession : public ChildSession {
   int HandoverFd = -1;
   int Stop = 0;
   bool Ended = false;             // the children were hung up: input had ended
+  int RelayErrno = 0;             // the relay's poll() failed with this
   long long InputGoneAt = 0;      // when input ended (ms)
   long long QuietSince = 0;       // since then, when every key had been read
   bool Finished = false;
   HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal
-  long long ReportDueUntil = 0;  // a late cursor report is dropped until then (ms)
+  // The answers to the start's cursor question still to come, taken out of
+  // the keys until AnswersDueUntil (ms).
+  KeyDecoder Replies;
+  bool ReportDue = false;
+  int DeviceAnswersDue = 0;
+  long long AnswersDueUntil = 0;
 };

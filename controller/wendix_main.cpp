@@ -1,10 +1,9 @@
 // wendix [--talk] [kesto arguments ...]: the Controller.
 #include <csignal>
 
-#include "controller/direct_session.h"
+#include "controller/child_session.h"
 #include "controller/run_controller.h"
 #include "controller/terminal_session.h"
-#include "controller/wendix_options.h"
 
 int main(int argc, char** argv) {
   WendixOptions options = ParseWendixArgs(argc, argv);

@@ -1,7 +1,8 @@
 // Kesto, the configuration loader: its arguments, the search for the
-// configuration file, the header, the menu lines and the default menu.
-// Every procedure works on the MenuBlock it is given; messages go through
-// TalkLine and TalkText, which read Talk from the bound block.
+// configuration file, the header, the Flag merge and the default menu. The
+// menu lines are the parser's (menu_line.h). Every procedure works on the
+// MenuBlock it is given; the messages of the search go through TalkLine and
+// TalkText, which read Talk from the bound block (in kesto the same one).
 #pragma once
 #include <cstdint>
 
@@ -26,11 +27,19 @@ struct LoadStop {
   const char* Location = "";
 };
 
+// ---- The run ----
+
 // Collects argv[4..argc) (parameters 4 and later): "&name" names the file,
 // "/..." is ignored, anything else is the next positional parameter. An
 // eighth and later positional parameter is not kept; %8 and %9 therefore
 // always draw the report of a missing parameter.
 void CollectArguments(int argc, char** argv, KestoArgs& a);
+
+// The whole run after the block is bound: find, load or default, fix YCur.
+// Returns the exit code 0; a file error stops the program with its code.
+int RunLoader(MenuBlock& b, const KestoArgs& a);
+
+// ---- Its steps ----
 
 // Tries the named file, the same name in MenuDir, ConfigPath and
 // MenuDir\standard.cfg, in that order, with their Talk messages. MenuDir
@@ -38,24 +47,17 @@ void CollectArguments(int argc, char** argv, KestoArgs& a);
 // open.
 bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath);
 
+// A found file: the header, blank keys for Items 1..VSize, the Flag merge
+// keeping Talk, and the menu lines. The caller closes the file.
+[[nodiscard]] LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a);
+
 // Reads the six header values into HMargin, HSize, VMargin, VSize, YCur and
 // fileFlag, with the limits of HSize and VSize. Returns code 106 for a value
 // that is not a number (its field then 0) or the input error's code.
 [[nodiscard]] LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag);
-
-// Applies the menu lines behind the header to the Item table.
-void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a);
-
-// A found file: the header, blank keys for Items 1..VSize, the Flag merge
-// keeping Talk, and the menu lines. The caller closes the file.
-[[nodiscard]] LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a);
 
 // No file found: the message naming triedPath and the empty default menu.
 void SetDefaultMenu(MenuBlock& b, const Text& triedPath);
 
 // A YCur beyond the Items becomes the QuitRow; 0 stays 0.
 void FixYCur(MenuBlock& b);
-
-// The whole run after the block is bound: find, load or default, fix YCur.
-// Returns the exit code 0; a file error stops the program with its code.
-int RunLoader(MenuBlock& b, const KestoArgs& a);

@@ -1,5 +1,8 @@
-// The menu line parser's pieces: one line of the file at a time, a cursor
-// over it, and the framed reports.
+// The menu-line parser: the lines behind the header, one at a time, applied
+// to the Item table of the block it is given, with a cursor over the line
+// and the framed reports (printed only while that block's Talk is set).
+// It reads the parameters it is given and, for %NAME% outside references,
+// the environment (EnvValue).
 #pragma once
 #include <cstdint>
 
@@ -27,35 +30,35 @@ enum class MenuError : uint8_t {
   kLineTooLong,       // warning
 };
 
+// Applies the menu lines from where f stands to its end (at least one line,
+// a single blank when f is at its end already) to the Item table of b.
+void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a);
+
+// ---- One line ----
+
 // Reads the next line that is not empty (empty ones are counted); at the end
 // of the file the line is a single blank. LinePos 0, LineOk true.
 void ReadMenuLine(TextFile& f, MenuLine& line);
 
 // Moves the cursor one position. Past the end: LineOk false, a blank, and
 // LinePos stays.
-inline void NextChar(MenuLine& line) {
-  if (line.LinePos < line.LineText.Len) {
-    line.LineChar = line.LineText.Chars[line.LinePos];
-    ++line.LinePos;
-  } else {
-    line.LineOk = false;
-    line.LineChar = ' ';
-  }
-}
+void NextChar(MenuLine& line);
+
+// One line from position 1: target, condition, operation, then keys and text
+// into the Item it names.
+void ApplyMenuLine(MenuBlock& b, MenuLine& line, const KestoArgs& a);
 
 // The two-digit target first, second, limited to VSize + 1 and 25. A second
 // that is no digit, or a target of 0 (no Item bears that number), rejects
 // the line as a missing target number; the result is then not used.
 int TargetNumber(const MenuBlock& b, MenuLine& line, uint8_t first, uint8_t second);
 
-// Prints one framed report (only while Talk is set); a rejecting kind sets
-// LineOk false whatever Talk says.
-void ReportMenuError(MenuLine& line, MenuError kind);
-
-// One line from position 1: target, condition, operation, then keys and text
-// into the Item it names.
-void ApplyMenuLine(MenuBlock& b, MenuLine& line, const KestoArgs& a);
-
 // The text part (the cursor stands on position 7) into Item n, 1..25: class
 // and span markers, stored characters and % references.
 void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a);
+
+// ---- Reports ----
+
+// Prints one framed report while b's Talk is set; a rejecting kind sets
+// LineOk false whatever Talk says.
+void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind);

@@ -120,25 +120,28 @@ KeyDecode Make(KeyDecodeKind kind, size_t length, KeyCode key = 0) {
   return d;
 }
 
-// Parses "digits ; digits" from p[0..n): both numbers, or false.
-bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b) {
-  int* target = &a;
-  a = b = 0;
-  bool semicolon = false, digits = false;
+// Parses "digits ; digits" from p[0..n), and with most = 3 perhaps a third
+// "; digits" (ignored): the first two numbers, or false.
+bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b, int most = 2) {
+  int values[3] = {0, 0, 0};
+  int count = 1;
+  bool digits = false;
   for (size_t i = 0; i < n; ++i) {
-    if (p[i] == ';' && !semicolon) {
+    if (p[i] == ';' && count < most) {
       if (!digits) return false;
-      semicolon = true;
+      ++count;
       digits = false;
-      target = &b;
     } else if (InRange(p[i], '0', '9')) {
-      if (*target < 10000) *target = *target * 10 + (p[i] - '0');
+      int& v = values[count - 1];
+      if (v < 10000) v = v * 10 + (p[i] - '0');
       digits = true;
     } else {
       return false;
     }
   }
-  return semicolon && digits;
+  a = values[0];
+  b = values[1];
+  return count >= 2 && digits;
 }
 
 }  // namespace
@@ -226,11 +229,16 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
       const uint8_t* params = bytes + 2;
       size_t paramCount = paramEnd - 2;
       int a = 0, b = 0;
-      // CSI row ; col R: the cursor position report.
-      if (final == 'R' && paramEnd == i && TwoNumbers(params, paramCount, a, b) && a >= 1 && b >= 1) {
+      // CSI row ; col R: the cursor position report; CSI ? row ; col R,
+      // perhaps with the page behind, the answer to DECXCPR.
+      const bool marked = paramCount > 0 && params[0] == '?';
+      if (final == 'R' && paramEnd == i &&
+          (marked ? TwoNumbers(params + 1, paramCount - 1, a, b, 3) : TwoNumbers(params, paramCount, a, b)) &&
+          a >= 1 && b >= 1) {
         KeyDecode d = Make(KeyDecodeKind::CursorReport, length);
         d.Row = a - 1;
         d.Col = b - 1;
+        d.Marked = marked;
         return d;
       }
       // CSI ? mode ; value $ y: DECRPM, the answer to DECRQM.

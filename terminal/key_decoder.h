@@ -28,7 +28,7 @@ enum class KeyDecodeKind : uint8_t {
   NeedMore,      // a prefix of a sequence: read more (or wait out the Esc time)
   Swallowed,     // an unknown sequence or stray byte: drop Length bytes
   NoCp895,       // a typed character with no CP895 form: drop it with a bell
-  CursorReport,  // CSI row ; col R: Row and Col, 0-based
+  CursorReport,  // CSI row ; col R, or CSI ? row ; col [; page] R: Row and Col, 0-based
   ModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
   DeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
 };
@@ -38,6 +38,8 @@ struct KeyDecode {
   size_t Length = 0;       // bytes used (0 for NeedMore)
   KeyCode Key = 0;
   int Row = 0, Col = 0;    // CursorReport
+  bool Marked = false;     // CursorReport in the DECXCPR form (CSI ? ...), which no
+                           // key sends; the plain form is also Ctrl-F3 (CSI 1 ; 5 R)
   int Mode = 0, ModeValue = 0;  // ModeReport
 };
 

@@ -135,7 +135,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
     put("\x1b[?1036h");   // Alt sends ESC before the key
   }
   if (start == nullptr && Options.AskCursor) {
-    put("\x1b[6n");  // DSR: cursor position report, read when it comes
+    // DECXCPR: the cursor position report, read when it comes, in the form
+    // CSI ? row ; col R that no key has.
+    put("\x1b[?6n");
     CursorAsked = true;
   }
   if (!hello.empty()) {
@@ -224,7 +226,10 @@ void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 void TerminalConsole::HandleReply(const KeyDecode& d) {
   if (d.Kind == KeyDecodeKind::CursorReport) {
     // Only the one answer asked for; a report nobody asked for is dropped.
-    if (CursorAsked && !CursorReported) {
+    // The plain form is Ctrl-F3 too (CSI 1 ; 5 R): it is the answer only
+    // before the DA1 answer asked behind the question, from a terminal that
+    // ignores the "?" or to the plain question.
+    if (CursorAsked && !CursorReported && (d.Marked || AnswerPending)) {
       CursorReported = true;
       int row = d.Row >= Screen.Rows ? Screen.Rows - 1 : d.Row;
       int col = d.Col >= Screen.Cols ? Screen.Cols - 1 : d.Col;
@@ -235,6 +240,13 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
     }
   } else if (d.Kind == KeyDecodeKind::DeviceReport) {
     AnswerPending = false;
+    if (CursorAsked && !CursorReported && !PlainAsked && !Restored) {
+      // No answer to DECXCPR: the plain question (DSR), DA1 behind it again.
+      static const char kAskPlain[] = "\x1b[6n\x1b[c";
+      PlainAsked = true;
+      AnswerPending = true;
+      WriteAll(Options.OutFd, kAskPlain, sizeof kAskPlain - 1);
+    }
   } else if (d.Kind == KeyDecodeKind::ModeReport && d.Mode == 1036 && !AltModeKnown) {
     AltModeKnown = true;
     AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;
@@ -245,13 +257,18 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
 void TerminalConsole::ReadMore(int timeoutMs) {
   pollfd p{Options.InFd, POLLIN, 0};
   int r = ::poll(&p, 1, timeoutMs);
-  if (r < 0) {
-    if (errno == EINTR) {
-      if (gWindowChanged) Flush();
-      return;
-    }
+  if (r < 0 && errno == EINTR) {
+    if (gWindowChanged) Flush();
+    return;
   }
-  if (r <= 0) return;
+  if (r < 0) {
+    // poll() itself refuses: asking again would only spin.
+    int error = errno;
+    Restore();
+    std::fprintf(stderr, "The terminal cannot be waited for: %s.\n", std::strerror(error));
+    std::exit(1);
+  }
+  if (r == 0) return;
   uint8_t buf[256];
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {
@@ -306,10 +323,16 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[?25h");    // DECTCEM: cursor shown
   if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
   if (this == gTerminal) {
+    // The fatal signals wait while the handler's copy changes: it writes the
+    // old string or the new one, never a mix of the two.
+    sigset_t fatal, before;
+    sigemptyset(&fatal);
+    for (int sig : kFatalSignals) sigaddset(&fatal, sig);
+    ::sigprocmask(SIG_BLOCK, &fatal, &before);
     size_t n = RestoreString.size() < sizeof gSignalRestore ? RestoreString.size() : sizeof gSignalRestore;
-    gSignalRestoreLen = 0;
     std::memcpy(gSignalRestore, RestoreString.data(), n);
     gSignalRestoreLen = static_cast<sig_atomic_t>(n);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 }
 

@@ -31,8 +31,13 @@
 // keeps typeahead. The kitty keyboard protocol is not used, so the keypad's
 // cursor keys come as the grey ones. Terminal answers (cursor position,
 // DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
-// and waited for at the end, so no late answer reaches the shell. Should the
-// terminal hang up, ReadKey puts it back and ends the program (exit code 1).
+// and waited for at the end, so no late answer reaches the shell. The
+// cursor is asked in DECXCPR's form, whose answer (CSI ? row ; col R) no
+// key sends; the plain report (CSI row ; col R, also the bytes of Ctrl-F3)
+// counts only until DA1 is answered, and when DA1 comes without a report
+// the plain question follows, with DA1 behind it. Should the terminal hang
+// up, or poll() refuse to wait for it, ReadKey puts it back and ends the
+// program (exit code 1).
 //
 // Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
 // background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
@@ -59,7 +64,7 @@ struct TerminalOptions {
   int OutFd = -1;                      // drawing goes here
   bool TrueColour = false;             // 24-bit VGA colours, else 16 ANSI colours
   bool SetUpTerminal = true;           // raw mode, Alt as ESC prefix (CSI ? 1036 h)
-  bool AskCursor = true;               // CSI 6n when there is no hand-over
+  bool AskCursor = true;               // CSI ? 6 n when there is no hand-over
   const char* TermName = nullptr;      // terminfo entry for further key forms
   int EscWaitMs = kEscWaitMs;          // a lone ESC is Esc after this long
   int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
@@ -122,6 +127,7 @@ class TerminalConsole : public Console {
   bool AltModeWasSet = false;          // CSI ? 1036 as the terminal had it
   bool AltModeKnown = false;
   bool CursorAsked = false;
+  bool PlainAsked = false;             // DECXCPR went unanswered: asked with DSR
   bool AnswerPending = false;          // DA1 asked behind the questions, not yet answered
   bool CursorReported = false;
   uint16_t ProvisionalCursor = 0;

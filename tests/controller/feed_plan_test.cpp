@@ -31,8 +31,16 @@ struct Screen {
     vterm_input_write(Term, passed.data(), passed.size());
   }
   Utf8Sanitizer Filter;
-  // Every cell (characters, width, attributes, colours) and the cursor.
+  // Every cell (characters, width, every attribute, colours) and the cursor.
   std::string Dump(int rows, int cols) const {
+    auto colour = [](const VTermColor& c) {
+      std::string out = std::to_string(c.type) + ".";
+      if (VTERM_COLOR_IS_RGB(&c)) {
+        return out + std::to_string(c.rgb.red) + "/" + std::to_string(c.rgb.green) + "/" +
+               std::to_string(c.rgb.blue);
+      }
+      return out + std::to_string(c.indexed.idx);
+    };
     std::string out;
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < cols; ++c) {
@@ -41,10 +49,13 @@ struct Screen {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
           out += std::to_string(cell.chars[i]) + ",";
         }
-        out += "w" + std::to_string(cell.width) + "b" + std::to_string(cell.attrs.bold) + "r" +
-               std::to_string(cell.attrs.reverse) + "f" + std::to_string(cell.fg.type) + "." +
-               std::to_string(cell.fg.indexed.idx) + "g" + std::to_string(cell.bg.type) + "." +
-               std::to_string(cell.bg.indexed.idx) + " ";
+        const VTermScreenCellAttrs& a = cell.attrs;
+        out += "w" + std::to_string(cell.width) + "b" + std::to_string(a.bold) + "u" +
+               std::to_string(a.underline) + "i" + std::to_string(a.italic) + "k" +
+               std::to_string(a.blink) + "r" + std::to_string(a.reverse) + "s" +
+               std::to_string(a.strike) + "o" + std::to_string(a.font) + "d" +
+               std::to_string(a.dwl) + std::to_string(a.dhl) + "f" + colour(cell.fg) + "g" +
+               colour(cell.bg) + " ";
       }
       out += "\n";
     }
@@ -84,6 +95,9 @@ TEST(PlanFeed, BulkTextIsLeftOutAndTheScreenIsTheSame) {
   for (int i = 0; i < 2000; ++i) {
     stream += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\x1b[0m tail\r\n";
   }
+  // A pen set inside text that scrolls away still shows on what follows.
+  stream += "\x1b[3;4;9m";
+  for (int i = 0; i < 20; ++i) stream += "gone\r\n";
   stream += "\x1b[1mlast";
   Screen all(5, 20), planned(5, 20);
   all.Feed(stream);
@@ -117,7 +131,8 @@ TEST(PlanFeed, RandomStreamsCutAnywhere) {
       "\x1b]2;t\x1b\\", "\x1b[?25l", "\x1b(0", "\x1b(B", "\x0e", "\x0f", "\x1b[4h", "\x1b[4l",
       "\x1b" "c", "\x1b[!p", "\x1b[3\r1m", "\x1b[1", "\x1b", "\x1b[?7l", "\x1b[?7h", "\x1bM",
       "\x1b[5S", "\x1b[2T", "\x1b[L", "\x1b[P", "\x1b[10@", "\x1bP1$r\x1b\\", "\x18", "\x7f",
-      "\xc2\x85", "\xc2", "0123456789012345678901234567890"};
+      "\xc2\x85", "\xc2", "0123456789012345678901234567890", "\x1b[3;9m", "\x1b[5;21m",
+      "\x1b[11m", "\x1b[23;24;25;29m", "\x1b[38;2;1;2;3m", "\x1b[48:5:17m", "\x1b#6"};
   std::mt19937 random(7);
   const size_t count = sizeof tokens / sizeof tokens[0];
   for (int round = 0; round < 1000; ++round) {

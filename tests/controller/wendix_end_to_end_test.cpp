@@ -213,6 +213,23 @@ TEST_F(WendixTest, KeysTypedDuringACommandReachTheNextMenu) {
   EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
 }
 
+// The plain cursor report has the bytes of Ctrl-F3 (CSI 1 ; 5 R). wendix
+// asks in DECXCPR's form, so that a late answer is told apart from the key:
+// here the terminal answers after the start has stopped waiting, and a
+// Ctrl-F3 that follows still reaches the command.
+TEST_F(WendixTest, CtrlF3AfterALateCursorAnswerReachesTheCommand) {
+  S.SetAnswering(false);
+  Start({"&" + Fixture("key_bytes.cfg")});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys("\x1b[?1;1R" "\x1b[?62;22c" "\x1b" "k");  // the late answers, then Alt+K
+  ASSERT_TRUE(S.WaitForText("READY", 3000)) << S.ScreenText();
+  S.SendKeys("\x1b[1;5R");
+  EXPECT_TRUE(S.WaitForText("1b 5b 31 3b 35 52", 3000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().rfind("READY"); }, 5000));
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+}
+
 TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
   Start({"&" + Fixture("two_items.cfg")});
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +238,18 @@ TEST_F(WendixScreenTest, ResizesAreFollowedWhileTheMenuShowsAndWhileACommandRuns
   Quit();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The child of pid whose name is `name`, or 0.
 pid_t ChildNamed(pid_t pid, const std::string& name) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
@@ -247,6 +261,31 @@ pid_t ChildNamed(pid_t pid, const std::string& name) {
     if (comm == name) return child;
   }
   return 0;
+}
+
+// The relay's poll() failing (here: wendix may no longer have the
+// descriptors it watches) ends the menu, and wendix says so, rather than
+// that the menu could not start while it still runs.
+TEST_F(WendixScreenTest, AFailedRelayEndsTheMenuAndSaysWhy) {
+  if (kSanitized) {
+    // The sanitizers check memory through a pipe of their own, which that
+    // descriptor limit does not allow.
+    GTEST_SKIP() << "not with the sanitizers";
+  }
+  Start();
+  pid_t grallo = ChildNamed(S.Pid(), "grallo");
+  ASSERT_GT(grallo, 0);
+  rlimit two{2, 2};
+  ASSERT_EQ(::prlimit(S.Pid(), RLIMIT_NOFILE, &two, nullptr), 0) << std::strerror(errno);
+  S.Signal(SIGWINCH);  // wakes the relay
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(3000, status)) << S.ScreenText();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(S.Output().find("wendix: grallo was ended: cannot wait for the terminal"), std::string::npos)
+      << S.ScreenText();
+  EXPECT_EQ(S.Output().find("cannot start"), std::string::npos) << S.ScreenText();
+  EXPECT_NE(::kill(grallo, 0), 0) << "grallo still runs";
 }
 
 class WendixSignalTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};

@@ -7,6 +7,7 @@
 
 #include "platform/start_up.h"
 #include "loader/loader.h"
+#include "loader/menu_line.h"
 #include "loader_test_support.h"
 #include "platform/dos_environment.h"
 #include "screen/memory_console.h"
@@ -163,11 +164,15 @@ class ParseMenuLinesTest : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override { SetDosEnvironment(nullptr); }
 
-  // Parses the case's lines into a block built from before; returns what was printed.
+  // Parses the case's lines into a block built from before; returns what was
+  // printed. The bound block says the opposite about Talk: only b counts.
   static std::string Parse(const Case& c, MenuBlock& b) {
     KestoArgs a;
     for (const std::string& p : c.params) a.Params[a.ParCount++] = MakeText(p.c_str());
-    UseMenuBlock(b);
+    static MenuBlock decoy;
+    decoy = b;
+    decoy.Flag ^= kTalk;
+    UseMenuBlock(decoy);
     OutputCapture out;
     TextFile f;
     OpenTextMemory(f, reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());

@@ -154,6 +154,17 @@ TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   EXPECT_EQ(cpr.Row, 11);
   EXPECT_EQ(cpr.Col, 39);
   EXPECT_EQ(cpr.Length, 8u);
+  EXPECT_FALSE(cpr.Marked);
+  // DECXCPR's answer, with and without the page.
+  for (const char* marked : {"\x1b[?12;40R", "\x1b[?12;40;1R"}) {
+    KeyDecode m = d.Decode(U(marked), std::strlen(marked), 0);
+    EXPECT_EQ(m.Kind, KeyDecodeKind::CursorReport) << marked + 1;
+    EXPECT_TRUE(m.Marked);
+    EXPECT_EQ(m.Row, 11);
+    EXPECT_EQ(m.Col, 39);
+    EXPECT_EQ(m.Length, std::strlen(marked));
+  }
+  EXPECT_EQ(d.Decode(U("\x1b[12;40;1R"), 11, 0).Kind, KeyDecodeKind::Swallowed);  // a page: marked only
   KeyDecode mode = d.Decode(U("\x1b[?1036;2$y"), 11, 0);
   EXPECT_EQ(mode.Kind, KeyDecodeKind::ModeReport);
   EXPECT_EQ(mode.Mode, 1036);

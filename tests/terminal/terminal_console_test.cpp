@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,7 +75,7 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     std::string hello = Drain(Master);
     EXPECT_NE(hello.find("\x1b[?1036h"), std::string::npos);
-    EXPECT_NE(hello.find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(hello.find("\x1b[?6n"), std::string::npos);
     EXPECT_NE(hello.find("\x1b[c"), std::string::npos);
     Send(Master, "\x1b[?1036;2$y");  // the mode was reset before
     con.SetCursorShape(0x808F);
@@ -176,6 +177,35 @@ TEST_F(Pty, LateCursorReportIsTakenForTheStartCursorNeverForAKey) {
   EXPECT_EQ(ReadCursor(), (6 << 8) | 11);
 }
 
+// The plain cursor report is also Ctrl-F3 (CSI 1 ; 5 R): once the terminal
+// has answered DA1, it is no answer any more. A terminal that knows DECXCPR
+// answers in the marked form; one that does not gets the plain question.
+TEST_F(Pty, CursorReportIsToldApartFromCtrlF3) {
+  struct Case {
+    const char* FirstAnswers;  // to the start's questions
+    bool AskedAgain;           // the plain question follows
+    const char* LaterAnswers;
+  } cases[] = {
+      {"\x1b[?7;12;1R\x1b[?62;22c", false, ""},
+      {"\x1b[?62;22c", true, "\x1b[7;12R\x1b[?62;22c"},
+  };
+  for (const Case& c : cases) {
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    MakeRaw();
+    TerminalConsole con(o, nullptr);
+    EXPECT_NE(Drain(Master).find("\x1b[?6n"), std::string::npos);
+    Send(Master, std::string(c.FirstAnswers) + "a");
+    EXPECT_EQ(con.ReadKey(), 0x611E);
+    EXPECT_EQ(Drain(Master).find("\x1b[6n\x1b[c") != std::string::npos, c.AskedAgain) << c.FirstAnswers + 1;
+    Send(Master, std::string(c.LaterAnswers) + "\x1b[1;5R" "k");
+    EXPECT_EQ(con.ReadKey(), 0x6B25);
+    uint16_t provisional = 0, reported = 0;
+    EXPECT_TRUE(con.TakeStartCursor(provisional, reported)) << c.FirstAnswers + 1;
+    EXPECT_EQ(reported, (6 << 8) | 11) << c.FirstAnswers + 1;
+  }
+}
+
 // The whole start-up in a child that has the pseudo-terminal as its
 // controlling terminal: standard output goes into the grid, and a fatal
 // signal puts the terminal back before the child dies of it.
@@ -212,6 +242,66 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   termios after;
   tcgetattr(Slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// A fatal signal that comes while the restore string is being rewritten
+// (as when the terminal's answer about the Alt mode arrives) still puts the
+// terminal back: the handler never sees a half-written string. Many tries,
+// each signal at another moment of the rewriting.
+TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
+  int lost = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      ioctl(Slave, TIOCSCTTY, 0);
+      Console* con = OpenTerminalConsole(nullptr);
+      if (con == nullptr) _exit(3);
+      auto* terminal = static_cast<TerminalConsole*>(con);
+      for (;;) terminal->PrepareRestoreString();
+    }
+    // The start-up questions say the child is in its loop.
+    std::string seen;
+    for (int i = 0; i < 200 && seen.find("\x1b[c") == std::string::npos; ++i) seen += Drain(Master, 5);
+    std::this_thread::sleep_for(std::chrono::microseconds(37 * (attempt % 23)));
+    kill(child, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 5);
+    seen += Drain(Master, 5);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    if (seen.find("\x1b[?25h") == std::string::npos) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "signals that found the restore string half-written";
+}
+
+// A poll() that fails (here: more descriptors asked for than the process
+// may have) ends the key loop with the terminal put back, instead of
+// asking again and again.
+TEST_F(Pty, FailingPollEndsTheKeyLoop) {
+  MakeRaw();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(Slave, 2);
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    o.AskCursor = false;
+    TerminalConsole con(o, nullptr);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    alarm(3);  // a loop that spins ends here
+    con.ReadKey();
+    _exit(5);
+  }
+  int status = 0;
+  std::string seen;
+  for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 10);
+  seen += Drain(Master, 10);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(seen.find("cannot be waited for"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
