@@ -26,6 +26,8 @@ void ExpandItem(Composer& c, int m);
 
 // ---- The composition --------------------------------------------------------
 
+// Item n's Command characters in order, then its references replaced; a
+// failure empties the line. The caller stores, echoes and applies the result.
 Composition ComposeCommand(const MenuBlock& b, int n, EnvLookup env, ComposeReports& reports) {
   Composition out;
   if (n < 1 || n > UsedItems(b)) {

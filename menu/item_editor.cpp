@@ -83,6 +83,8 @@ void EditMoveKey();
 
 // ---- The edit ---------------------------------------------------------------
 
+// Snapshot, Command typing, the working span (replaced by the first key with
+// a character of its own), then one key after another until Done.
 void EditItem(ItemEditor& e, KeyCode firstKey) {
   const MenuBlock& b = Block();
   // The main loop calls only on an Item row; a row without text columns

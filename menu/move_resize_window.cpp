@@ -25,6 +25,8 @@ void RemoveItemRow();
 
 // ---- The mode ---------------------------------------------------------------
 
+// The outline before every key; the eight step keys step, Enter ends, any
+// other key beeps. Then the anchor mark back and the window drawn.
 void MoveResizeWindow() {
   for (bool done = false; !done;) {
     // The mark stays out of the image while the user moves; the outline

@@ -27,6 +27,7 @@ void EchoCommand(const Composition& c);
 
 // ---- A run ------------------------------------------------------------------
 
+// The window started, the key loop, then "/C " before CommandLine (cut at 255).
 void RunMenuProgram() {
   StartMenuWindow();
   RunMenu();
@@ -37,6 +38,8 @@ void RunMenuProgram() {
   for (int k = 0; k < line.Len; ++k) b.CommandLine[k] = line.Chars[k];
 }
 
+// The window shown, keys dispatched until one ends the loop, the window
+// hidden; then End for the QuitRow, or the Items back and the command composed.
 void RunMenu() {
   ShowWindow();
   ItemEditor editor;  // the editor's state lasts from one edit to the next
@@ -172,6 +175,8 @@ class ConsoleReports : public ComposeReports {
 
 }  // namespace
 
+// The composition of Item YCur into CommandLine, its echo, and YCur from the
+// MoveKey (or " - Invalid move" on standard output and a bell).
 void ComposeCurrentItem() {
   MenuBlock& b = Block();
   const int n = b.YCur;
