@@ -44,10 +44,11 @@ EditAction EditActionOf(KeyCode key) {
     }
     return EditAction::None;
   }
+  // By the character alone: Ctrl+H, Ctrl+[ and Ctrl+M act as the keys.
   switch (ch) {
-    case '\b': return EditAction::Backspace;
-    case 0x1B: return EditAction::Escape;
-    case '\r': return EditAction::Enter;
+    case KeyChar(kKeyBackspace): return EditAction::Backspace;
+    case KeyChar(kKeyEsc): return EditAction::Escape;
+    case KeyChar(kKeyEnter): return EditAction::Enter;
     default: return EditAction::Type;
   }
 }
