@@ -1,5 +1,8 @@
 // Command composition: an Item's text turned into the command line, with
-// references to other Items' spans and %NAME% variables expanded.
+// references to other Items' spans and %NAME% variables expanded. It works
+// on the block and the environment it is given and on nothing else; what it
+// has to report goes to the caller's ComposeReports as it arises. The echo
+// and the MoveKey's step are the caller's.
 #pragma once
 #include <cstdint>
 
@@ -12,25 +15,30 @@ constexpr int kComposeLimit = 250;
 // The Talk line of a refused insertion.
 constexpr char kComposeTooLong[] = "Menu error 1 - too long Dos Line, too many references";
 
-// State of one composition.
-struct ComposeState {
-  Text Line;                   // the line being built
-  int InsertPos = 0;           // characters before the next insertion
-  bool Expanding[kMaxItems];   // set while that Item's span is expanded
-  bool ComposeFailed = false;  // circular reference, or an Item span too long
+// The value of an environment variable by its name (EnvValue in a run; an
+// unset variable gives an empty value).
+using EnvLookup = Text (*)(const Text& name);
+
+// Where the composition's reports go, in the order they arise.
+class ComposeReports {
+ public:
+  virtual ~ComposeReports() = default;
+  // A line for the Talk output.
+  virtual void Talk(const Text& line) = 0;
+  virtual void Bell() = 0;
+  // A circular reference, reached at the Item with this hot key; shown on the
+  // screen whatever Talk says.
+  virtual void CircularReference(uint8_t hotKey) = 0;
 };
 
-extern ComposeState gCompose;
+// What a composition gives its caller.
+struct Composition {
+  Text Line;             // the command line; empty when the composition failed
+  bool Failed = false;   // a circular reference, or an Item span too long
+  uint8_t HotKey = ' ';  // the composed Item's keys: for the echo, and the
+  uint8_t MoveKey = ' '; // MoveKey names the line to be current next
+};
 
-// Builds CommandLine from Item YCur (1..VSize), echoes it on the screen at
-// the cursor and makes the Item named by its MoveKey current.
-void ComposeCommand();
-
-// Inserts the span of Item m (1..VSize) at InsertPos with its references
-// expanded; sets ComposeFailed on a circular reference or a line too long.
-void ExpandItem(int m);
-
-// The second pass over positions first..last of Item n: InsertPos moved over
-// Command characters, references replaced. Returns false when the scan was
-// stopped (a failed expansion, or a variable's value too long).
-bool ScanReferences(int n, int first, int last);
+// Item n (1..UsedItems) of b composed. An n outside names no Item and gives a
+// failed composition with an empty line and nothing reported.
+Composition ComposeCommand(const MenuBlock& b, int n, EnvLookup env, ComposeReports& reports);

@@ -1,14 +1,16 @@
-// The Item editor's own state and steps: the working span, the cursor
-// column, the two snapshots, and the operations EditItem dispatches to.
-// Every step works on the current row (YCur) of the window image and writes
-// cell by cell through PutCell or PutCurrentRowChar; none writes outside text
-// columns 1..EditWidth(), the HotKey column -1 and the MoveKey column
-// EditWidth() + 2.
+// The Item editor: one edit of the current Item in place, in the window. It
+// works on the current row (YCur) of the window image and writes cell by
+// cell through PutCell or PutCurrentRowChar; it never writes outside text
+// columns 1..HSize (kept to 50), the HotKey column -1 and the MoveKey column
+// HSize + 2. Text, spans and classes reach the block only through
+// ImageToBlock; HotKey and MoveKey edits go into the block at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/menu_block.h"
 #include "screen/console.h"
+#include "screen/key_codes.h"
 
 // Text columns 1..H of a row with the HotKey and MoveKey characters.
 struct RowSnapshot {
@@ -17,7 +19,8 @@ struct RowSnapshot {
   uint8_t MoveKey = ' ';
 };
 
-// The state of one edit; EditColumn keeps its last value after the edit.
+// The state of one edit, held by the key loop; EditColumn keeps its last
+// value after the edit.
 struct ItemEditor {
   int EditColumn = 1;    // C: text column of the editing cursor, 1..H
   int SpanFirst = 1;     // F: working first column of the span
@@ -28,43 +31,53 @@ struct ItemEditor {
   bool Done = false;
 };
 
-extern ItemEditor gItemEditor;
+// One edit of Item YCur, starting with firstKey, until Enter or Esc; only
+// while YCur names an Item of at least one text column (else a bell alone).
+void EditItem(ItemEditor& editor, KeyCode firstKey);
 
-// First and last text columns with bit 15 set in a row; 1 and 0 when none.
-struct RowSpan {
-  int First;
-  int Last;
+// ---- The editor's keys ------------------------------------------------------
+// Grey keys (character byte E0h), extended keys (character byte 00h) and the
+// character keys with a meaning of their own. A grey key missing from its
+// table beeps; an extended one is ignored; every other character is typed.
+
+enum class EditAction {
+  None,          // extended key not in the table: ignored
+  Refuse,        // grey key not in the table: Beep
+  Right,
+  Left,
+  CtrlRight,
+  CtrlLeft,
+  Home,
+  End,
+  ToggleInsert,
+  Delete,
+  CommentTyping,    // Ctrl+Insert
+  ReferenceTyping,  // Alt+Insert
+  SpanStart,        // Ctrl+Home
+  SpanEnd,          // Ctrl+End
+  CopySpan,         // Alt + a letter key from W to M
+  HotKey,           // Alt+Home
+  MoveKey,          // Alt+End
+  Backspace,
+  Escape,
+  Enter,
+  Type,
 };
 
-// H: the text width the editor works on, HSize kept to the table's 50.
-int EditWidth();
-// A cell of the current row.
-Cell RowCell(int j);
+struct EditKey {
+  KeyCode Key;
+  EditAction Action;
+};
 
-RowSpan FindRowSpan(int i);
-// Sets or clears bit 15 of cell (i, j); a Comment cell in the span is 80h,
-// outside it 08h.
-void MarkSpanCell(int i, int j);
-void UnmarkSpanCell(int i, int j);
+extern const EditKey kGreyEditKeys[];
+extern const size_t kGreyEditKeyCount;
+extern const EditKey kExtendedEditKeys[];
+extern const size_t kExtendedEditKeyCount;
 
-// F := first, L := last of the current row's span, L raised to 1 when 0.
-void TakeWorkingSpan(ItemEditor& e);
+// Alt with a letter-row key from W to M; Alt+Q is left out, so the
+// QuitRow's "Q" never becomes a copy source.
+constexpr KeyCode kFirstCopyKey = kKeyAltW;
+constexpr KeyCode kLastCopyKey = kKeyAltM;
 
-// The first key replaces the span's contents by one blank Command cell.
-void ReplaceSpanByBlank(ItemEditor& e);
-
-void DeleteAtCursor(ItemEditor& e);      // Delete
-void DeleteBeforeCursor(ItemEditor& e);  // Backspace
-void TypeItemChar(ItemEditor& e, uint8_t ch);
-void StartSpanAtCursor(ItemEditor& e);   // Ctrl+Home
-void EndSpanAtCursor(ItemEditor& e);     // Ctrl+End
-void CopySpan(ItemEditor& e, KeyCode key);  // Alt + letter
-void EscapeEdit(ItemEditor& e);          // Esc
-
-void TakeRowSnapshot(RowSnapshot& s);
-void PutRowSnapshotBack(const RowSnapshot& s);
-
-// Alt+grey Home and Alt+grey End: read one key and make it the current
-// Item's HotKey or MoveKey, in the block and in the row at once.
-void EditHotKey();
-void EditMoveKey();
+// What the editor does with key.
+EditAction EditActionOf(KeyCode key);

@@ -1,26 +1,291 @@
+// The move and resize mode. Each step takes the window off the screen, changes
+// the placement, the anchoring bits or the sizes in place, and takes the
+// background at the new place; the outline is drawn before every key.
 #include "menu/move_resize_window.h"
 
-#include "menu/move_keys.h"
+#include "common/config_format.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "screen/screen_access.h"
+#include "window/window_geometry.h"
 #include "window/window_image.h"
 
+namespace {
+
+// The steps below, in the order of this file.
+void DrawMoveFrame();
+void StepHorizontal(KeyCode k);
+void StepVertical(KeyCode k);
+void WidenWindow();
+void NarrowWindow();
+void AddItemRow();
+void RemoveItemRow();
+
+}  // namespace
+
+// ---- The mode ---------------------------------------------------------------
+
+// The outline before every key; the eight step keys step, Enter ends, any
+// other key beeps. Then the anchor mark back and the window drawn.
 void MoveResizeWindow() {
-  for (;;) {
+  for (bool done = false; !done;) {
     // The mark stays out of the image while the user moves; the outline
     // carries its own.
     EraseAnchorMark();
     DrawMoveFrame();
-    KeyCode k = ReadKey();
-    if (k == kMoveLeft || k == kMoveRight || k == kMoveCtrlLeft || k == kMoveCtrlRight) {
-      StepHorizontal(k);
-    } else if (k == kMoveUp || k == kMoveDown || k == kMoveCtrlUp || k == kMoveCtrlDown) {
-      StepVertical(k);
-    } else if (k == kMoveEnter || k == kMoveKeypadEnter) {
-      break;
-    } else {
-      Beep();  // Esc included: only Enter ends the mode
+    const KeyCode k = ReadKey();
+    switch (k) {
+      case kKeyLeft:
+      case kKeyRight:
+      case kKeyCtrlLeft:
+      case kKeyCtrlRight:
+        StepHorizontal(k);
+        break;
+      case kKeyUp:
+      case kKeyDown:
+      case kKeyCtrlUp:
+      case kKeyCtrlDown:
+        StepVertical(k);
+        break;
+      case kKeyEnter:
+      case kKeyPadEnter:
+        done = true;
+        break;
+      default:
+        Beep();  // Esc included: only Enter ends the mode
+        break;
     }
   }
   DrawAnchorMark();
   PutWindowArea(gWindowImage);
 }
+
+namespace {
+
+// ---- The outline ------------------------------------------------------------
+
+constexpr uint8_t kDoubleTopLeft = 0xC9;      // ╔
+constexpr uint8_t kDoubleTopRight = 0xBB;     // ╗
+constexpr uint8_t kDoubleBottomLeft = 0xC8;   // ╚
+constexpr uint8_t kDoubleBottomRight = 0xBC;  // ╝
+constexpr uint8_t kDoubleHorizontal = 0xCD;   // ═
+constexpr uint8_t kDoubleVertical = 0xBA;     // ║
+
+// Window cell (i, j) on the screen, in the frame's colour.
+void PutOutlineCell(int i, int j, uint8_t ch) {
+  SetScreenCell(ScreenRowOf(i), ScreenColOf(j), MakeCell(ch, gStartUp.FrameColour));
+}
+
+// The double-line outline and its anchor mark straight onto the screen (the
+// image is not touched).
+void DrawMoveFrame() {
+  const MenuBlock& b = Block();
+  const int v = b.VSize;
+  const int h = b.HSize;
+  PutOutlineCell(-1, -2, kDoubleTopLeft);
+  PutOutlineCell(-1, h + 3, kDoubleTopRight);
+  PutOutlineCell(v + 3, -2, kDoubleBottomLeft);
+  PutOutlineCell(v + 3, h + 3, kDoubleBottomRight);
+  for (int j = -1; j <= h + 2; ++j) {
+    PutOutlineCell(-1, j, kDoubleHorizontal);
+    PutOutlineCell(v + 3, j, kDoubleHorizontal);
+  }
+  for (int i = 0; i <= v + 2; ++i) {
+    PutOutlineCell(i, -2, kDoubleVertical);
+    PutOutlineCell(i, h + 3, kDoubleVertical);
+  }
+  // The anchor mark: a small single-line box in the anchored corner, joined
+  // to the double outline.
+  switch (b.Flag & (kLastLeft | kLastUp)) {
+    case 0:  // bottom right
+      PutOutlineCell(v + 2, h + 2, 0xDA);  // ┌
+      PutOutlineCell(v + 2, h + 3, 0xB6);  // ╢
+      PutOutlineCell(v + 3, h + 2, 0xCF);  // ╧
+      break;
+    case kLastUp:  // top right
+      PutOutlineCell(-1, h + 2, 0xD1);  // ╤
+      PutOutlineCell(0, h + 2, 0xC0);   // └
+      PutOutlineCell(0, h + 3, 0xB6);   // ╢
+      break;
+    case kLastLeft:  // bottom left
+      PutOutlineCell(v + 2, -2, 0xC7);  // ╟
+      PutOutlineCell(v + 2, -1, 0xBF);  // ┐
+      PutOutlineCell(v + 3, -1, 0xCF);  // ╧
+      break;
+    default:  // top left
+      PutOutlineCell(-1, -1, 0xD1);  // ╤
+      PutOutlineCell(0, -2, 0xC7);   // ╟
+      PutOutlineCell(0, -1, 0xD9);   // ┘
+      break;
+  }
+}
+
+// ---- Steps ------------------------------------------------------------------
+
+// Grey Left or Right: one column's move, the anchoring set by the direction
+// even when refused at the edge; with Ctrl the free edge widens or narrows.
+void StepHorizontal(KeyCode k) {
+  PutWindowArea(gWindowBackground);
+  MenuBlock& b = Block();
+  WindowPlacement& p = gPlacement;
+  switch (k) {
+    case kKeyLeft:
+      b.Flag |= kLastLeft;
+      if (p.WinLeft > 0) {
+        --p.WinLeft;
+        ++p.WinRightGap;
+      } else {
+        Beep();
+      }
+      break;
+    case kKeyRight:
+      b.Flag &= static_cast<uint8_t>(~kLastLeft);
+      if (p.WinRightGap > 0) {
+        --p.WinRightGap;
+        ++p.WinLeft;
+      } else {
+        Beep();
+      }
+      break;
+    // Ctrl moves the free edge: away from the anchored side the window grows.
+    case kKeyCtrlLeft:
+      if (b.Flag & kLastLeft) NarrowWindow(); else WidenWindow();
+      break;
+    case kKeyCtrlRight:
+      if (b.Flag & kLastLeft) WidenWindow(); else NarrowWindow();
+      break;
+    default:
+      break;
+  }
+  SaveBackground();
+}
+
+// Grey Up or Down: one row's move, the anchoring set by the direction even
+// when refused at the edge; with Ctrl the free edge adds or removes an Item.
+void StepVertical(KeyCode k) {
+  PutWindowArea(gWindowBackground);
+  MenuBlock& b = Block();
+  WindowPlacement& p = gPlacement;
+  switch (k) {
+    case kKeyUp:
+      b.Flag |= kLastUp;
+      if (p.WinTop > 0) {
+        --p.WinTop;
+        ++p.WinBottomGap;
+      } else {
+        Beep();
+      }
+      break;
+    case kKeyDown:
+      b.Flag &= static_cast<uint8_t>(~kLastUp);
+      if (p.WinBottomGap > 0) {
+        --p.WinBottomGap;
+        ++p.WinTop;
+      } else {
+        Beep();
+      }
+      break;
+    case kKeyCtrlUp:
+      if (b.Flag & kLastUp) RemoveItemRow(); else AddItemRow();
+      break;
+    case kKeyCtrlDown:
+      if (b.Flag & kLastUp) AddItemRow(); else RemoveItemRow();
+      break;
+    default:
+      break;
+  }
+  SaveBackground();
+}
+
+// ---- Columns ----------------------------------------------------------------
+
+// HSize + 1 with a blank Command column at the right end of every Item, the
+// window rebuilt; refused at 50.
+void WidenWindow() {
+  MenuBlock& b = Block();
+  if (b.HSize >= kMaxHSize) {
+    Beep();
+    return;
+  }
+  ImageToBlock();  // pending edits, spans and margins go into the block first
+  ++b.HSize;
+  const int v = UsedItems(b);
+  for (int i = 1; i <= v; ++i) {
+    ItemChar(b, i, b.HSize) = ' ';
+    SetCharClass(b, i, b.HSize, kCommand);
+  }
+  // Placed again from the margins; a window that no longer fits loses its
+  // margin first and then the new column (with PlaceWindow's Talk message).
+  BuildWindowImage();
+}
+
+// True when some Item has a character other than a blank in column h, or a
+// span starting there; either would be lost with the column.
+bool LastColumnInUse(const MenuBlock& b, int h) {
+  const int v = UsedItems(b);
+  for (int i = 1; i <= v; ++i) {
+    if (ItemChar(b, i, h) != ' ' || Item(b, i).SpanStart == h) return true;
+  }
+  return false;
+}
+
+// HSize - 1, the window rebuilt; refused at 1 and while the last column holds
+// text or starts a span (the Items are written back first either way).
+void NarrowWindow() {
+  ImageToBlock();
+  MenuBlock& b = Block();
+  // HSize 0 (a block from elsewhere) has no column to give up either.
+  if (b.HSize <= 1 || LastColumnInUse(b, UsedWidth(b))) {
+    Beep();
+    return;
+  }
+  // A span that only ends in the removed column is cut to the new width by
+  // the next write-back.
+  --b.HSize;
+  BuildWindowImage();
+}
+
+// ---- Items ------------------------------------------------------------------
+
+// VSize + 1: an empty Item at the highlight, or appended from the QuitRow;
+// refused at 25 and when the window already takes the full screen height.
+void AddItemRow() {
+  MenuBlock& b = Block();
+  if (b.VSize >= kMaxVSize) {
+    Beep();
+    return;
+  }
+  // A window that already takes the full screen height has no row to grow
+  // into: the placement would take VSize down again and the last Item would
+  // drop out of the menu, to be lost at the next save. Refused instead.
+  if (gPlacement.WinTop == 0 && gPlacement.WinBottomGap == 0) {
+    Beep();
+    return;
+  }
+  ImageToBlock();
+  if (b.YCur >= 1 && b.YCur <= b.VSize) {
+    InsertItem(b, b.YCur);  // the new empty Item takes the highlight
+  } else {
+    InsertItem(b, b.VSize + 1);  // from the QuitRow: appended at the end
+  }
+  BuildWindowImage();  // a YCur beyond the Items stays on the QuitRow
+}
+
+// VSize - 1: the highlighted Item if its HotKey is blank, else the first one
+// without a HotKey; refused when every Item has one.
+void RemoveItemRow() {
+  ImageToBlock();
+  MenuBlock& b = Block();
+  uint8_t n = 0;
+  if (!FindItemByHotKey(b, ' ', n)) {
+    Beep();
+    return;
+  }
+  const bool onItem = b.YCur >= 1 && b.YCur <= UsedItems(b);
+  if (onItem && HotKey(b, b.YCur) == ' ') n = b.YCur;  // the highlighted one first
+  if (n < b.YCur) --b.YCur;  // the highlight stays on the same Item
+  DeleteItem(b, n);
+  BuildWindowImage();  // the last Item removed while highlighted: the QuitRow
+}
+
+}  // namespace

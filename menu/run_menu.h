@@ -1,24 +1,18 @@
 // The menu's main program and its key loop: the window shown, the selection
-// moved, hot keys, help, save, move mode and JustExec, then the command
-// composed or End set.
+// moved, hot keys, help, save, move mode, JustExec and the editor, then the
+// chosen Item's command composed or End set.
 #pragma once
-#include "screen/console.h"
 
-// One whole run on the bound block and the console in use: help cleared,
-// screen facts read, window built, the key loop, and "/C " put in front of
-// CommandLine. Exit code 0 follows.
+// One whole run on the bound block and the console in use: the window
+// started, the key loop, and "/C " put in front of CommandLine. Exit code 0
+// follows.
 void RunMenuProgram();
 
-// The key loop, then ComposeCommand (an Item chosen) or End set (the QuitRow).
+// The key loop until a line is chosen, the window hidden, then End set (the
+// QuitRow) or the Items written back and ComposeCurrentItem.
 void RunMenu();
 
-// Moves the current line one step (delta -1 or +1) through the Items and the
-// QuitRow, moving the markers.
-void MoveCurrent(int delta);
-
-// Alt + a key of the letter rows: selects the line with that hot key; returns
-// true when the loop is to end (the current line's key, or JustExec set).
-bool SelectByHotKey(KeyCode key);
-
-// Takes the markers off the current row, or draws them on it.
-void PutCurrentRowMarkers(bool on);
+// Item YCur (an Item, else nothing happens) composed into CommandLine, echoed
+// below the cursor, and the line its MoveKey names made current (" - Invalid
+// move" and a bell when it names none).
+void ComposeCurrentItem();

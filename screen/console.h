@@ -1,7 +1,8 @@
 // The console: the one seam between the menu's logic and a screen with a
-// keyboard. The terminal console (platform/) and the in-memory console
-// (tests) implement it; everything above reaches the screen and the keys
-// through the procedures of screen_access.h, which call this interface.
+// keyboard. The terminal console (terminal/) and the in-memory console
+// (screen/, for the tests) implement it; everything above reaches the screen
+// and the keys through the procedures of screen_access.h, which call this
+// interface.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "screen/screen_access.h"
 
 #include "platform/std_output.h"
+#include "screen/key_codes.h"
 #include "screen/teletype.h"
 
 ScreenInfo gScreenInfo;
@@ -11,7 +12,7 @@ Console* gConsole = nullptr;
 
 // Scan code -> letter for Alt+key KeyCodes 16..50 (US key positions);
 // chr 7 stands for a key that has no letter.
-constexpr uint8_t kAltLetters[35] = {
+constexpr uint8_t kAltLetters[kKeyAltM - kKeyAltQ + 1] = {
     'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '[', ']',  // 16-27
     7,   7,                                                      // 28, 29
     'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', ';',            // 30-39
@@ -106,8 +107,8 @@ void RestoreScreen(const ScreenImage& image) {
 }
 
 uint8_t AltKeyLetter(KeyCode key) {
-  if (key < 16 || key > 50) return 7;
-  return kAltLetters[key - 16];
+  if (key < kKeyAltQ || key > kKeyAltM) return 7;
+  return kAltLetters[key - kKeyAltQ];
 }
 
 Cell ScreenCell(int row, int col) { return gConsole->GetCell(row, col); }

@@ -3,68 +3,68 @@
 #include <cstring>
 
 #include "platform/cp895.h"
+#include "screen/key_codes.h"
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr KeyCode kEscKey = 0x1B01;
 
 }  // namespace
 
 // One row per byte form. Single bytes first, then the CSI and SS3 forms.
 const KeyRow kKeyTable[] = {
-    {"\r", 0x0D1C},          // Enter
-    {"\n", 0x0DE0},          // keypad Enter as tmux sends it
-    {"\x7f", 0x080E},        // Backspace
-    {"\x08", 0x080E},
-    {"\t", 0x090F},          // Tab
-    {"\x1b[A", 0xE048},      // grey Up, Down, Right, Left
-    {"\x1b[B", 0xE050},
-    {"\x1b[C", 0xE04D},
-    {"\x1b[D", 0xE04B},
-    {"\x1bOA", 0xE048},
-    {"\x1bOB", 0xE050},
-    {"\x1bOC", 0xE04D},
-    {"\x1bOD", 0xE04B},
-    {"\x1b[H", 0xE047},      // Home, End
-    {"\x1b[F", 0xE04F},
-    {"\x1bOH", 0xE047},
-    {"\x1bOF", 0xE04F},
-    {"\x1b[1~", 0xE047},
-    {"\x1b[4~", 0xE04F},
-    {"\x1b[7~", 0xE047},
-    {"\x1b[8~", 0xE04F},
-    {"\x1b[2~", 0xE052},     // Insert, Delete, PgUp, PgDn
-    {"\x1b[3~", 0xE053},
-    {"\x1b[5~", 0xE049},
-    {"\x1b[6~", 0xE051},
-    {"\x1b[1;5A", 0xE08D},   // Ctrl+Up, Down, Left, Right
-    {"\x1b[1;5B", 0xE091},
-    {"\x1b[1;5D", 0xE073},
-    {"\x1b[1;5C", 0xE074},
-    {"\x1b[1;5H", 0xE077},   // Ctrl+Home, Ctrl+End
-    {"\x1b[1;5F", 0xE075},
-    {"\x1b[2;5~", 0xE092},   // Ctrl+Insert
-    {"\x1b[2;3~", 0x00A2},   // Alt+Insert, Alt+Home, Alt+End
-    {"\x1b[1;3H", 0x0097},
-    {"\x1b[1;3F", 0x009F},
-    {"\x1bOP", 0x003B},      // F1 .. F4
-    {"\x1bOQ", 0x003C},
-    {"\x1bOR", 0x003D},
-    {"\x1bOS", 0x003E},
-    {"\x1b[11~", 0x003B},
-    {"\x1b[12~", 0x003C},
-    {"\x1b[13~", 0x003D},
-    {"\x1b[14~", 0x003E},
-    {"\x1b[15~", 0x003F},    // F5 .. F10
-    {"\x1b[17~", 0x0040},
-    {"\x1b[18~", 0x0041},
-    {"\x1b[19~", 0x0042},
-    {"\x1b[20~", 0x0043},
-    {"\x1b[21~", 0x0044},
-    {"\x1b[1;2P", 0x0054},   // Shift-F1
-    {"\x1b[15;5~", 0x0062},  // Ctrl-F5
-    {"\x1bOM", 0x0DE0},      // keypad Enter
+    {"\r", kKeyEnter},
+    {"\n", kKeyPadEnter},  // keypad Enter as tmux sends it
+    {"\x7f", kKeyBackspace},
+    {"\x08", kKeyBackspace},
+    {"\t", kKeyTab},
+    {"\x1b[A", kKeyUp},
+    {"\x1b[B", kKeyDown},
+    {"\x1b[C", kKeyRight},
+    {"\x1b[D", kKeyLeft},
+    {"\x1bOA", kKeyUp},
+    {"\x1bOB", kKeyDown},
+    {"\x1bOC", kKeyRight},
+    {"\x1bOD", kKeyLeft},
+    {"\x1b[H", kKeyHome},
+    {"\x1b[F", kKeyEnd},
+    {"\x1bOH", kKeyHome},
+    {"\x1bOF", kKeyEnd},
+    {"\x1b[1~", kKeyHome},
+    {"\x1b[4~", kKeyEnd},
+    {"\x1b[7~", kKeyHome},
+    {"\x1b[8~", kKeyEnd},
+    {"\x1b[2~", kKeyInsert},
+    {"\x1b[3~", kKeyDelete},
+    {"\x1b[5~", kKeyPgUp},
+    {"\x1b[6~", kKeyPgDn},
+    {"\x1b[1;5A", kKeyCtrlUp},
+    {"\x1b[1;5B", kKeyCtrlDown},
+    {"\x1b[1;5D", kKeyCtrlLeft},
+    {"\x1b[1;5C", kKeyCtrlRight},
+    {"\x1b[1;5H", kKeyCtrlHome},
+    {"\x1b[1;5F", kKeyCtrlEnd},
+    {"\x1b[2;5~", kKeyCtrlInsert},
+    {"\x1b[2;3~", kKeyAltInsert},
+    {"\x1b[1;3H", kKeyAltHome},
+    {"\x1b[1;3F", kKeyAltEnd},
+    {"\x1bOP", kKeyF1},
+    {"\x1bOQ", kKeyF2},
+    {"\x1bOR", kKeyF3},
+    {"\x1bOS", kKeyF4},
+    {"\x1b[11~", kKeyF1},
+    {"\x1b[12~", kKeyF2},
+    {"\x1b[13~", kKeyF3},
+    {"\x1b[14~", kKeyF4},
+    {"\x1b[15~", kKeyF5},
+    {"\x1b[17~", kKeyF6},
+    {"\x1b[18~", kKeyF7},
+    {"\x1b[19~", kKeyF8},
+    {"\x1b[20~", kKeyF9},
+    {"\x1b[21~", kKeyF10},
+    {"\x1b[1;2P", kKeyShiftF1},
+    {"\x1b[15;5~", kKeyCtrlF5},
+    {"\x1bOM", kKeyPadEnter},
 };
 const size_t kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
 
@@ -207,7 +207,7 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
     return Make(KeyDecodeKind::Key, used, static_cast<KeyCode>(code << 8));
   }
 
-  if (n == 1) return timedOut ? Make(KeyDecodeKind::Key, 1, kEscKey) : Make(KeyDecodeKind::NeedMore, 0);
+  if (n == 1) return timedOut ? Make(KeyDecodeKind::Key, 1, kKeyEsc) : Make(KeyDecodeKind::NeedMore, 0);
   const uint8_t b1 = bytes[1];
 
   if (b1 == '[' || b1 == 'O') {
@@ -264,5 +264,5 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
   }
   // ESC before anything else (another ESC, a control code, a non-ASCII
   // character): the Esc key, and the rest decodes on its own.
-  return Make(KeyDecodeKind::Key, 1, kEscKey);
+  return Make(KeyDecodeKind::Key, 1, kKeyEsc);
 }

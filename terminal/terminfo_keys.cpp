@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "screen/key_codes.h"
+
 namespace {
 
 // Standard string capabilities by their place in the entry.
@@ -13,24 +15,30 @@ struct StandardKey {
   KeyCode Key;
 };
 constexpr StandardKey kStandardKeys[] = {
-    {55, 0x080E},  // kbs
-    {59, 0xE053},  // kdch1
-    {61, 0xE050},  // kcud1
-    {66, 0x003B},  // kf1
-    {68, 0x003C},  // kf2 .. kf9
-    {69, 0x003D}, {70, 0x003E}, {71, 0x003F}, {72, 0x0040}, {73, 0x0041}, {74, 0x0042}, {75, 0x0043},
-    {67, 0x0044},   // kf10
-    {76, 0xE047},   // khome
-    {77, 0xE052},   // kich1
-    {79, 0xE04B},   // kcub1
-    {81, 0xE051},   // knp
-    {82, 0xE049},   // kpp
-    {83, 0xE04D},   // kcuf1
-    {87, 0xE048},   // kcuu1
-    {164, 0xE04F},  // kend
-    {165, 0x0DE0},  // kent
-    {218, 0x0054},  // kf13: Shift-F1
-    {234, 0x0062},  // kf29: Ctrl-F5
+    {55, kKeyBackspace},   // kbs
+    {59, kKeyDelete},      // kdch1
+    {61, kKeyDown},        // kcud1
+    {66, kKeyF1},          // kf1
+    {68, kKeyF2},          // kf2 .. kf9
+    {69, kKeyF3},
+    {70, kKeyF4},
+    {71, kKeyF5},
+    {72, kKeyF6},
+    {73, kKeyF7},
+    {74, kKeyF8},
+    {75, kKeyF9},
+    {67, kKeyF10},         // kf10
+    {76, kKeyHome},        // khome
+    {77, kKeyInsert},      // kich1
+    {79, kKeyLeft},        // kcub1
+    {81, kKeyPgDn},        // knp
+    {82, kKeyPgUp},        // kpp
+    {83, kKeyRight},       // kcuf1
+    {87, kKeyUp},          // kcuu1
+    {164, kKeyEnd},        // kend
+    {165, kKeyPadEnter},   // kent
+    {218, kKeyShiftF1},    // kf13
+    {234, kKeyCtrlF5},     // kf29
 };
 
 // Extended (user-defined) capabilities by name.
@@ -39,8 +47,10 @@ struct NamedKey {
   KeyCode Key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"kUP5", 0xE08D}, {"kDN5", 0xE091}, {"kLFT5", 0xE073}, {"kRIT5", 0xE074}, {"kHOM5", 0xE077},
-    {"kEND5", 0xE075}, {"kIC5", 0xE092}, {"kIC3", 0x00A2}, {"kHOM3", 0x0097}, {"kEND3", 0x009F},
+    {"kUP5", kKeyCtrlUp},       {"kDN5", kKeyCtrlDown},    {"kLFT5", kKeyCtrlLeft},
+    {"kRIT5", kKeyCtrlRight},   {"kHOM5", kKeyCtrlHome},   {"kEND5", kKeyCtrlEnd},
+    {"kIC5", kKeyCtrlInsert},   {"kIC3", kKeyAltInsert},   {"kHOM3", kKeyAltHome},
+    {"kEND3", kKeyAltEnd},
 };
 
 int Short(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }

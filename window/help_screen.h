@@ -1,14 +1,53 @@
-// The help screen behind the menu window: menu.hlp, one 80 x 25 screen image.
+// The help screen behind the menu window: menu.hlp in the menu directory, one
+// 80 x 25 screen image, read at most once per run; and its full-screen editor.
 #pragma once
+#include <cstddef>
 
+#include "common/text.h"
+#include "screen/console.h"
 #include "screen/screen_access.h"
 
-extern ScreenImage gHelpImage;  // the help screen ShowWindow puts on the display
-extern bool gHelpLoaded;        // set when the first attempt to fill gHelpImage begins
+// The help screen of one run. StartMenuWindow begins each run with a fresh
+// record, so menu.hlp is read again by the next run, never twice in one.
+struct HelpScreen {
+  ScreenImage Image;    // what ShowWindow puts behind the window while Help is set
+  bool Loaded = false;  // set when the first attempt to fill Image begins
+};
 
-// menu.hlp in the menu directory.
+extern HelpScreen gHelpScreen;
+
+// menu.hlp in the menu directory, formed afresh.
 Text HelpFilePath();
-// Fills gHelpImage once per run (called by ShowWindow).
+// Fills gHelpScreen.Image once per run: from the file, or from the screen copy
+// when there is none (called by ShowWindow).
 void LoadHelpImage();
-// The full-screen help editor, until F2 (save) or Esc.
+// The full-screen help editor on the file's content, until F2 (save) or Esc.
 void EditHelpScreen();
+
+// The help editor's keys: KeyCode -> what the key does. Only the grey cursor
+// block moves the cursor or steps colours; every key not in the table writes
+// its character code at the cursor.
+enum class HelpKeyAction {
+  Write,       // not in the table: the character byte in the pen colour
+  Left,        // column - 1, from 0 round to 79 on the same row
+  Right,       // column + 1, from 79 round to 0 on the same row
+  Up,          // row - 1, from 0 round to 24
+  Down,        // row + 1, from 24 round to 0
+  CellDown,    // the attribute under the cursor - 1
+  CellUp,      // the attribute under the cursor + 1
+  PenDown,     // pen - 1, and the cell under the cursor takes it
+  PenUp,       // pen + 1, and the cell under the cursor takes it
+  Leave,       // the user's screen back, nothing saved
+  Save,        // the screen into the help file, then leave
+};
+
+struct HelpKey {
+  KeyCode Key;
+  HelpKeyAction Action;
+};
+
+extern const HelpKey kHelpKeys[];
+extern const size_t kHelpKeyCount;
+
+// The action of key k: its row of kHelpKeys, else Write.
+HelpKeyAction HelpKeyActionFor(KeyCode k);

@@ -1,5 +1,6 @@
-// The off-screen image of the whole framed window, what lies under it, and
-// the procedures that build, show, hide, recolour and read back the window.
+// The window image: the off-screen copy of the whole framed window, what lies
+// under it, and the procedures that build, show, hide, change, read back and
+// recolour it. During a run the image is the working copy of the Items.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +18,7 @@ struct WindowBuffer {
   void Set(int i, int j, Cell cell);
 };
 
+// The records of one run.
 extern WindowBuffer gWindowImage;       // the working copy of the menu
 extern WindowBuffer gWindowBackground;  // the screen cells the window covers
 extern ScreenImage gScreenCopy;         // the screen as it was when last shown
@@ -32,16 +34,26 @@ constexpr uint8_t kMarkRight = 17;      // ◄
 
 constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
 
+// A run's start: a fresh help screen, the screen facts read, the image built.
+void StartMenuWindow();
+
+// Building the image from the bound block (nothing drawn on the screen).
 void BuildWindowImage();
 uint8_t CharAttribute(int i, int j);
 void DrawAnchorMark();
 void EraseAnchorMark();
+
+// Showing and hiding.
 void SaveBackground();
 void PutWindowArea(const WindowBuffer& buffer);
 void ShowWindow();
 void HideWindow();
+
+// Changing the shown window: image and screen together.
 void SetCursorMode(uint8_t mode);
 void PutCell(int i, int j, Cell cell);
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
+
+// The image back into the block, and the colours after JustExec changed.
 void ImageToBlock();
 void RecolourWindow();

@@ -6,24 +6,20 @@
 #include <set>
 #include <vector>
 
-#include "platform/start_up.h"
-#include "menu/edit_item.h"
-#include "menu/editor_keys.h"
 #include "menu/item_editor.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/key_script.h"
 #include "tests/support/window_test_util.h"
 #include "window/window_image.h"
 
 namespace {
 
-constexpr KeyCode kCtrlLeft = 0xE073, kIns = 0xE052, kDel = 0xE053, kCtrlIns = 0xE092,
-                  kCtrlEnd = 0xE075, kAltIns = 0x00A2, kAltEnd = 0x009F, kAltX = 0x002D,
-                  kEnter = 0x0D1C;
-
 // Nothing of the window or the cursor changes, one bell, no key is read.
 void ExpectRefused(EditorWindow& w, KeyCode first) {
   const size_t shapes = w.Console.Shapes.size();
-  w.Console.Keys = {kEnter};
+  w.Console.Keys = {kKeyEnter};
   w.Edit({first});
   EXPECT_EQ(w.Console.Bells, 1);
   EXPECT_EQ(w.Console.Grid, w.Before);
@@ -34,13 +30,13 @@ void ExpectRefused(EditorWindow& w, KeyCode first) {
 TEST(EditItemGuard, NoTextColumnsRefusesTheEdit) {
   MenuBlock b = MakeBlock(0, 2, 0, 1, 1, 1);
   EditorWindow w(b);
-  ExpectRefused(w, Ch('x'));
+  ExpectRefused(w, CharKey('x'));
 }
 
 TEST(EditItemGuard, QuitRowIsNoItemToEdit) {
   MenuBlock b = MakeBlock(10, 2, 0, 1, 1, 4);
   EditorWindow w(b);
-  ExpectRefused(w, Ch('x'));
+  ExpectRefused(w, CharKey('x'));
 }
 
 // A block changed behind the window's back to an HSize past the table: the
@@ -50,7 +46,7 @@ TEST(EditItemGuard, HSizeBeyondTheTableStaysInFiftyColumns) {
   SetRow(b, 1, 'A', 'B', "abc", "Y");
   EditorWindow w(b, 25, 80);
   w.Block.HSize = 200;
-  w.Edit({kCtrlLeft, Ch('x'), kIns, Ch('y'), kDel, kCtrlEnd, kAltEnd, kAltX, kEnter});
+  w.Edit(Keys("CtrlLeft x Insert y Delete CtrlEnd AltEnd AltX Enter"));
   w.Block.HSize = 50;
   EXPECT_EQ(w.StrayWrites(), "");
   const RowState row = w.Row(1);
@@ -63,17 +59,19 @@ TEST(EditItemGuard, HSizeBeyondTheTableStaysInFiftyColumns) {
 
 TEST(EditorKeys, TablesHoldEachKeyOnceInItsOwnClass) {
   std::set<KeyCode> seen;
-  for (const EditKey& k : kGreyEditKeys) {
+  for (size_t n = 0; n < kGreyEditKeyCount; ++n) {
+    const EditKey& k = kGreyEditKeys[n];
     EXPECT_EQ(k.Key >> 8, 0xE0) << std::hex << k.Key;
     EXPECT_TRUE(seen.insert(k.Key).second) << "twice: " << std::hex << k.Key;
   }
-  for (const EditKey& k : kExtendedEditKeys) {
+  for (size_t n = 0; n < kExtendedEditKeyCount; ++n) {
+    const EditKey& k = kExtendedEditKeys[n];
     EXPECT_EQ(k.Key >> 8, 0x00) << std::hex << k.Key;
     EXPECT_FALSE(k.Key >= kFirstCopyKey && k.Key <= kLastCopyKey) << std::hex << k.Key;
     EXPECT_TRUE(seen.insert(k.Key).second) << "twice: " << std::hex << k.Key;
   }
-  EXPECT_EQ(EditActionOf(0x0010), EditAction::None);  // Alt+Q never copies
-  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::Refuse);
+  EXPECT_EQ(EditActionOf(kKeyAltQ), EditAction::None);  // Alt+Q never copies
+  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::Refuse);  // a grey key no table has
 }
 
 // Entry shows Command typing; Reference, Comment and Insert each change the
@@ -82,7 +80,7 @@ TEST(EditItemCursor, ModesShowInTheShape) {
   MenuBlock b = MakeBlock(10, 2, 0, 1, 1, 1);
   EditorWindow w(b);
   const size_t from = w.Console.Shapes.size();
-  w.Edit({kAltIns, kCtrlIns, kIns, kEnter});
+  w.Edit(Keys("AltInsert CtrlInsert Insert Enter"));
   const std::vector<uint16_t> shapes(w.Console.Shapes.begin() + static_cast<long>(from),
                                      w.Console.Shapes.end());
   // Full block; lower half; upper half; bottom two lines (Insert); hidden.
@@ -97,7 +95,7 @@ TEST(EditItemCursor, ModesShowInTheShape) {
 TEST(EditItemCursor, KeyEditsPutTheCursorOnTheKeyCell) {
   MenuBlock b = MakeBlock(10, 2, 0, 1, 1, 1);
   EditorWindow w(b);
-  w.Edit({0x0097, 0x002C, 0x009F, kAltX, kEnter});
+  w.Edit(Keys("AltHome AltZ AltEnd AltX Enter"));
   ASSERT_EQ(w.Console.Seen.size(), 4u);
   EXPECT_EQ(w.Console.Seen[0].Column, -1);
   EXPECT_EQ(w.Console.Seen[1].Column, 1);

@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "platform/start_up.h"
 #include "menu/run_menu.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/key_script.h"
 #include "tests/support/window_test_util.h"
 
 namespace {
-
-constexpr KeyCode kEnter = 0x0D1C, kEsc = 0x1B01, kAltHome = 0x0097, kAltA = 0x001E,
-                  kAltZ = 0x002C, kDown = 0xE050;
 
 MenuBlock TwoItems(uint8_t flag) {
   MenuBlock b = MakeBlock(10, 2, flag, 1, 1, 1);
@@ -25,8 +23,8 @@ MenuBlock TwoItems(uint8_t flag) {
 struct MenuRun {
   MenuBlock Block;
   MemoryConsole Console{12, 30};
-  MenuRun(uint8_t flag, std::initializer_list<KeyCode> keys) : Block(TwoItems(flag)) {
-    Console.Keys = keys;
+  MenuRun(uint8_t flag, const char* keys) : Block(TwoItems(flag)) {
+    QueueKeys(Console, keys);
     UseConsole(Console);
     UseMenuBlock(Block);
     OutputCapture out(&Console);
@@ -35,7 +33,7 @@ struct MenuRun {
 };
 
 TEST(EditItemInMenu, EditedTextRunsAndGoesBackToTheBlock) {
-  MenuRun r(kInsert, {Ch('n'), Ch('e'), Ch('w'), kEnter, kEnter});
+  MenuRun r(kInsert, "\"new\" Enter Enter");
   EXPECT_EQ(CommandLineText(r.Block), "/C echo new  ");
   EXPECT_EQ(Item(r.Block, 1).SpanStart, 6);
   EXPECT_EQ(Item(r.Block, 1).SpanEnd, 9);
@@ -44,12 +42,12 @@ TEST(EditItemInMenu, EditedTextRunsAndGoesBackToTheBlock) {
 }
 
 TEST(EditItemInMenu, EscUndoesTheEditBeforeItRuns) {
-  MenuRun r(0, {Ch('x'), kEsc, kEnter});
+  MenuRun r(0, "x Esc Enter");
   EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
 }
 
 TEST(EditItemInMenu, HotKeyComesBackAfterEsc) {
-  MenuRun r(0, {kAltHome, kAltZ, kEsc, kAltA});
+  MenuRun r(0, "AltHome AltZ Esc AltA");
   EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
   EXPECT_EQ(HotKey(r.Block, 1), 'A');
   EXPECT_EQ(r.Console.Bells, 0);
@@ -57,7 +55,7 @@ TEST(EditItemInMenu, HotKeyComesBackAfterEsc) {
 
 TEST(EditItemInMenu, NewHotKeySelectsAtOnce) {
   // After Enter the old key A is nobody's: its Alt beeps; Alt+Z runs Item 1.
-  MenuRun r(0, {kAltHome, kAltZ, kEnter, kDown, kAltA, kAltZ, kAltZ});
+  MenuRun r(0, "AltHome AltZ Enter Down AltA AltZ AltZ");
   EXPECT_EQ(CommandLineText(r.Block), "/C echo old  ");
   EXPECT_EQ(HotKey(r.Block, 1), 'Z');
   EXPECT_EQ(r.Console.Bells, 1);

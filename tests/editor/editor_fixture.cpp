@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "platform/start_up.h"
-#include "menu/edit_item.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
 #include "window/window_geometry.h"
@@ -77,8 +76,7 @@ EditorWindow::EditorWindow(const MenuBlock& block, int rows, int cols)
   }
   UseConsole(Console);
   UseMenuBlock(Block);
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   ShowWindow();
   Before = Console.Grid;
 }
@@ -86,7 +84,7 @@ EditorWindow::EditorWindow(const MenuBlock& block, int rows, int cols)
 void EditorWindow::Edit(const std::vector<KeyCode>& keys) {
   for (size_t k = 1; k < keys.size(); ++k) Console.Keys.push_back(keys[k]);
   OutputCapture out(&Console);
-  EditItem(keys.empty() ? 0 : keys[0]);
+  EditItem(Editor, keys.empty() ? 0 : keys[0]);
 }
 
 RowState EditorWindow::Row(int i) const { return ReadRow(Console, i); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/menu_block.h"
+#include "menu/item_editor.h"
 #include "screen/memory_console.h"
 
 // A row as the tests write it: the text columns, one attribute letter per
@@ -40,7 +41,7 @@ class EditorConsole : public MemoryConsole {
 // with a pattern, so any cell written outside the window shows.
 struct EditorWindow {
   EditorWindow(const MenuBlock& block, int rows = 12, int cols = 30);
-  // Runs EditItem with keys[0] as the first key and the rest queued.
+  // Runs EditItem on Editor with keys[0] as the first key and the rest queued.
   void Edit(const std::vector<KeyCode>& keys);
   // Row i as the screen shows it; the cursor column on the current row.
   RowState Row(int i) const;
@@ -51,9 +52,6 @@ struct EditorWindow {
 
   MenuBlock Block;
   EditorConsole Console;
+  ItemEditor Editor;
   std::vector<Cell> Before;
 };
-
-// KeyCode of a typed character (no scan code: the editor reads only the
-// character byte).
-constexpr KeyCode Ch(char c) { return static_cast<KeyCode>(static_cast<uint8_t>(c) << 8); }

@@ -12,24 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/key_script.h"
 #include "tests/support/test_files.h"
-#include "window/help_editor_keys.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
 
 namespace {
-
-constexpr KeyCode kLeft = 0xE04B, kRight = 0xE04D, kUp = 0xE048, kDown = 0xE050;
-constexpr KeyCode kCtrlLeft = 0xE073, kCtrlRight = 0xE074, kCtrlUp = 0xE08D, kCtrlDown = 0xE091;
-constexpr KeyCode kEsc = 0x1B01, kShiftF1 = 0x0054, kF2 = 0x003C;
-constexpr KeyCode kKeypadLeft = 0x004B, kEnter = 0x0D1C, kGreyHome = 0xE047;
-
-KeyCode Char(char c) { return static_cast<KeyCode>(static_cast<uint8_t>(c) << 8); }
 
 // The help file's starting content: every cell different, attribute 1Eh
 // except the first cell (00h) and the second (FFh), for the colour steps.
@@ -89,7 +83,7 @@ struct CellChange {
 
 struct HelpCase {
   const char* Name;
-  std::vector<KeyCode> Keys;         // F2 is added at the end
+  const char* Keys;                  // the key script; F2 is added at the end
   std::vector<CellChange> Changes;   // cells of the help screen that change
   int CursorRow, CursorCol;          // when F2 is read
 };
@@ -97,19 +91,19 @@ struct HelpCase {
 void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.Name; }
 
 const HelpCase kCases[] = {
-    {"TypingUsesPenEight", {Char('x'), Char('y')}, {{0, 0, 'x', 8}, {0, 1, 'y', 8}}, 0, 2},
+    {"TypingUsesPenEight", "x y", {{0, 0, 'x', 8}, {0, 1, 'y', 8}}, 0, 2},
     {"GreyLeftWrapsOnRowTypingAt79GoesToNextRow",
-     {kLeft, Char('a'), Char('b')}, {{0, 79, 'a', 8}, {1, 0, 'b', 8}}, 1, 1},
-    {"GreyRightAt79GoesToColumn0", {kLeft, kRight, Char('c')}, {{0, 0, 'c', 8}}, 0, 1},
+     "Left a b", {{0, 79, 'a', 8}, {1, 0, 'b', 8}}, 1, 1},
+    {"GreyRightAt79GoesToColumn0", "Left Right c", {{0, 0, 'c', 8}}, 0, 1},
     {"GreyUpWrapsTypingAtLastCellGoesToFirst",
-     {kUp, kLeft, Char('a'), Char('b')}, {{24, 79, 'a', 8}, {0, 0, 'b', 8}}, 0, 1},
-    {"GreyDownFrom24GoesTo0", {kUp, kDown, kDown, Char('d')}, {{1, 0, 'd', 8}}, 1, 1},
-    {"KeypadLeftWritesChr0", {kKeypadLeft}, {{0, 0, 0, 8}}, 0, 1},
-    {"EnterAndGreyHomeWriteTheirCharacterCodes", {kEnter, kGreyHome}, {{0, 0, 13, 8}, {0, 1, 0xE0, 8}}, 0, 2},
-    {"FirstCtrlUpGivesPenNine", {kCtrlUp, kRight, Char('p')}, {{0, 0, 'A', 9}, {0, 1, 'p', 9}}, 0, 2},
-    {"CtrlDownStepsPenDownAndPaints", {kRight, kCtrlDown, kCtrlDown}, {{0, 1, 'B', 6}}, 0, 1},
+     "Up Left a b", {{24, 79, 'a', 8}, {0, 0, 'b', 8}}, 0, 1},
+    {"GreyDownFrom24GoesTo0", "Up Down Down d", {{1, 0, 'd', 8}}, 1, 1},
+    {"KeypadLeftWritesChr0", "PadLeft", {{0, 0, 0, 8}}, 0, 1},
+    {"EnterAndGreyHomeWriteTheirCharacterCodes", "Enter Home", {{0, 0, 13, 8}, {0, 1, 0xE0, 8}}, 0, 2},
+    {"FirstCtrlUpGivesPenNine", "CtrlUp Right p", {{0, 0, 'A', 9}, {0, 1, 'p', 9}}, 0, 2},
+    {"CtrlDownStepsPenDownAndPaints", "Right CtrlDown CtrlDown", {{0, 1, 'B', 6}}, 0, 1},
     {"CtrlLeftAndRightStepTheCellModulo256",
-     {kCtrlLeft, kRight, kCtrlRight, kRight, kCtrlRight, kCtrlRight}, {{0, 0, 'A', 0xFF}, {0, 1, 'B', 0x00}, {0, 2, 'C', 0x20}},
+     "CtrlLeft Right CtrlRight Right CtrlRight CtrlRight", {{0, 0, 'A', 0xFF}, {0, 1, 'B', 0x00}, {0, 2, 'C', 0x20}},
      0, 2},
 };
 
@@ -128,8 +122,8 @@ TEST_P(HelpEditorTable, KeysGiveCellsAndFile) {
   MenuBlock block{};
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
-  con.Keys.assign(c.Keys.begin(), c.Keys.end());
-  con.Keys.push_back(kF2);
+  QueueKeys(con, c.Keys);
+  con.Keys.push_back(kKeyF2);
 
   EditHelpScreen();
 
@@ -139,7 +133,7 @@ TEST_P(HelpEditorTable, KeysGiveCellsAndFile) {
     want[ch.Row * 160 + ch.Col * 2 + 1] = ch.Attr;
   }
   EXPECT_EQ(dir.Read(), want);
-  EXPECT_EQ(std::vector<uint8_t>(gHelpImage.Bytes, gHelpImage.Bytes + kScreenImageSize), want);
+  EXPECT_EQ(std::vector<uint8_t>(gHelpScreen.Image.Bytes, gHelpScreen.Image.Bytes + kScreenImageSize), want);
   // While the editor ran the screen showed the edited help screen.
   for (int r = 0; r < 25; ++r)
     for (int col = 0; col < 80; ++col)
@@ -163,7 +157,7 @@ TEST(HelpEditorKeys, NoKeyTwice) {
 // Esc and Shift-F1 leave without saving: the file as it was, the edits gone
 // from the screen, and the help image holding the file as read.
 TEST(EditHelpScreen, LeavingKeepsTheFile) {
-  for (KeyCode leave : {kEsc, kShiftF1}) {
+  for (KeyCode leave : {kKeyEsc, kKeyShiftF1}) {
     HelpDir dir;
     const std::vector<uint8_t> start = HelpBytes();
     dir.Write(start);
@@ -173,10 +167,11 @@ TEST(EditHelpScreen, LeavingKeepsTheFile) {
     MenuBlock block{};
     UseMenuBlock(block);
     SaveScreen(gScreenCopy);
-    con.Keys = {Char('x'), kCtrlUp, leave};
+    QueueKeys(con, "x CtrlUp");
+    con.Keys.push_back(leave);
     EditHelpScreen();
     EXPECT_EQ(dir.Read(), start);
-    EXPECT_EQ(std::vector<uint8_t>(gHelpImage.Bytes, gHelpImage.Bytes + kScreenImageSize), start);
+    EXPECT_EQ(std::vector<uint8_t>(gHelpScreen.Image.Bytes, gHelpScreen.Image.Bytes + kScreenImageSize), start);
     EXPECT_EQ(con.RowText(0), std::string(80, 'u'));
   }
 }
@@ -193,7 +188,7 @@ TEST(EditHelpScreen, LongerFileSavedAs4000Bytes) {
   MenuBlock block{};
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
-  con.Keys = {Char('z'), kF2};
+  QueueKeys(con, "z F2");
   EditHelpScreen();
   std::vector<uint8_t> want(start.begin(), start.begin() + kScreenImageSize);
   want[0] = 'z';
@@ -216,7 +211,7 @@ TEST(EditHelpScreen, LargerScreenUsesTopLeft) {
   MenuBlock block{};
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
-  con.Keys = {kUp, kLeft, Char('a'), Char('b'), kF2};
+  QueueKeys(con, "Up Left a b F2");
   EditHelpScreen();
   EXPECT_EQ(con.LastGrid[24 * 100 + 79], MakeCell('a', 8));
   EXPECT_EQ(con.LastGrid[24 * 100 + 80], MakeCell('u', 0x07));
@@ -241,7 +236,7 @@ TEST(EditHelpScreen, SmallerScreenKeepsHiddenCells) {
   MenuBlock block{};
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
-  con.Keys = {Char('q'), kF2};
+  QueueKeys(con, "q F2");
   EditHelpScreen();
   std::vector<uint8_t> want = start;
   want[0] = 'q';
@@ -313,7 +308,7 @@ TEST(EditHelpScreenDeathTest, FailedSaveStops) {
   MenuBlock block{};
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
-  con.Keys = {Char('x'), kF2};
+  QueueKeys(con, "x F2");
   EXPECT_EXIT(RunEditorExpectingStop(), ::testing::ExitedWithCode(2),
               "Runtime error 2 at EditHelpScreen \\(writing");
 }
@@ -337,11 +332,9 @@ TEST(EditHelpScreen, ShiftF1FromTheKeyLoopThenF1ShowsNewHelp) {
   block.HSize = 20;
   block.YCur = 2;  // the QuitRow of an empty menu at the bottom right
   UseMenuBlock(block);
-  gHelpLoaded = false;
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   // The last key, Enter on the QuitRow, is read with the new help shown.
-  con.Keys = {kShiftF1, Char('x'), kF2, 0x003B, kEnter};
+  QueueKeys(con, "ShiftF1 x F2 F1 Enter");
   RunMenu();
   std::vector<uint8_t> want = HelpBytes();
   want[0] = 'x';

@@ -43,9 +43,7 @@ TEST(ExampleHelp, ShownBehindTheExampleMenuWithNothingHidden) {
     for (int c = 0; c < 80; ++c) con.SetCell(r, c, MakeCell('u', 0x07));
   }
   UseConsole(con);
-  gHelpLoaded = false;
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   ShowWindow();
 
   const int top = gPlacement.WinTop, bottom = top + b.VSize + 4;

@@ -1,12 +1,14 @@
-// Command composition: Items -> CommandLine, messages, YCur.
+// Command composition: Items -> command line and reports, without a console;
+// then the key loop's use of it: CommandLine, the echo, the MoveKey's YCur.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "menu/compose_command.h"
+#include "menu/run_menu.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
 
@@ -25,9 +27,25 @@ struct ComposeCase {
   const char* Name;
   int HSize;
   std::vector<ItemSetup> Items;  // Item 1 is composed
-  std::string Line;             // CommandLine expected
-  std::string Output;           // standard output expected (Talk set; bells are chr 7)
-  int YCur;                     // YCur expected afterwards
+  std::string Line;              // the command line expected
+  std::string Output;            // Talk lines and bells (chr 7) reported, in order
+  int YCur;                      // YCur expected after the MoveKey's step
+  std::string Circular = "";     // the hot keys reported in circular references
+  std::string MoveOutput = "";   // standard output of the MoveKey's step
+};
+
+// The reports as the standard output of a run with Talk set would hold them,
+// and the circular references apart (those go to the screen).
+class RecordedReports : public ComposeReports {
+ public:
+  void Talk(const Text& line) override {
+    Out.append(reinterpret_cast<const char*>(line.Chars), line.Len);
+    Out += "\r\n";
+  }
+  void Bell() override { Out += '\x07'; }
+  void CircularReference(uint8_t hotKey) override { Circular += static_cast<char>(hotKey); }
+  std::string Out;
+  std::string Circular;
 };
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
@@ -95,14 +113,15 @@ std::vector<ComposeCase> Cases() {
        "V - Invalid reference\r\n\x07", 1},
       {"SelfReferenceOutsideSpanInsertsOnce", 4, {{'D', 'D', "abX", "001", 1, 2}, {'X', ' ', "", "", 1, 1}},
        "ab  ", "", 1},
-      {"SelfReferenceInsideSpanIsCircular", 3, {{'D', 'D', "aD", "01", 1, 2}}, "", "", 1},
+      {"SelfReferenceInsideSpanIsCircular", 3, {{'D', 'D', "aD", "01", 1, 2}}, "", "", 1, "D"},
       {"MutualReferencesAreCircular", 3,
-       {{'A', 'A', "aB", "01", 1, 2}, {'B', ' ', "bA", "01", 1, 2}}, "", "", 1},
+       {{'A', 'A', "aB", "01", 1, 2}, {'B', ' ', "bA", "01", 1, 2}}, "", "", 1, "B"},
       {"MoveKeyNamesAnotherItem", 3, {{'D', 'X', "cmd", "", 1, 1}, {'X', ' ', "", "", 1, 1}}, "cmd",
        "", 2},
       {"BlankMoveKeyFindsBlankHotKey", 3, {{'D', ' ', "cmd", "", 1, 1}, {' ', ' ', "", "", 1, 1}}, "cmd",
        "", 2},
-      {"MoveKeyFindingNothing", 3, {{'D', ' ', "cmd", "", 1, 1}}, "cmd", "  - Invalid move\r\n\x07", 1},
+      {"MoveKeyFindingNothing", 3, {{'D', ' ', "cmd", "", 1, 1}}, "cmd", "", 1, "",
+       "  - Invalid move\r\n\x07"},
   };
   v.push_back(LongItemCase("SpanReaching249IsAccepted", 4, true));
   v.push_back(LongItemCase("SpanReaching250FailsTheLine", 5, false));
@@ -123,21 +142,32 @@ TEST_P(ComposeTest, Composes) {
   const std::string entry = "V=" + value;
   const char* env[] = {entry.c_str(), nullptr};
   SetDosEnvironment(env);
-  MemoryConsole con(25, 80);
-  UseConsole(con);
-  ReadScreenInfo();
   MenuBlock b = MakeBlock(c.HSize, static_cast<int>(c.Items.size()), kTalk, 0, 0, 1);
   for (size_t k = 0; k < c.Items.size(); ++k) {
     const ItemSetup& s = c.Items[k];
     SetItem(b, static_cast<int>(k) + 1, s.HotKey, s.MoveKey, s.Text, s.Classes, s.SpanStart, s.SpanEnd);
   }
+
+  // The composition alone: the block and the environment in, no console.
+  RecordedReports reports;
+  const Composition got = ComposeCommand(b, 1, EnvValue, reports);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Line.Chars), got.Line.Len), c.Line);
+  EXPECT_LE(got.Line.Len, 249);
+  EXPECT_EQ(got.Failed, c.Line.empty()) << "in this table only a failure leaves the line empty";
+  EXPECT_EQ(reports.Out, c.Output);
+  EXPECT_EQ(reports.Circular, c.Circular);
+  EXPECT_EQ(got.MoveKey, static_cast<uint8_t>(c.Items[0].MoveKey));
+
+  // The key loop's step after it: CommandLine, and YCur from the MoveKey.
+  MemoryConsole con(25, 80);
+  UseConsole(con);
+  ReadScreenInfo();
   UseMenuBlock(b);
   OutputCapture out(&con);
-  ComposeCommand();
+  ComposeCurrentItem();
   SetDosEnvironment(nullptr);
   EXPECT_EQ(CommandLineText(b), c.Line);
-  EXPECT_LE(b.CommandLineLen, 249);
-  EXPECT_EQ(out.Bytes(), c.Output);
+  EXPECT_EQ(out.Bytes(), c.Output + c.MoveOutput);
   EXPECT_EQ(b.YCur, c.YCur);
 }
 
@@ -146,8 +176,23 @@ INSTANTIATE_TEST_SUITE_P(Compose, ComposeTest, ::testing::ValuesIn(Cases()),
                            return std::string(info.param.Name);
                          });
 
+// Only an Item is composed: line 0 and the lines past the Items give a
+// failed, empty composition with nothing reported.
+TEST(Compose, NoItemNoComposition) {
+  MenuBlock b = MakeBlock(4, 2, kTalk, 0, 0, 1);
+  SetItem(b, 1, 'A', 'A', "ab%Z", "0011", 1, 2);
+  SetItem(b, 2, 'B', 'B', "cd", "", 1, 2);
+  for (int n : {0, 3, 4, 255}) {
+    RecordedReports reports;
+    const Composition got = ComposeCommand(b, n, EnvValue, reports);
+    EXPECT_TRUE(got.Failed) << n;
+    EXPECT_EQ(got.Line.Len, 0) << n;
+    EXPECT_EQ(reports.Out + reports.Circular, "") << n;
+  }
+}
+
 // The echo and the circular-reference report are on the screen, always,
-// whatever Talk says.
+// whatever Talk says; the invalid move goes to standard output.
 TEST(Compose, EchoAndCircularReportOnScreen) {
   MemoryConsole con(6, 30);
   con.Cursor = 0x0000;
@@ -158,7 +203,7 @@ TEST(Compose, EchoAndCircularReportOnScreen) {
   SetItem(b, 2, 'B', ' ', "bA", "01", 1, 2);
   UseMenuBlock(b);
   OutputCapture out(&con);
-  ComposeCommand();
+  ComposeCurrentItem();
   EXPECT_EQ(con.RowText(0).substr(0, 22), "Circular reference! B ");
   EXPECT_EQ(CellAttr(con.GetCell(0, 0)), 0x05);
   EXPECT_EQ(con.RowText(2).substr(0, 5), "A  M ") << "hot key, empty command, move key";

@@ -1,23 +1,23 @@
-// The key loop: (block, keys) -> (screen cells, block fields, way out).
+// The key loop: (block, keys) -> (screen cells, block fields, way out). The
+// runs of the table are key scripts in tests/fixtures/menu/key_loop.keys.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "screen/screen_access.h"
+#include "tests/support/key_script.h"
 #include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 
 namespace {
-
-constexpr KeyCode kUp = 0xE048, kDown = 0xE050, kEnter = 0x0D1C, kPadEnter = 0x0DE0, kEsc = 0x1B01,
-                  kF1 = 0x003B, kShiftF1 = 0x0054, kPgUp = 0xE049, kPgDn = 0xE051, kAltQ = 0x0010,
-                  kAltD = 0x0020, kAltC = 0x002E, kAltE = 0x0012, kAltZ = 0x002C, kCharX = 0x2D78;
 
 // A console that keeps the screen as it was when each key was read.
 class RecordingConsole : public MemoryConsole {
@@ -43,78 +43,64 @@ MenuBlock ThreeItems(uint8_t flag, int yCur) {
   return b;
 }
 
-struct LoopCase {
-  const char* Name;
-  MenuBlock Block;
-  std::vector<KeyCode> Keys;
-  bool End;              // left through the QuitRow
-  std::string Command;   // CommandLine afterwards
-  int YCur;              // afterwards (after the MoveKey when an Item ran)
-  int Bells;
-  int MarkedRowBeforeLastKey;  // window row holding ► when the last key was read
-};
-
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.Name; }
-
-std::vector<LoopCase> Cases() {
-  return {
-      {"DownDownEnterRunsItem3", ThreeItems(0, 1), {kDown, kDown, kEnter}, false, "/C edit    ", 1, 0, 3},
-      {"DownFromLastItemReachesQuitRow", ThreeItems(0, 3), {kDown, kEnter}, true, "/C old", 5, 0, 5},
-      {"DownFromQuitRowReachesItem1", ThreeItems(0, 5), {kDown, kPadEnter}, false, "/C dir     ", 2, 0, 1},
-      {"UpFromItem1ReachesQuitRow", ThreeItems(0, 1), {kUp, kEnter}, true, "/C old", 5, 0, 5},
-      {"UpFromQuitRowReachesLastItem", ThreeItems(0, 5), {kUp, kEnter}, false, "/C edit    ", 1, 0, 3},
-      {"NoItemsKeepTheQuitRow", MakeBlock(8, 0, 0, 0, 0, 1), {kUp, kDown, kCharX, kEnter}, true, "/C ", 2, 1, 2},
-      {"AltQSelectsQuitRowThenLeaves", ThreeItems(0, 1), {kAltQ, kAltQ}, true, "/C old", 5, 0, 5},
-      {"AltQUnderJustExecLeavesAtOnce", ThreeItems(kJustExec, 1), {kAltQ}, true, "/C old", 5, 0, 1},
-      {"AltOfCurrentItemRunsIt", ThreeItems(0, 2), {kAltC}, false, "/C cd      ", 3, 0, 2},
-      {"AltSelectsThenRuns", ThreeItems(0, 1), {kAltE, kAltE}, false, "/C edit    ", 1, 0, 3},
-      {"AltUnderJustExecRuns", ThreeItems(kJustExec, 3), {kAltD}, false, "/C dir     ", 2, 0, 3},
-      {"AltOfUnknownLetterBeeps", ThreeItems(0, 1), {kAltZ, kEnter}, false, "/C dir     ", 2, 1, 1},
-      {"EscConsumesTheNextKey", ThreeItems(0, 1), {kEsc, kDown, kEnter}, false, "/C dir     ", 2, 0, 1},
-      {"EditingKeyOnQuitRowBeeps", ThreeItems(0, 5), {kCharX, kEnter}, true, "/C old", 5, 1, 5},
-      {"ShiftF1WithoutTalkDoesNothing", ThreeItems(0, 1), {kShiftF1, kEnter}, false, "/C dir     ", 2, 0, 1},
-  };
+// The "name value" pairs of a field.
+std::map<std::string, std::string> Pairs(const ScriptField* f) {
+  std::map<std::string, std::string> pairs;
+  if (f == nullptr) return pairs;
+  for (size_t k = 0; k + 1 < f->Values.size(); k += 2) pairs[f->Values[k].Text] = f->Values[k + 1].Text;
+  return pairs;
 }
 
-class KeyLoopTest : public ::testing::TestWithParam<LoopCase> {};
+class KeyLoopTest : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(KeyLoopTest, Runs) {
-  LoopCase c = GetParam();
+  const ScriptCase& c = GetParam();
+  SCOPED_TRACE(c.Where());
+  const ScriptField* keys = c.Find("keys");
+  const ScriptField* ycur = c.Find("ycur");
+  ASSERT_TRUE(keys != nullptr && ycur != nullptr && ycur->Values.size() == 1);
+  std::map<std::string, std::string> want = Pairs(c.Find("expect"));
+  ASSERT_EQ(want.size(), 5u) << "expect: end command ycur bells marked";
+  const uint8_t flag = c.Find("flag") != nullptr ? kJustExec : 0;
+  const ScriptField* menu = c.Find("menu");
+  const bool empty = menu != nullptr && !menu->Values.empty() && menu->Values[0].Text == "empty";
+  const int start = std::stoi(ycur->Values[0].Text);
+  MenuBlock b = empty ? MakeBlock(8, 0, flag, 0, 0, start) : ThreeItems(flag, start);
+
   RecordingConsole con;
   con.Fill(MakeCell('.', 0x07));
-  for (KeyCode k : c.Keys) con.Keys.push_back(k);
+  const std::vector<KeyCode> script = Keys(keys->Rest);
+  ASSERT_FALSE(HasFailure()) << "the key script";
+  for (KeyCode k : script) con.Keys.push_back(k);
   UseConsole(con);
-  UseMenuBlock(c.Block);
+  UseMenuBlock(b);
   OutputCapture out(&con);
   RunMenuProgram();
-  const MenuBlock& b = c.Block;
-  EXPECT_EQ((b.Flag & kEnd) != 0, c.End);
-  EXPECT_EQ(CommandLineText(b), c.Command);
-  EXPECT_EQ(b.YCur, c.YCur);
-  EXPECT_EQ(con.Bells, c.Bells);
+  EXPECT_EQ((b.Flag & kEnd) != 0 ? "yes" : "no", want["end"]);
+  EXPECT_EQ(CommandLineText(b), want["command"]);
+  EXPECT_EQ(std::to_string(b.YCur), want["ycur"]);
+  EXPECT_EQ(std::to_string(con.Bells), want["bells"]);
   EXPECT_TRUE(con.Keys.empty());
-  ASSERT_EQ(con.Seen.size(), c.Keys.size());
-  // Where ► stood when the last key was read.
+  ASSERT_EQ(con.Seen.size(), script.size());
+  // Where the left marker stood when the last key was read.
   const std::vector<Cell>& last = con.Seen.back();
   int marked = -100;
   for (int i = -1; i <= b.VSize + 3; ++i) {
     int row = gPlacement.WinTop + 1 + i;
     int col = gPlacement.WinLeft + 2;
-    if (CellChar(last[static_cast<size_t>(row) * con.Cols() + col]) == 16) marked = i;
+    if (CellChar(last[static_cast<size_t>(row) * con.Cols() + col]) == kMarkLeft) marked = i;
   }
-  EXPECT_EQ(marked, c.MarkedRowBeforeLastKey);
+  EXPECT_EQ(std::to_string(marked), want["marked"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyLoop, KeyLoopTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(KeyLoop, KeyLoopTest, ::testing::ValuesIn(ReadScriptCases("menu", "key_loop.keys")),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.Name; });
 
 // One Down costs four cells: the two markers off, the two markers on.
 TEST(KeyLoop, DownChangesOnlyTheFourMarkerCells) {
   RecordingConsole con;
   con.Fill(MakeCell('.', 0x07));
-  con.Keys = {kDown, kEnter};
+  con.Keys = {kKeyDown, kKeyEnter};
   MenuBlock b = ThreeItems(0, 1);
   UseConsole(con);
   UseMenuBlock(b);
@@ -133,7 +119,7 @@ TEST(KeyLoop, ModeKeysRedrawTheScreen) {
   SetDosEnvironment(env);
   RecordingConsole con;
   con.Fill(MakeCell('.', 0x07));
-  con.Keys = {kPgUp, kPgUp, kPgDn, kEsc, kDown, kF1, kF1, kEnter};
+  QueueKeys(con, "PgUp PgUp PgDn Esc Down F1 F1 Enter");
   MenuBlock b = ThreeItems(0, 1);
   UseConsole(con);
   UseMenuBlock(b);
@@ -161,11 +147,9 @@ TEST(KeyLoop, QuitRowDoesNotWriteTheImageBack) {
   MenuBlock b = ThreeItems(0, 1);
   UseConsole(con);
   UseMenuBlock(b);
-  gHelpLoaded = false;
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   gWindowImage.Set(1, 1, MakeCell('X', 0x06));
-  con.Keys = {kUp, kEnter};
+  con.Keys = {kKeyUp, kKeyEnter};
   OutputCapture out(&con);
   RunMenu();
   EXPECT_EQ(ItemChar(b, 1, 1), 'd');

@@ -92,9 +92,7 @@ struct SaveFixture : ::testing::Test {
     SetItem(B, 2, 'B', ' ', "xyz", "", 1, 3);
     UseConsole(Con);
     UseMenuBlock(B);
-    gHelpLoaded = false;
-    ReadScreenInfo();
-    BuildWindowImage();
+    StartMenuWindow();
     ShowWindow();
   }
   void TearDown() override { SetDosEnvironment(nullptr); }

@@ -8,23 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "menu/move_resize_window.h"
 #include "menu/run_menu.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/key_script.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 
 namespace {
 
-constexpr KeyCode kLeft = 0xE04B, kRight = 0xE04D, kUp = 0xE048, kDown = 0xE050;
-constexpr KeyCode kCtrlLeft = 0xE073, kCtrlRight = 0xE074, kCtrlUp = 0xE08D, kCtrlDown = 0xE091;
-constexpr KeyCode kEnter = 0x0D1C, kKeypadEnter = 0x0DE0, kEsc = 0x1B01, kF2 = 0x003C;
-
 bool IsStepKey(KeyCode k) {
-  return k == kLeft || k == kRight || k == kUp || k == kDown || k == kCtrlLeft ||
-         k == kCtrlRight || k == kCtrlUp || k == kCtrlDown;
+  return k == kKeyLeft || k == kKeyRight || k == kKeyUp || k == kKeyDown || k == kKeyCtrlLeft ||
+         k == kKeyCtrlRight || k == kKeyCtrlUp || k == kKeyCtrlDown;
 }
 
 // Remembers the screen as it is each time a key is read, so the outline can
@@ -78,7 +76,7 @@ struct Expect {
 struct MoveCase {
   const char* Name;
   Start From;
-  std::vector<KeyCode> Keys;
+  const char* Keys;  // the key script
   Expect To;
 };
 
@@ -175,71 +173,71 @@ void HiddenColumnText(MenuBlock& b) { ItemChar(b, 1, 45) = 'h'; }
 const MoveCase kCases[] = {
     // Plain moves: the anchoring follows the direction at once, the margins
     // in the block only at the next write-back.
-    {"LeftAtLeftEdgeBeepsButSetsLastLeft", At(0, 54, 2), {kLeft, kEnter},
+    {"LeftAtLeftEdgeBeepsButSetsLastLeft", At(0, 54, 2), "Left Enter",
      {14, 0, 2, 20, 4, 1, 54, 2, "ABCD", "1234", 1}},
-    {"RightAndDownMoveAndClearTheBits", At(3), {kRight, kRight, kDown, kKeypadEnter},
+    {"RightAndDownMoveAndClearTheBits", At(3), "Right Right Down PadEnter",
      {2, 5, 0, 20, 4, 1, 3, 1, "ABCD", "1234", 0}},
-    {"UpAtTopBeepsButSetsLastUp", At(0, 10, 16), {kUp, kEnter},
+    {"UpAtTopBeepsButSetsLastUp", At(0, 10, 16), "Up Enter",
      {0, 44, 1, 20, 4, 1, 10, 16, "ABCD", "1234", 1}},
-    {"DownAtBottomBeepsButClearsLastUp", At(3, 3, 16), {kDown, kEnter},
+    {"DownAtBottomBeepsButClearsLastUp", At(3, 3, 16), "Down Enter",
      {16, 3, 2, 20, 4, 1, 3, 16, "ABCD", "1234", 1}},
-    {"LeftAndUpAnchorTopLeft", At(0, 5, 1), {kLeft, kUp, kEnter},
+    {"LeftAndUpAnchorTopLeft", At(0, 5, 1), "Left Up Enter",
      {14, 48, 3, 20, 4, 1, 5, 1, "ABCD", "1234", 0}},
-    {"EscAndOtherKeysBeepOnlyEnterEnds", At(3), {kEsc, kF2, 0x7815, kEnter},
+    {"EscAndOtherKeysBeepOnlyEnterEnds", At(3), "Esc F2 7815h Enter",
      {1, 3, 3, 20, 4, 1, 3, 1, "ABCD", "1234", 3}},
 
     // Widening and narrowing move the free edge; the resize writes the
     // margins back from the anchored sides first.
-    {"WidenAnchoredLeftKeepsLeftEdge", At(3), {kDown, kCtrlRight, kEnter},
+    {"WidenAnchoredLeftKeepsLeftEdge", At(3), "Down CtrlRight Enter",
      {2, 3, 2, 21, 4, 1, 3, 14, "ABCD", "1234", 0, nullptr, NewColumnBlankCommand}},
-    {"WidenAnchoredRightKeepsRightEdge", At(0, 5), {kCtrlLeft, kEnter},
+    {"WidenAnchoredRightKeepsRightEdge", At(0, 5), "CtrlLeft Enter",
      {15, 48, 0, 21, 4, 1, 5, 1, "ABCD", "1234", 0, nullptr, NewColumnBlankCommand}},
-    {"NarrowAnchoredLeftKeepsLeftEdge", At(3), {kCtrlLeft, kEnter},
+    {"NarrowAnchoredLeftKeepsLeftEdge", At(3), "CtrlLeft Enter",
      {1, 3, 3, 19, 4, 1, 3, 1, "ABCD", "1234", 0}},
-    {"NarrowAnchoredRightKeepsRightEdge", At(0, 5), {kCtrlRight, kEnter},
+    {"NarrowAnchoredRightKeepsRightEdge", At(0, 5), "CtrlRight Enter",
      {15, 50, 0, 19, 4, 1, 5, 1, "ABCD", "1234", 0}},
-    {"WidenAgainstRightEdgeTheMarginGivesWay", At(3, 54), {kCtrlRight, kEnter},
+    {"WidenAgainstRightEdgeTheMarginGivesWay", At(3, 54), "CtrlRight Enter",
      {1, 53, 3, 21, 4, 1, 54, 1, "ABCD", "1234", 0}},
     {"NarrowRefusedByUsedLastColumn", At(0, 5).With(UsedLastColumn),
-     {kCtrlRight, kEnter}, {15, 49, 0, 20, 4, 1, 5, 1, "ABCD", "1234", 1}},
+     "CtrlRight Enter", {15, 49, 0, 20, 4, 1, 5, 1, "ABCD", "1234", 1}},
     {"NarrowRefusedBySpanStartingInLastColumn",
-     At(0, 5).With(SpanStartsInLastColumn), {kCtrlRight, kEnter},
+     At(0, 5).With(SpanStartsInLastColumn), "CtrlRight Enter",
      {15, 49, 0, 20, 4, 1, 5, 1, "ABCD", "1234", 1}},
     {"SpanEndingInLastColumnIsCut", At(0, 5).With(SpanEndsInLastColumn),
-     {kCtrlRight, kCtrlLeft, kEnter},
+     "CtrlRight CtrlLeft Enter",
      {15, 49, 0, 20, 4, 1, 5, 1, "ABCD", "1234", 0, nullptr, SpanCutTo19}},
-    {"NarrowAtWidthOneBeeps", At(3).Sizes(1, 4), {kCtrlLeft, kEnter},
+    {"NarrowAtWidthOneBeeps", At(3).Sizes(1, 4), "CtrlLeft Enter",
      {1, 3, 3, 1, 4, 1, 3, 1, "ABCD", "1234", 1}},
-    {"WidenAtWidthFiftyBeeps", At(3, 0).Sizes(50, 4), {kCtrlRight, kEnter},
+    {"WidenAtWidthFiftyBeeps", At(3, 0).Sizes(50, 4), "CtrlRight Enter",
      {1, 0, 3, 50, 4, 1, 0, 1, "ABCD", "1234", 1}},
     {"WidenAtFullWidthIsTakenBackWithTalk",
      At(0x43, 0).Screen(25, 50).Sizes(44, 4).With(HiddenColumnText),
-     {kCtrlRight, kEnter},
+     "CtrlRight Enter",
      {1, 0, 3, 44, 4, 1, 0, 1, "ABCD", "1234", 0, "Prilis mala obrazovka, redukuji HSize",
       HiddenColumnBlanked}},
 
     // Adding and removing Items.
-    {"AddAtHighlight", At(3).Cur(2), {kCtrlDown, kEnter},
+    {"AddAtHighlight", At(3).Cur(2), "CtrlDown Enter",
      {1, 3, 3, 20, 5, 2, 3, 1, "A BCD", "1 234", 0}},
-    {"AddOnQuitRowAppendsAndGrowsUpward", At(0).Cur(6), {kCtrlUp, kEnter},
+    {"AddOnQuitRowAppendsAndGrowsUpward", At(0).Cur(6), "CtrlUp Enter",
      {14, 51, 0, 20, 5, 7, 3, 1, "ABCD ", "1234 ", 0}},
     {"AddAtTwentyFiveBeeps",
-     At(3).Screen(40, 80).Sizes(20, 25).Keys("ABCDEFGHIJKLMNOPRSTUVWXYZ"), {kCtrlDown, kEnter},
+     At(3).Screen(40, 80).Sizes(20, 25).Keys("ABCDEFGHIJKLMNOPRSTUVWXYZ"), "CtrlDown Enter",
      {1, 3, 3, 20, 25, 1, 3, 1, "ABCDEFGHIJKLMNOPRSTUVWXYZ", "123456789:;<=>?@ABCDEFGHI", 1}},
     {"AddAtFullHeightIsRefused",
      At(3, 3, 0).Sizes(20, 20).Cur(3).Keys("ABCDEFGHIJKLMNOPRSTU").With(ComposeLastItem),
-     {kCtrlDown, kEnter},
+     "CtrlDown Enter",
      {0, 3, 3, 20, 20, 3, 3, 0, "ABCDEFGHIJKLMNOPRSTU", "123456789:;<=>?@ABCD", 1, nullptr,
       LastItemKept}},
-    {"RemoveHighlightedBlankKeyItem", At(3).Cur(3).Keys("A  B"), {kCtrlUp, kEnter},
+    {"RemoveHighlightedBlankKeyItem", At(3).Cur(3).Keys("A  B"), "CtrlUp Enter",
      {1, 3, 3, 20, 3, 3, 3, 1, "A B", "124", 0}},
     {"RemoveFirstBlankKeyItemHighlightStays", At(0).Cur(4).Keys("A BC"),
-     {kCtrlDown, kEnter}, {16, 51, 0, 20, 3, 3, 3, 1, "ABC", "134", 0}},
+     "CtrlDown Enter", {16, 51, 0, 20, 3, 3, 3, 1, "ABC", "134", 0}},
     {"RemoveHighlightedLastItemGoesToQuitRow", At(3).Sizes(20, 3).Cur(3).Keys("AB "),
-     {kCtrlUp, kEnter}, {1, 3, 3, 20, 2, 4, 3, 1, "AB", "12", 0}},
+     "CtrlUp Enter", {1, 3, 3, 20, 2, 4, 3, 1, "AB", "12", 0}},
     {"RemoveFromQuitRowStaysOnQuitRow", At(3).Cur(6).Keys("AB C"),
-     {kCtrlUp, kEnter}, {1, 3, 3, 20, 3, 5, 3, 1, "ABC", "124", 0}},
-    {"RemoveWithEveryKeySetBeepsAfterWriteBack", At(3), {kRight, kCtrlUp, kEnter},
+     "CtrlUp Enter", {1, 3, 3, 20, 3, 5, 3, 1, "ABC", "124", 0}},
+    {"RemoveWithEveryKeySetBeepsAfterWriteBack", At(3), "Right CtrlUp Enter",
      {1, 4, 1, 20, 4, 1, 50, 1, "ABCD", "1234", 1}},
 };
 
@@ -258,10 +256,10 @@ TEST_P(MoveResizeTable, KeysGiveWindow) {
   MenuBlock block;
   FillBlock(block, c.From);
   UseMenuBlock(block);
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   ShowWindow();
-  con.Keys.assign(c.Keys.begin(), c.Keys.end());
+  const std::vector<KeyCode> keys = Keys(c.Keys);
+  con.Keys.assign(keys.begin(), keys.end());
 
   MoveResizeWindow();
 
@@ -291,7 +289,7 @@ TEST_P(MoveResizeTable, KeysGiveWindow) {
   // While the mode ran, the last key was read with only the outline over the
   // screen (the window itself still in place if no step was taken).
   bool stepped = false;
-  for (KeyCode k : c.Keys) stepped = stepped || IsStepKey(k);
+  for (KeyCode k : keys) stepped = stepped || IsStepKey(k);
   std::vector<Cell> outline = stepped ? pattern : con.Before.front();
   DrawExpectedOutline(outline, con.ColCount, e.WinTop, e.WinLeft, e.HSize, e.VSize, e.Bits,
                       gStartUp.FrameColour);
@@ -325,17 +323,16 @@ TEST(MoveResizeWindow, PendingEditsGoBackOnlyWithResize) {
   MenuBlock block;
   FillBlock(block, At(3));
   UseMenuBlock(block);
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   ShowWindow();
   PutCell(1, 2, MakeCell('Z', 0x05));  // a Reference character typed into Item 1
 
-  con.Keys = {kRight, kDown, kEnter};
+  QueueKeys(con, "Right Down Enter");
   MoveResizeWindow();
   EXPECT_EQ(ItemChar(block, 1, 2), ' ');
   EXPECT_EQ(CellChar(gWindowImage.Get(1, 2)), 'Z');
 
-  con.Keys = {kCtrlUp, kEnter};  // anchored bottom right now: Ctrl+Up adds a row
+  QueueKeys(con, "CtrlUp Enter");  // anchored bottom right now: Ctrl+Up adds a row
   MoveResizeWindow();
   EXPECT_EQ(block.VSize, 5);
   EXPECT_EQ(ItemChar(block, 2, 2), 'Z');  // Item 1 moved down under the new one
@@ -357,9 +354,8 @@ TEST(MoveResizeWindow, CtrlF5FromTheKeyLoop) {
   MenuBlock block;
   FillBlock(block, At(3).Cur(6));
   UseMenuBlock(block);
-  ReadScreenInfo();
-  BuildWindowImage();
-  con.Keys = {0x0062, kRight, kDown, kDown, kEnter, kEnter};
+  StartMenuWindow();
+  QueueKeys(con, "CtrlF5 Right Down Down Enter Enter");
   RunMenu();
   EXPECT_TRUE(block.Flag & kEnd);
   EXPECT_EQ(block.Flag & 3, 0);

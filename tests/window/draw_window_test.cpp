@@ -27,9 +27,7 @@ void Show(MemoryConsole& con, MenuBlock& b) {
   con.Fill(MakeCell('.', 0x07));
   UseConsole(con);
   UseMenuBlock(b);
-  gHelpLoaded = false;
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
   ShowWindow();
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/start_up.h"
-#include "menu/compose_command.h"
+#include "menu/run_menu.h"
 #include "menu/save_configuration.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
@@ -18,9 +18,7 @@ namespace {
 void Build(MemoryConsole& con, MenuBlock& b) {
   UseConsole(con);
   UseMenuBlock(b);
-  gHelpLoaded = false;
-  ReadScreenInfo();
-  BuildWindowImage();
+  StartMenuWindow();
 }
 
 TEST(ImageToBlock, SpansAndClassesComeBackFromTheCells) {
@@ -131,7 +129,7 @@ TEST(OutOfRange, HugeSizesAndSpansStayInsideTheBuffers) {
     Item(b, n).SpanEnd = 255;
   }
   OutputCapture out(&con);
-  ComposeCommand();
+  ComposeCurrentItem();
   ConfigText text;
   FormatConfiguration(b, text);
   EXPECT_LE(text.Len, ConfigText::kCapacity);

@@ -1,9 +1,14 @@
+// Window geometry: the placement from the margins, sizes and anchoring bits,
+// the margins stored back, and the cursor on a column of the current row.
+#include "window/window_geometry.h"
+
 #include "common/config_format.h"
 #include "platform/start_up.h"
 #include "screen/screen_access.h"
-#include "window/window_geometry.h"
 
 WindowPlacement gPlacement;
+
+// ---- Placement --------------------------------------------------------------
 
 namespace {
 
@@ -32,6 +37,8 @@ int PlaceOneWay(int screen, int frame, int margin, uint8_t& size, const char* sh
 
 }  // namespace
 
+// The placement from the margins, the sizes and the screen; the vertical half
+// first. VSize or HSize is lowered (with its Talk message) when it does not fit.
 void PlaceWindow() {
   MenuBlock& b = Block();
   // A block written by something other than the loader may hold sizes beyond
@@ -59,4 +66,20 @@ void PlaceWindow() {
     gPlacement.WinRightGap = static_cast<uint8_t>(m);
     gPlacement.WinLeft = static_cast<uint8_t>(rest);
   }
+}
+
+// ---- Margins back -----------------------------------------------------------
+
+// VMargin and HMargin from the placement, counted from the anchored edges.
+void StoreMargins() {
+  MenuBlock& b = Block();
+  b.VMargin = (b.Flag & kLastUp) ? gPlacement.WinTop : gPlacement.WinBottomGap;
+  b.HMargin = (b.Flag & kLastLeft) ? gPlacement.WinLeft : gPlacement.WinRightGap;
+}
+
+// ---- The cursor in the window -----------------------------------------------
+
+// The cursor on window column j of the current Item's row.
+void CursorToItemColumn(int j) {
+  SetCursor(static_cast<uint8_t>(ScreenColOf(j)), static_cast<uint8_t>(ScreenRowOf(Block().YCur)));
 }

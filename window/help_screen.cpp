@@ -1,10 +1,65 @@
-#include "platform/start_up.h"
+// The help screen: menu.hlp read once per run for ShowWindow, and the help
+// editor of Shift-F1, which types and colours straight on the screen and
+// saves the screen back into menu.hlp with F2.
+#include "window/help_screen.h"
+
 #include "platform/dos_file.h"
 #include "platform/runtime_error.h"
-#include "screen/screen_access.h"
-#include "window/help_editor_keys.h"
-#include "window/help_screen.h"
+#include "platform/start_up.h"
+#include "screen/key_codes.h"
 #include "window/window_image.h"
+
+HelpScreen gHelpScreen;
+
+// ---- The help file ----------------------------------------------------------
+
+// MenuDir (resolved afresh) + "\menu.hlp".
+Text HelpFilePath() {
+  ResolveMenuDir();
+  Text path = gStartUp.MenuDir;
+  AppendString(path, "\\menu.hlp");
+  return path;
+}
+
+// The first call of a run fills the help image from the file; without a file
+// the screen copy serves (with the Talk lines). A short file stops the program.
+void LoadHelpImage() {
+  if (gHelpScreen.Loaded) return;
+  gHelpScreen.Loaded = true;
+  Text path = HelpFilePath();
+  int err = ReadRecordFile(path, gHelpScreen.Image.Bytes, kScreenImageSize);
+  if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
+  if (err != 0) {
+    // No help file: the user's own screen serves as the help screen.
+    gHelpScreen.Image = gScreenCopy;
+    TalkLine("   ****  Menu Error  ****");
+    TalkText("       Nemohu najit soubor: ");
+    TalkLine(path);
+  }
+}
+
+// ---- The help editor's keys -------------------------------------------------
+
+const HelpKey kHelpKeys[] = {
+    {kKeyLeft, HelpKeyAction::Left},         {kKeyRight, HelpKeyAction::Right},
+    {kKeyUp, HelpKeyAction::Up},             {kKeyDown, HelpKeyAction::Down},
+    {kKeyCtrlLeft, HelpKeyAction::CellDown}, {kKeyCtrlRight, HelpKeyAction::CellUp},
+    {kKeyCtrlDown, HelpKeyAction::PenDown},  {kKeyCtrlUp, HelpKeyAction::PenUp},
+    {kKeyEsc, HelpKeyAction::Leave},         {kKeyShiftF1, HelpKeyAction::Leave},
+    {kKeyF2, HelpKeyAction::Save},
+};
+
+const size_t kHelpKeyCount = sizeof kHelpKeys / sizeof kHelpKeys[0];
+
+// The action of key k: its row of kHelpKeys, else Write.
+HelpKeyAction HelpKeyActionFor(KeyCode k) {
+  for (size_t n = 0; n < kHelpKeyCount; ++n) {
+    if (kHelpKeys[n].Key == k) return kHelpKeys[n].Action;
+  }
+  return HelpKeyAction::Write;
+}
+
+// ---- The help editor --------------------------------------------------------
 
 namespace {
 
@@ -28,15 +83,19 @@ struct HelpPage {
 
 }  // namespace
 
+// The editor on the file's content (which must exist and hold 4000 bytes),
+// keys by kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely.
+// Every file error stops the program.
 void EditHelpScreen() {
   // The file on disk, not the help image in memory, is the starting point;
   // the editor works only on an existing help file of at least 4000 bytes.
   Text path = HelpFilePath();
-  int err = ReadRecordFile(path, gHelpImage.Bytes, kScreenImageSize);
+  ScreenImage& help = gHelpScreen.Image;
+  int err = ReadRecordFile(path, help.Bytes, kScreenImageSize);
   if (err != 0) RuntimeErrorStop(err, "EditHelpScreen (reading menu.hlp)");
   ReadScreenInfo();
-  HelpPage page{gHelpImage};
-  RestoreScreen(gHelpImage);  // the help screen on the top-left 80 x 25
+  HelpPage page{help};
+  RestoreScreen(help);  // the help screen on the top-left 80 x 25
 
   int row = 0;
   int col = 0;
@@ -75,10 +134,10 @@ void EditHelpScreen() {
         RestoreScreen(gScreenCopy);
         return;
       case HelpKeyAction::Save: {
-        gHelpImage = page.Image;
+        help = page.Image;
         // A new file in the same directory takes the old name in one step,
         // so a failed save leaves the old help file whole.
-        err = ReplaceFile(path, gHelpImage.Bytes, kScreenImageSize);
+        err = ReplaceFile(path, help.Bytes, kScreenImageSize);
         if (err != 0) RuntimeErrorStop(err, "EditHelpScreen (writing menu.hlp)");
         RestoreScreen(gScreenCopy);
         return;
@@ -86,7 +145,7 @@ void EditHelpScreen() {
       case HelpKeyAction::Write:
         // Every other key writes its character code, 0 for function keys and
         // the keypad, E0h for the grey keys not in the table.
-        page.Put(row, col, static_cast<uint8_t>(k >> 8), pen);
+        page.Put(row, col, KeyChar(k), pen);
         if (++col == kImageCols) {
           col = 0;
           row = row == kImageRows - 1 ? 0 : row + 1;

@@ -1,0 +1,487 @@
+// The Item editor: the key table, the edit's loop, and its steps in the order
+// the keys reach them. Notation as in the contracts: H = the text width,
+// C = EditColumn, F = SpanFirst, L = SpanLast.
+#include "menu/item_editor.h"
+
+#include "platform/start_up.h"
+#include "screen/screen_access.h"
+#include "window/window_geometry.h"
+#include "window/window_image.h"
+
+// ---- The keys ---------------------------------------------------------------
+
+const EditKey kGreyEditKeys[] = {
+    {kKeyRight, EditAction::Right},         {kKeyLeft, EditAction::Left},
+    {kKeyCtrlRight, EditAction::CtrlRight}, {kKeyCtrlLeft, EditAction::CtrlLeft},
+    {kKeyHome, EditAction::Home},           {kKeyEnd, EditAction::End},
+    {kKeyInsert, EditAction::ToggleInsert}, {kKeyDelete, EditAction::Delete},
+    {kKeyCtrlInsert, EditAction::CommentTyping},
+    {kKeyCtrlHome, EditAction::SpanStart},  {kKeyCtrlEnd, EditAction::SpanEnd},
+};
+const size_t kGreyEditKeyCount = sizeof kGreyEditKeys / sizeof kGreyEditKeys[0];
+
+const EditKey kExtendedEditKeys[] = {
+    {kKeyAltInsert, EditAction::ReferenceTyping},
+    {kKeyAltHome, EditAction::HotKey},
+    {kKeyAltEnd, EditAction::MoveKey},
+};
+const size_t kExtendedEditKeyCount = sizeof kExtendedEditKeys / sizeof kExtendedEditKeys[0];
+
+// The action of key: a grey key by its table (else Refuse), an extended key by
+// the copy range and its table (else None), a character by its byte.
+EditAction EditActionOf(KeyCode key) {
+  const uint8_t ch = KeyChar(key);
+  if (ch == kGreyKeyChar) {
+    for (size_t n = 0; n < kGreyEditKeyCount; ++n) {
+      if (kGreyEditKeys[n].Key == key) return kGreyEditKeys[n].Action;
+    }
+    return EditAction::Refuse;
+  }
+  if (ch == kExtendedKeyChar) {
+    if (key >= kFirstCopyKey && key <= kLastCopyKey) return EditAction::CopySpan;
+    for (size_t n = 0; n < kExtendedEditKeyCount; ++n) {
+      if (kExtendedEditKeys[n].Key == key) return kExtendedEditKeys[n].Action;
+    }
+    return EditAction::None;
+  }
+  // By the character alone: Ctrl+H, Ctrl+[ and Ctrl+M act as the keys.
+  switch (ch) {
+    case KeyChar(kKeyBackspace): return EditAction::Backspace;
+    case KeyChar(kKeyEsc): return EditAction::Escape;
+    case KeyChar(kKeyEnter): return EditAction::Enter;
+    default: return EditAction::Type;
+  }
+}
+
+namespace {
+
+// The steps below, in the order of this file.
+void HandleEditKey(ItemEditor& e, KeyCode key);
+int EditWidth();
+Cell RowCell(int j);
+struct RowSpan {
+  int First;
+  int Last;
+};
+RowSpan FindRowSpan(int i);
+void MarkSpanCell(int i, int j);
+void UnmarkSpanCell(int i, int j);
+void TakeWorkingSpan(ItemEditor& e);
+void ReplaceSpanByBlank(ItemEditor& e);
+void DeleteAtCursor(ItemEditor& e);
+void DeleteBeforeCursor(ItemEditor& e);
+void TypeItemChar(ItemEditor& e, uint8_t ch);
+void StartSpanAtCursor(ItemEditor& e);
+void EndSpanAtCursor(ItemEditor& e);
+void CopySpan(ItemEditor& e, KeyCode key);
+void TakeRowSnapshot(RowSnapshot& s);
+void PutRowSnapshotBack(const RowSnapshot& s);
+void EscapeEdit(ItemEditor& e);
+void EditHotKey();
+void EditMoveKey();
+
+}  // namespace
+
+// ---- The edit ---------------------------------------------------------------
+
+// Snapshot, Command typing, the working span (replaced by the first key with
+// a character of its own), then one key after another until Done.
+void EditItem(ItemEditor& e, KeyCode firstKey) {
+  const MenuBlock& b = Block();
+  // The main loop calls only on an Item row; a row without text columns
+  // (HSize 0 on a screen narrower than the bare frame) has nothing to edit.
+  if (b.YCur < 1 || b.YCur > UsedItems(b) || EditWidth() < 1) {
+    Beep();
+    return;
+  }
+  e.Done = false;
+  e.CopyPending = false;
+  TakeRowSnapshot(e.EntrySnapshot);
+  SetCursorMode(1);
+  const RowSpan span = FindRowSpan(b.YCur);
+  e.SpanFirst = span.First;
+  e.SpanLast = span.Last;
+  // A key with a character of its own replaces the span's contents. A row
+  // without a span cell keeps its text: there is nothing to replace, and
+  // the key acts on the span [1, 1] as every other key does.
+  const uint8_t ch = KeyChar(firstKey);
+  if (ch != kExtendedKeyChar && ch != kGreyKeyChar && span.Last != 0) ReplaceSpanByBlank(e);
+  e.EditColumn = e.SpanFirst;
+  if (e.SpanLast == 0) e.SpanLast = 1;
+
+  KeyCode key = firstKey;
+  for (;;) {
+    HandleEditKey(e, key);
+    CursorToItemColumn(e.EditColumn);
+    if (e.Done) break;
+    key = ReadKey();
+  }
+  SetCursorMode(0);
+}
+
+namespace {
+
+// Reference or Comment typing on; a second press of the same key goes back
+// to Command typing.
+void ToggleTyping(uint8_t colour, uint8_t mode) {
+  SetCursorMode(gTypingColour == colour ? 1 : mode);
+}
+
+// One key of the edit, by the key table.
+void HandleEditKey(ItemEditor& e, KeyCode key) {
+  const int h = EditWidth();
+  int& c = e.EditColumn;
+  switch (EditActionOf(key)) {
+    case EditAction::None:
+      break;
+    case EditAction::Refuse:
+      Beep();
+      break;
+    case EditAction::Right:  // wraps inside the span
+      c = c < e.SpanLast ? c + 1 : e.SpanFirst;
+      break;
+    case EditAction::Left:
+      c = c > e.SpanFirst ? c - 1 : e.SpanLast;
+      break;
+    case EditAction::CtrlRight:  // wraps over the whole text
+      c = c < h ? c + 1 : 1;
+      break;
+    case EditAction::CtrlLeft:
+      c = c > 1 ? c - 1 : h;
+      break;
+    case EditAction::Home:
+      c = e.SpanFirst;
+      break;
+    case EditAction::End:
+      c = e.SpanLast;
+      break;
+    case EditAction::ToggleInsert:
+      Block().Flag ^= kInsert;
+      SetCursorMode(1);
+      break;
+    case EditAction::Delete:
+      DeleteAtCursor(e);
+      break;
+    case EditAction::CommentTyping:
+      ToggleTyping(8, 3);
+      break;
+    case EditAction::ReferenceTyping:
+      ToggleTyping(5, 2);
+      break;
+    case EditAction::SpanStart:
+      StartSpanAtCursor(e);
+      break;
+    case EditAction::SpanEnd:
+      EndSpanAtCursor(e);
+      break;
+    case EditAction::CopySpan:
+      CopySpan(e, key);
+      break;
+    case EditAction::HotKey:
+      EditHotKey();
+      break;
+    case EditAction::MoveKey:
+      EditMoveKey();
+      break;
+    case EditAction::Backspace:
+      DeleteBeforeCursor(e);
+      break;
+    case EditAction::Escape:
+      EscapeEdit(e);
+      break;
+    case EditAction::Enter:
+      e.Done = true;
+      break;
+    case EditAction::Type:
+      TypeItemChar(e, KeyChar(key));
+      break;
+  }
+}
+
+// ---- The row and its span ---------------------------------------------------
+
+// H: the text width the editor works on, HSize kept to the table's 50.
+int EditWidth() { return UsedWidth(Block()); }
+
+// Cell j of the current row.
+Cell RowCell(int j) { return gWindowImage.Get(Block().YCur, j); }
+
+// First and last text columns of row i with bit 15 set; 1 and 0 when none.
+RowSpan FindRowSpan(int i) {
+  const int h = EditWidth();
+  RowSpan span{1, 0};
+  for (int j = 1; j <= h; ++j) {
+    if (gWindowImage.Get(i, j) & 0x8000) {
+      span.First = j;
+      break;
+    }
+  }
+  for (int j = h; j >= 1; --j) {
+    if (gWindowImage.Get(i, j) & 0x8000) {
+      span.Last = j;
+      break;
+    }
+  }
+  return span;
+}
+
+// Cell (i, j) into the span (bit 15); a Comment cell there is 80h, not 88h.
+void MarkSpanCell(int i, int j) {
+  Cell cell = gWindowImage.Get(i, j) | 0x8000;
+  // A Comment cell on the span's dark grey is black (80h), not 88h.
+  if (CellAttr(cell) == 0x88) cell &= 0xF7FF;
+  PutCell(i, j, cell);
+}
+
+// Cell (i, j) out of the span; a black Comment cell is dark grey (08h) again.
+void UnmarkSpanCell(int i, int j) {
+  Cell cell = gWindowImage.Get(i, j) & 0x7FFF;
+  if (CellAttr(cell) == 0x00) cell |= 0x0800;
+  PutCell(i, j, cell);
+}
+
+// F and L from the current row's span, L raised to 1 when 0.
+void TakeWorkingSpan(ItemEditor& e) {
+  const RowSpan span = FindRowSpan(Block().YCur);
+  e.SpanFirst = span.First;
+  e.SpanLast = span.Last == 0 ? 1 : span.Last;
+}
+
+// ---- The first key ----------------------------------------------------------
+
+// The span's contents give way to one blank Command cell at F; the text behind
+// the span moves left to follow it, and L := F.
+void ReplaceSpanByBlank(ItemEditor& e) {
+  const int i = Block().YCur;
+  const int h = EditWidth();
+  const int gap = e.SpanLast - e.SpanFirst;
+  const uint8_t frame = gStartUp.FrameColour;
+  for (int r = e.SpanLast; r <= h; ++r) PutCell(i, r - gap, RowCell(r));
+  for (int r = h - gap + 1; r <= h; ++r) PutCell(i, r, MakeCell(' ', frame));
+  e.SpanLast = e.SpanFirst;
+  PutCurrentRowChar(' ', static_cast<uint8_t>(frame | 0x80), e.SpanFirst);
+}
+
+// ---- Delete and Backspace ---------------------------------------------------
+
+// Columns c..H-1 take their right neighbour; column H becomes a blank
+// Command cell.
+void ShiftRowLeft(int c) {
+  const int i = Block().YCur;
+  const int h = EditWidth();
+  for (int r = c; r <= h - 1; ++r) PutCell(i, r, RowCell(r + 1));
+  PutCell(i, h, MakeCell(' ', gStartUp.FrameColour));
+}
+
+// The span's only cell is blanked, never removed.
+void BlankSpanCell(int c) {
+  PutCurrentRowChar(' ', static_cast<uint8_t>(gStartUp.FrameColour | 0x80), c);
+}
+
+// Delete: the cell under the cursor removed and the row shifted left; the
+// span's only cell is blanked instead.
+void DeleteAtCursor(ItemEditor& e) {
+  int& c = e.EditColumn;
+  int& f = e.SpanFirst;
+  int& l = e.SpanLast;
+  if (f == l && c == f) {
+    BlankSpanCell(c);
+    return;
+  }
+  ShiftRowLeft(c);
+  if (c < f) --f;
+  if (c == l) {
+    // On the span's last column the cursor follows the span's end.
+    --c;
+    --l;
+  }
+  if (c < l) --l;
+}
+
+// Backspace: the cell left of the cursor removed; refused (a bell) at column
+// 1 and at the span's first column.
+void DeleteBeforeCursor(ItemEditor& e) {
+  int& c = e.EditColumn;
+  int& f = e.SpanFirst;
+  int& l = e.SpanLast;
+  if (c <= 1 || c == f) {
+    Beep();
+    return;
+  }
+  --c;
+  if (f == l && c == f) {
+    BlankSpanCell(c);
+    return;
+  }
+  ShiftRowLeft(c);
+  if (c < f) --f;
+  if (c <= l) --l;
+}
+
+// ---- Typing -----------------------------------------------------------------
+
+// ch in TypingColour at the cursor: inserted (the row shifts right, the span
+// grows) or overwriting; a cell in the span stays marked.
+void TypeItemChar(ItemEditor& e, uint8_t ch) {
+  const int i = Block().YCur;
+  const int h = EditWidth();
+  int& c = e.EditColumn;
+  int& f = e.SpanFirst;
+  int& l = e.SpanLast;
+  if (Block().Flag & kInsert) {
+    // The span would be pushed past the last column: nothing, not even a bell.
+    if (c < f && f >= h) return;
+    for (int r = h; r >= c + 1; --r) PutCell(i, r, RowCell(r - 1));
+    PutCurrentRowChar(ch, gTypingColour, c);
+    if (f <= c && c <= l) MarkSpanCell(i, c);
+    if (c < f) ++f;
+    if (c <= l && l < h) ++l;
+    if (c < h) ++c;
+    return;
+  }
+  PutCurrentRowChar(ch, gTypingColour, c);
+  if (f <= c && c <= l) MarkSpanCell(i, c);
+  // On the span's last column the cursor stays: the next character
+  // overwrites the same cell.
+  if (c < h && c != l) ++c;
+}
+
+// ---- The span's bounds ------------------------------------------------------
+
+// Ctrl+Home: the span starts at the cursor; [C, C] when it ended before it.
+void StartSpanAtCursor(ItemEditor& e) {
+  const int i = Block().YCur;
+  const int c = e.EditColumn;
+  const RowSpan span = FindRowSpan(i);
+  if (span.First < c) {
+    for (int j = span.First; j <= c - 1; ++j) UnmarkSpanCell(i, j);
+  } else {
+    for (int j = c; j <= span.First - 1; ++j) MarkSpanCell(i, j);
+  }
+  e.SpanFirst = c;
+  e.SpanLast = span.Last;
+  if (e.SpanLast < e.SpanFirst) {
+    e.SpanLast = e.SpanFirst;
+    MarkSpanCell(i, c);
+  }
+}
+
+// Ctrl+End: the span ends at the cursor; [C, C] when it started after it.
+void EndSpanAtCursor(ItemEditor& e) {
+  const int i = Block().YCur;
+  const int c = e.EditColumn;
+  const RowSpan span = FindRowSpan(i);
+  if (span.Last > c) {
+    for (int j = c + 1; j <= span.Last; ++j) UnmarkSpanCell(i, j);
+  } else {
+    for (int j = span.Last + 1; j <= c; ++j) MarkSpanCell(i, j);
+  }
+  e.SpanLast = c;
+  e.SpanFirst = span.First;
+  if (e.SpanLast < e.SpanFirst) {
+    e.SpanFirst = e.SpanLast;
+    MarkSpanCell(i, c);
+  }
+}
+
+// ---- Span copy --------------------------------------------------------------
+
+// Alt + letter: the span of the Item with that hot key copied in at the
+// cursor, which must stand in the span; inserted or overwriting, cut at H.
+void CopySpan(ItemEditor& e, KeyCode key) {
+  MenuBlock& b = Block();
+  const int i = b.YCur;
+  const int h = EditWidth();
+  int& c = e.EditColumn;
+  uint8_t s = 0;
+  // Only an Item row is a source; the QuitRow's "Q" is never asked for here.
+  if (!FindItemByHotKey(b, AltKeyLetter(key), s) || s < 1 || s > UsedItems(b)) {
+    Beep();
+    return;
+  }
+  if (c < e.SpanFirst || c > e.SpanLast) {
+    Beep();
+    return;
+  }
+  e.CopyPending = true;
+  TakeRowSnapshot(e.CopySnapshot);
+  const RowSpan source = FindRowSpan(s);
+  const int n = source.Last - source.First + 1;  // 0 when the source has no span
+  if (b.Flag & kInsert) {
+    for (int r = h - n; r >= c; --r) PutCell(i, r + n, RowCell(r));
+  }
+  // The source is read whole before any cell is written: when it is this
+  // row, cell-by-cell reading would meet cells the copy has just written
+  // and repeat them. In insert mode it is the row after the shift.
+  Cell cells[kItemChars];
+  for (int k = 0; k < n && k < kItemChars; ++k) cells[k] = gWindowImage.Get(s, source.First + k);
+  int last = c + source.Last - source.First;
+  if (last > h) last = h;
+  for (int r = c; r <= last; ++r) PutCell(i, r, cells[r - c]);
+  c = last;
+  if (c < h) ++c;
+  TakeWorkingSpan(e);
+}
+
+// ---- Snapshots and Esc ------------------------------------------------------
+
+// The current row's text cells, HotKey and MoveKey into s.
+void TakeRowSnapshot(RowSnapshot& s) {
+  const int h = EditWidth();
+  for (int j = 1; j <= h; ++j) s.Text[j - 1] = RowCell(j);
+  s.HotKey = CellChar(RowCell(-1));
+  s.MoveKey = CellChar(RowCell(h + 2));
+}
+
+// s back into the current row, its keys into the row and the block.
+void PutRowSnapshotBack(const RowSnapshot& s) {
+  MenuBlock& b = Block();
+  const int i = b.YCur;
+  const int h = EditWidth();
+  for (int j = 1; j <= h; ++j) PutCell(i, j, s.Text[j - 1]);
+  PutCell(i, -1, MakeCell(s.HotKey, kHotKeyAttr));
+  PutCell(i, h + 2, MakeCell(s.MoveKey, kMoveKeyAttr));
+  HotKey(b, i) = s.HotKey;
+  MoveKey(b, i) = s.MoveKey;
+}
+
+// Esc: undoes the latest span copy; without one it undoes the whole edit,
+// the first key's replacement included, and ends it.
+void EscapeEdit(ItemEditor& e) {
+  if (e.CopyPending) {
+    PutRowSnapshotBack(e.CopySnapshot);
+  } else {
+    PutRowSnapshotBack(e.EntrySnapshot);
+    e.Done = true;
+  }
+  e.CopyPending = false;
+  TakeWorkingSpan(e);
+}
+
+// ---- HotKey and MoveKey -----------------------------------------------------
+
+// The cursor on the key's cell (window column j), one key read: an
+// extended key gives its Alt letter (chr 7 when it has none), the space bar
+// clears the key, anything else is refused.
+void EditKeyCell(int j, uint8_t attr, uint8_t& key) {
+  const int i = Block().YCur;
+  CursorToItemColumn(j);
+  const KeyCode k = ReadKey();
+  if (KeyChar(k) == kExtendedKeyChar) {
+    key = AltKeyLetter(k);
+  } else if (k == kKeySpace) {
+    key = ' ';
+  } else {
+    Beep();
+    return;
+  }
+  PutCell(i, j, MakeCell(key, attr));
+}
+
+// Alt+grey Home: one key read becomes the current Item's HotKey.
+void EditHotKey() { EditKeyCell(-1, kHotKeyAttr, HotKey(Block(), Block().YCur)); }
+
+// Alt+grey End: one key read becomes the current Item's MoveKey.
+void EditMoveKey() { EditKeyCell(EditWidth() + 2, kMoveKeyAttr, MoveKey(Block(), Block().YCur)); }
+
+}  // namespace
