@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/user_config_dir.h"
+
 // ---- The programs ----
 
 // The directory of the running executable (from /proc/self/exe, links
@@ -28,18 +30,9 @@ std::string ProgramBeside(const std::string& dir, const char* name);
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
                           std::vector<std::string>& env, std::string& problem);
 
-// The per-user place where F2 saves the menu when the user has named none:
-// $XDG_CONFIG_HOME/wendix, else ~/.config/wendix. It outlives a reboot and
-// lies in no directory that other users can write. Makes sure the directory
-// exists (created 0700, its parent too when missing) and is safe: a real
-// directory (not a link) owned by this user and writable by nobody else,
-// inside a parent owned by this user (or root) that others cannot write.
-// Returns the directory, or false with one line in `problem`.
-bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
-                          std::string& problem);
-
 // The per-user menu directory <dir>/menu beside the per-user menu.cfg: made
-// and checked as PrepareUserConfigDir does, then seeded with each of
+// and checked as PrepareUserConfigDir does (user_config_dir.h; its path
+// comes back with links resolved), then seeded with each of
 // `seedFiles` from `examples` (when that is not empty) that the directory
 // does not hold yet. A file already there, the user's own, is never
 // replaced, nor is a link at its name followed; a copy appears whole or not

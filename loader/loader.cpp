@@ -58,6 +58,20 @@ void ReportNotFound(char digit, const Text& path) {
   TalkLine(path);
 }
 
+// Opens path for the search. A file the rules of dos_file.h refuse counts as
+// not found, with one Talk line naming it and why.
+bool TryConfiguration(TextFile& f, const Text& path) {
+  FileRefusal why = FileRefusal::kNone;
+  if (OpenTextFile(f, path, &why)) return true;
+  if (why != FileRefusal::kNone) {
+    TalkText(" Not loaded (");
+    TalkText(FileRefusalText(why));
+    TalkText("): ");
+    TalkLine(path);
+  }
+  return false;
+}
+
 // MenuDir + "\" + name, joined as they are.
 Text InMenuDir(const Text& name) {
   Text path = gStartUp.MenuDir;
@@ -71,21 +85,21 @@ Text InMenuDir(const Text& name) {
 bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath) {
   if (a.CfgCount >= 1) {
     triedPath = a.CfgName;
-    if (OpenTextFile(f, triedPath)) return true;
+    if (TryConfiguration(f, triedPath)) return true;
     bool hasDrive = triedPath.Len >= 2 && triedPath.Chars[1] == ':';
     if (!hasDrive) {
       ReportNotFound('1', triedPath);
       triedPath = InMenuDir(triedPath);
-      if (OpenTextFile(f, triedPath)) return true;
+      if (TryConfiguration(f, triedPath)) return true;
       ReportNotFound('2', triedPath);
     }
   }
   ResolveConfigPath();
   triedPath = gStartUp.ConfigPath;
-  if (OpenTextFile(f, triedPath)) return true;
+  if (TryConfiguration(f, triedPath)) return true;
   ReportNotFound('3', triedPath);
   triedPath = InMenuDir(MakeText("standard.cfg"));
-  return OpenTextFile(f, triedPath);
+  return TryConfiguration(f, triedPath);
 }
 
 // ---- Loading a found file ----

@@ -42,9 +42,11 @@ int RunLoader(MenuBlock& b, const KestoArgs& a);
 // ---- Its steps ----
 
 // Tries the named file, the same name in MenuDir, ConfigPath and
-// MenuDir\standard.cfg, in that order, with their Talk messages. MenuDir
-// must be resolved. Leaves the path tried last in triedPath; true when f is
-// open.
+// MenuDir\standard.cfg, in that order, with their Talk messages. A file the
+// file rules refuse (another user's, a link in a directory others can
+// write, no regular file) counts as not found, with a Talk line naming it
+// and why. MenuDir must be resolved. Leaves the path tried last in
+// triedPath; true when f is open.
 bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath);
 
 // A found file: the header, blank keys for Items 1..VSize, the Flag merge

@@ -13,7 +13,8 @@
 // ---- F2 ---------------------------------------------------------------------
 
 // Window hidden, Items written back, the file at ConfigPath replaced safely,
-// window shown again; a file that cannot be written gets two error lines.
+// window shown again; a file that cannot be written gets two error lines,
+// and a third with the reason when the file rules refused it.
 void SaveConfiguration() {
   HideWindow();
   ImageToBlock();
@@ -22,11 +23,17 @@ void SaveConfiguration() {
   FormatConfiguration(Block(), text);
   // The new contents go to a fresh file beside the old one, which takes the
   // old name only when it is complete: a failed save leaves the old file.
-  if (ReplaceFile(gStartUp.ConfigPath, text.Bytes, text.Len) != 0) {
+  FileRefusal why = FileRefusal::kNone;
+  if (ReplaceFile(gStartUp.ConfigPath, text.Bytes, text.Len, &why) != 0) {
     WriteOutputString("   ****  Menu Error  ****\r\n");
     WriteOutputString("  Nemohu otevrit pro zapis soubor: ");
     WriteOutputText(gStartUp.ConfigPath);
     WriteOutputString("\r\n");
+    if (why != FileRefusal::kNone) {
+      WriteOutputString("  Refused: ");
+      WriteOutputString(FileRefusalText(why));
+      WriteOutputString("\r\n");
+    }
   }
   ShowWindow();
 }

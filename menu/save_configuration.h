@@ -29,5 +29,7 @@ void FormatConfiguration(const MenuBlock& b, ConfigText& out);
 
 // F2: window hidden, Items written back, the file at ConfigPath replaced,
 // window shown again. A file that cannot be written draws two error lines
-// on standard output and leaves the old file whole.
+// on standard output (a third names the reason when the file rules refuse
+// it: a link or another user's file where others can write, no regular
+// file, an owner that would change) and leaves the old file whole.
 void SaveConfiguration();

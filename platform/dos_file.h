@@ -1,7 +1,8 @@
-// Files as the system opens them: DOS paths mapped to the host, text files
-// read byte by byte with DOS line ends, records of fixed size, and files
-// replaced safely. Error numbers are DOS codes (2 file not found, 3 path not
-// found, 5 access denied) or 100 (short read) and 101 (short write).
+// Files as the system opens them: DOS paths mapped to the host, the rules
+// for whose files are used, text files read byte by byte with DOS line ends,
+// records of fixed size, and files replaced safely. Error numbers are DOS
+// codes (2 file not found, 3 path not found, 5 access denied) or 100 (short
+// read) and 101 (short write).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,29 @@ std::string MapDosPath(const Text& dosPath);
 // The DOS error number for an errno value of an open or a read.
 int DosErrorFromErrno(int err, int otherwise);
 
+// ---- Whose files are used ----
+//
+// A directory is the user's when it belongs to the user (or to root) and
+// neither its group nor others may write it; any other directory is one
+// that another user can write. A name is followed one step at a time: a
+// symbolic link is followed only when it belongs to the user (or root) and
+// lies in a directory of the user's. In a directory another user can write,
+// only the user's own regular file with no further names is used. Only
+// regular files are read or replaced (standard input aside). Each refusal
+// counts as access denied (5) and is named by one of these.
+enum class FileRefusal : uint8_t {
+  kNone,
+  kLinkInSharedDir,        // a link in a directory another user can write
+  kLinkOfOtherUser,        // a link that another user owns
+  kOtherUsersFile,         // another user's file in a directory others can write
+  kFurtherNames,           // a file with further names (hard links) in such a directory
+  kNotRegular,             // a directory, FIFO, device or socket
+  kOwnerWouldChange,       // the replacement would take the file from its owner
+};
+
+// The refusal as a short phrase for messages; "" for kNone.
+const char* FileRefusalText(FileRefusal why);
+
 // A text file open for reading. A line ends at CR, at CR LF, or at LF alone;
 // Ctrl-Z (1Ah) ends the file. Reads are buffered, and no byte is read twice.
 // The bytes at hand are Bytes[Pos..Len): the buffer, or the caller's memory.
@@ -36,10 +60,11 @@ struct TextFile {
   uint8_t Buf[1 << 16];
 };
 
-// Opens an existing file for reading; an empty name reads standard input.
-// A directory, a name holding a zero byte or any other failure to open
-// counts as failure.
-bool OpenTextFile(TextFile& f, const Text& dosPath);
+// Opens an existing regular file for reading by the rules above; an empty
+// name reads standard input. A name holding a zero byte, a refused file or
+// any other failure to open counts as failure; `why` (when given) names a
+// refusal, else stays kNone. Never waits for a FIFO's writer.
+bool OpenTextFile(TextFile& f, const Text& dosPath, FileRefusal* why = nullptr);
 // Reads the n bytes at `bytes` as a text file (not copied; they must outlive
 // the reading). For the fuzzer, the benchmark and the tests.
 void OpenTextMemory(TextFile& f, const uint8_t* bytes, size_t n);
@@ -59,15 +84,20 @@ size_t ReadLine(TextFile& f, uint8_t* out, size_t max);
 // Skips the rest of the line with its line end.
 void SkipLine(TextFile& f);
 
-// Reads exactly n bytes from the start of an existing file opened for reading
-// and writing (as a DOS record file is). Returns 0 or the DOS error number:
-// the open's error, or 100 when the file is shorter than n.
+// Reads exactly n bytes from the start of an existing regular file opened
+// for reading and writing (as a DOS record file is), by the rules above.
+// Returns 0 or the DOS error number: the open's error (5 for a refusal), or
+// 100 when the file is shorter than n.
 int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n);
 
-// Replaces the file at dosPath with the given bytes: they go to a new file in
-// the same directory, created exclusively (a planted file or link at that
+// Replaces the file at dosPath with the given bytes, by the rules above:
+// only a regular file or a name where nothing is. The bytes go to a new file
+// in the same directory, created exclusively (a planted file or link at that
 // name is never followed), which then takes the old name in one step. A
 // failed or interrupted replacement leaves the old file whole. A symbolic
-// link at dosPath stays: the file it leads to is replaced. Returns 0 or
-// the DOS error number (101 for a short write).
-int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n);
+// link at dosPath that may be followed stays: the file it leads to is
+// replaced. The replacement keeps the old file's mode, owner and group; a
+// group the user may not give is left as the user's, an owner that would
+// change refuses the save. Returns 0 or the DOS error number (101 for a
+// short write); `why` (when given) names a refusal, else stays kNone.
+int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why = nullptr);

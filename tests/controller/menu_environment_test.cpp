@@ -80,7 +80,8 @@ TEST(BuildMenuEnvironment, TheUsersSettingsWin) {
   ASSERT_EQ(std::system(("rm -rf '" + dir + "/wendix'").c_str()), 0);
   ASSERT_EQ(::symlink("/tmp", (dir + "/wendix").c_str()), 0);
   EXPECT_FALSE(BuildMenuEnvironment({config}, self, env, problem));
-  EXPECT_NE(problem.find("not a directory"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("wendix (a link to /tmp) can be written by other users"), std::string::npos)
+      << problem;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The configuration writer, byte for byte, and F2 on the window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -144,6 +145,53 @@ TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
   SaveConfiguration();
   EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + Dir +
                              "\\no-such-dir\\menu.cfg\r\n");
+}
+
+// A save the file rules refuse leaves what is at the name as it was, and a
+// third line after the two says why; the menu goes on.
+TEST_F(SaveFixture, F2RefusedByTheFileRulesSaysWhy) {
+  struct Case {
+    const char* Name;
+    bool NeedsRoot;  // another user's link
+    void (*Plant)(const std::string& dir, const std::string& victim);
+    const char* Reason;
+    mode_t Kind;  // what stays at the name
+  } cases[] = {
+      {"a link another user planted in a sticky directory", true,
+       [](const std::string& dir, const std::string& victim) {
+         ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+         ASSERT_EQ(::symlink(victim.c_str(), (dir + "/menu.cfg").c_str()), 0);
+         ASSERT_EQ(::lchown((dir + "/menu.cfg").c_str(), kTestOther, static_cast<gid_t>(-1)), 0);
+       },
+       "a link in a directory other users can write", S_IFLNK},
+      {"a FIFO", false,
+       [](const std::string& dir, const std::string&) {
+         ASSERT_EQ(::mkfifo((dir + "/menu.cfg").c_str(), 0600), 0);
+       },
+       "not a regular file", S_IFIFO},
+  };
+  const std::string victim = Dir + "/victim.txt";
+  std::ofstream(victim, std::ios::binary) << "precious";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsRoot && !RunningAsRoot()) continue;
+    const std::string dir = Dir + "/case" + std::to_string(++n);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    c.Plant(dir, victim);
+    UseConfigPath(dir + "/menu.cfg");
+    std::vector<Cell> shown = Con.Grid;
+    OutputCapture out(&Con);
+    SaveConfiguration();
+    EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + dir +
+                               "/menu.cfg\r\n  Refused: " + c.Reason + "\r\n");
+    EXPECT_EQ(Con.Grid, shown) << "the window is back";
+    struct stat st;
+    ASSERT_EQ(::lstat((dir + "/menu.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.Kind);
+    EXPECT_EQ(ReadAll(victim), "precious");
+  }
+  if (!RunningAsRoot()) GTEST_SKIP() << "the planted link needs root to act as another user";
 }
 
 }  // namespace

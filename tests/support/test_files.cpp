@@ -1,7 +1,10 @@
 #include "tests/support/test_files.h"
 
+#include <cerrno>
 #include <ftw.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,4 +38,49 @@ std::string ReadAll(const std::string& path) {
 std::string FixturePath(const char* area, const char* name) {
   const char* dir = std::getenv("MENU_FIXTURES");
   return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/" + area + "/" + name;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+std::string RunAsUser(uid_t uid, gid_t gid, const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return std::string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (uid != ::geteuid()) {
+      const gid_t groups[] = {kTestGroup};
+      if (::setgroups(1, groups) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+          ::setresuid(uid, uid, uid) != 0) {
+        ::_exit(125);
+      }
+    }
+    const std::string out = body();
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t w = ::write(pipeFds[1], out.data() + done, out.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (;;) {
+    ssize_t r = ::read(pipeFds[0], buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    out.append(buf, static_cast<size_t>(r));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (pid > 0) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  EXPECT_TRUE(pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the child acting as uid " << uid << " failed";
+  return out;
 }

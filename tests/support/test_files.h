@@ -1,7 +1,9 @@
 // Files for tests: a temporary directory that removes itself, whole-file
-// reads, and the paths of fixtures.
+// reads, the paths of fixtures, and other users to act as.
 #pragma once
+#include <functional>
 #include <string>
+#include <sys/types.h>
 
 // A fresh directory under TMPDIR (or /tmp), removed with all it holds when
 // the object ends. Path is empty when none could be made.
@@ -18,3 +20,18 @@ std::string ReadAll(const std::string& path);
 
 // The path of tests/fixtures/<area>/<name>.
 std::string FixturePath(const char* area, const char* name);
+
+// Users no account has, for files that someone else owns or plants: the user
+// a test acts as (its own group is kTestUser's number), another user, and a
+// group the first user belongs to. Only root can act as them.
+constexpr uid_t kTestUser = 61001;
+constexpr uid_t kTestOther = 61002;
+constexpr gid_t kTestGroup = 61003;
+
+// True when the tests run as root, so that they can act as other users.
+bool RunningAsRoot();
+
+// Runs body in a forked child as uid (with group gid and kTestGroup as its
+// one further group) and returns the bytes body returned; the child stays
+// who it is when uid is the tests' own. Root only for any other uid.
+std::string RunAsUser(uid_t uid, gid_t gid, const std::function<std::string()>& body);
