@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "run_kesto.h"
@@ -180,6 +182,95 @@ TEST_F(KestoTest, FindsTheFileInOrder) {
       EXPECT_EQ(after, c.loaded ? TinyLoaded(initial, c.loaded) : DefaultMenu(initial)) << c.name;
     }
   }
+}
+
+// A menu file another user could have put there is not loaded: a link or
+// another user's file in a directory others can write (here TMP is sticky,
+// as /tmp is, and kesto runs as a second user), and nothing that is not a
+// regular file, which would never end (/dev/zero) or wait for a writer (a
+// FIFO). Each counts as not found, with one more Talk line saying why; the
+// user's own file there is loaded as before.
+TEST_F(KestoTest, LoadsNoFileThatCouldBeTurnedAgainstTheUser) {
+  const std::string menu = root + "/menu";
+  const std::string shared = root + "/shared";
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);  // the second user reaches it
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir((root + "/home").c_str(), 0755), 0);
+  WriteFileBytes(root + "/home/mine.cfg", TinyConfig(66));
+  WriteFileBytes(menu + "/standard.cfg", TinyConfig(44));
+  WriteFileBytes(root + "/cfg/menu.cfg", TinyConfig(33));
+  ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0666), 0);
+  const std::string sharedCfg = shared + "\\menu.cfg";
+  auto err = [](char n, const std::string& path) {
+    return std::string("****  Kesto Error ") + n + "  ****: Nemohu najit soubor: " + path + "\r\n";
+  };
+  auto notLoaded = [](const char* why, const std::string& path) {
+    return std::string(" Not loaded (") + why + "): " + path + "\r\n";
+  };
+  const char* planted = "a link in a directory other users can write";
+  struct Case {
+    const char* name;
+    bool asTestUser;  // needs root
+    void (*plant)(const std::string& shared, const std::string& root);
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int loaded;  // HMargin of the file loaded
+    std::string talk;
+  } cases[] = {
+      {"a link another user planted at ConfigPath", true,
+       [](const std::string& sh, const std::string& r) {
+         ASSERT_EQ(::symlink((r + "/home/mine.cfg").c_str(), (sh + "/menu.cfg").c_str()), 0);
+         ASSERT_EQ(::lchown((sh + "/menu.cfg").c_str(), kTestOther, kTestOther), 0);
+       },
+       {}, {"GRALLO=" + menu, "TMP=" + shared}, 44,
+       kNoMenuCfg + notLoaded(planted, sharedCfg) + err('3', sharedCfg)},
+      {"another user's menu at ConfigPath", true,
+       [](const std::string& sh, const std::string&) {
+         WriteFileBytes(sh + "/menu.cfg", TinyConfig(77));
+         ASSERT_EQ(::chown((sh + "/menu.cfg").c_str(), kTestOther, kTestOther), 0);
+       },
+       {}, {"GRALLO=" + menu, "TMP=" + shared}, 44,
+       kNoMenuCfg + notLoaded("another user's file in a directory other users can write", sharedCfg) +
+           err('3', sharedCfg)},
+      {"the user's own menu at ConfigPath", true,
+       [](const std::string& sh, const std::string&) {
+         WriteFileBytes(sh + "/menu.cfg", TinyConfig(88));
+         ASSERT_EQ(::chown((sh + "/menu.cfg").c_str(), kTestUser, kTestUser), 0);
+       },
+       {}, {"GRALLO=" + menu, "TMP=" + shared}, 88, kNoMenuCfg},
+      {"a device named", false, nullptr, {"&/dev/zero"}, {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"},
+       33, notLoaded("not a regular file", "/dev/zero") + err('1', "/dev/zero") + err('2', menu + "\\/dev/zero")},
+      {"a FIFO without a writer named", false, nullptr, {"&" + root + "/fifo"},
+       {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"}, 33,
+       notLoaded("not a regular file", root + "/fifo") + err('1', root + "/fifo") +
+           err('2', menu + "\\" + root + "/fifo")},
+      {"a directory at ConfigPath", false, nullptr, {}, {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg"}, 44,
+       notLoaded("not a regular file", root + "/cfg") + err('3', root + "/cfg")},
+  };
+  int skipped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.asTestUser && !RunningAsRoot()) {
+      ++skipped;
+      continue;
+    }
+    std::filesystem::remove(shared + "/menu.cfg");
+    if (c.plant != nullptr) c.plant(shared, root);
+    for (bool talk : {true, false}) {
+      KestoRun run;
+      run.args = {"WnDx", "3", "0"};
+      run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+      run.env = c.env;
+      run.asTestUser = c.asTestUser;
+      std::string initial, after;
+      KestoResult r = Run(run, talk, initial, after);
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(r.out, talk ? c.talk : "") << (talk ? "(Talk)" : "");
+      EXPECT_EQ(after, TinyLoaded(initial, c.loaded));
+    }
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need root to act as a second user";
 }
 
 TEST_F(KestoTest, AnEmptyNameReadsStandardInput) {

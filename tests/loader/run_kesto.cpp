@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -74,6 +77,13 @@ KestoResult RunKesto(const KestoRun& run) {
       }
     } else {
       ::close(3);  // whatever the test runner left there
+    }
+    if (run.asTestUser) {
+      const gid_t groups[] = {kTestGroup};
+      if (::setgroups(1, groups) != 0 || ::setresgid(kTestUser, kTestUser, kTestUser) != 0 ||
+          ::setresuid(kTestUser, kTestUser, kTestUser) != 0) {
+        ::_exit(125);
+      }
     }
     if (!run.cwd.empty() && ::chdir(run.cwd.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());

@@ -1,6 +1,7 @@
 // Runs the built kesto as the Controller would: the block file open for
 // reading and writing on descriptor 3, a chosen environment, standard input
-// from bytes or a path, standard output captured from a pipe or a terminal.
+// from bytes or a path, standard output captured from a pipe or a terminal,
+// as the tests' own user or as a second one.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct KestoRun {
   std::string stdinPath;          // a path opened read-only as standard input
   bool terminal = false;          // standard output on a pseudo-terminal
   std::string cwd;                // the child's working directory when not empty
+  bool asTestUser = false;        // run as kTestUser (test_files.h; root only)
 };
 
 struct KestoResult {
