@@ -135,6 +135,21 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
   while (!rest.empty()) {
     std::string name = std::move(rest.back());
     rest.pop_back();
+    if (!rest.empty()) {
+      // A real directory on the way is entered at once. O_NOFOLLOW: a link
+      // there fails with ENOTDIR and is looked at below.
+      const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next >= 0) {
+        ::close(dir);
+        dir = next;
+        continue;
+      }
+      if (errno != ENOTDIR) {
+        const int err = errno;
+        ::close(dir);
+        return DosErrorFromErrno(err, kErrPathNotFound);
+      }
+    }
     struct stat st;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       const int err = errno;
@@ -169,20 +184,16 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
       PushNames(std::string(target, static_cast<size_t>(n)), rest);
       continue;
     }
-    if (rest.empty()) {
-      placed.SharedDir = !UsersOwnDir(dir);
-      placed.Dir = dir;
-      placed.Name = name;
-      placed.Exists = true;
-      placed.St = st;
-      return 0;
+    if (!rest.empty()) {
+      ::close(dir);
+      return kErrPathNotFound;  // not a directory, yet names follow it
     }
-    // O_NOFOLLOW: a link put in place of the directory just looked at fails.
-    const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int err = errno;
-    ::close(dir);
-    if (next < 0) return DosErrorFromErrno(err, kErrPathNotFound);
-    dir = next;
+    placed.SharedDir = !UsersOwnDir(dir);
+    placed.Dir = dir;
+    placed.Name = name;
+    placed.Exists = true;
+    placed.St = st;
+    return 0;
   }
   ::close(dir);
   return kErrPathNotFound;
@@ -218,9 +229,7 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
     fd = -1;
     return kErrAccessDenied;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return 0;
+  return 0;  // O_NONBLOCK changes nothing for a regular file
 }
 
 }  // namespace
