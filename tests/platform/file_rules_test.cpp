@@ -1,7 +1,8 @@
 // Whose files are read and replaced: links and files another user planted
 // where others can write, odd files at the name, and the owner and group a
-// replacement keeps. Each case reads the name as kesto does and replaces it
-// as F2 does, acting as root or as a second user, then looks at the files.
+// replacement keeps. Each case reads the name as kesto and the help screen
+// do and replaces it as F2 does, acting as root or as a second user, then
+// looks at the files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -66,11 +67,13 @@ struct Scene {
   }
 };
 
-// What the acting user saw: the read as kesto opens, then the replacement.
+// What the acting user saw: the read as kesto opens, the record read as the
+// help screen's, then the replacement.
 struct Outcome {
   bool ReadOk;
   FileRefusal ReadWhy;
   char Read[16];  // the first bytes read
+  int RecordErr;
   int WriteErr;
   FileRefusal WriteWhy;
 };
@@ -227,6 +230,8 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
         for (int b = NextByte(f); b >= 0 && n < sizeof o.Read - 1; b = NextByte(f)) o.Read[n++] = static_cast<char>(b);
         CloseTextFile(f);
       }
+      uint8_t record[3];
+      o.RecordErr = ReadRecordFile(MakeText(path.c_str()), record, sizeof record);
       const uint8_t fresh[] = {'n', 'e', 'w'};
       o.WriteErr = ReplaceFile(MakeText(path.c_str()), fresh, 3, &o.WriteWhy);
       return std::string(reinterpret_cast<const char*>(&o), sizeof o);
@@ -238,6 +243,7 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
     EXPECT_EQ(o.ReadOk, c.ReadOk);
     EXPECT_EQ(o.ReadWhy, c.Why);
     EXPECT_STREQ(o.Read, c.Read);
+    EXPECT_EQ(o.RecordErr, c.ReadOk ? 0 : c.Why != kNone ? 5 : 2);
     EXPECT_EQ(o.WriteErr, c.WriteErr);
     // A refused save names the same rule as the refused read, save for the
     // owner that only a replacement would change.
