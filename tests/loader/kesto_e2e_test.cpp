@@ -239,8 +239,10 @@ TEST_F(KestoTest, LoadsNoFileThatCouldBeTurnedAgainstTheUser) {
          ASSERT_EQ(::chown((sh + "/menu.cfg").c_str(), kTestUser, kTestUser), 0);
        },
        {}, {"GRALLO=" + menu, "TMP=" + shared}, 88, kNoMenuCfg},
-      {"a device named", false, nullptr, {"&/dev/zero"}, {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"},
-       33, notLoaded("not a regular file", "/dev/zero") + err('1', "/dev/zero") + err('2', menu + "\\/dev/zero")},
+      {"a device named", false, nullptr, {"&/dev/zero"},
+       {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"}, 33,
+       notLoaded("not a regular file", "/dev/zero") + err('1', "/dev/zero") +
+           err('2', menu + "\\/dev/zero")},
       {"a FIFO without a writer named", false, nullptr, {"&" + root + "/fifo"},
        {"GRALLO=" + menu, "MENUCFG=" + root + "/cfg/menu.cfg"}, 33,
        notLoaded("not a regular file", root + "/fifo") + err('1', root + "/fifo") +

@@ -227,7 +227,9 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
       o.ReadOk = OpenTextFile(f, MakeText(path.c_str()), &o.ReadWhy);
       if (o.ReadOk) {
         size_t n = 0;
-        for (int b = NextByte(f); b >= 0 && n < sizeof o.Read - 1; b = NextByte(f)) o.Read[n++] = static_cast<char>(b);
+        for (int b = NextByte(f); b >= 0 && n < sizeof o.Read - 1; b = NextByte(f)) {
+          o.Read[n++] = static_cast<char>(b);
+        }
         CloseTextFile(f);
       }
       uint8_t record[3];
