@@ -159,6 +159,15 @@ Cell TerminalConsole::GetCell(int row, int col) const {
 
 void TerminalConsole::SetCell(int row, int col, Cell cell) { PutScreenCell(Screen, row, col, cell); }
 
+bool TerminalConsole::CellIsOriginal(int row, int col) const {
+  if (row < 0 || row >= Screen.Rows || col < 0 || col >= Screen.Cols) return false;
+  return ShowsOriginal(Screen, static_cast<size_t>(row) * Screen.Cols + col);
+}
+
+void TerminalConsole::RestoreCell(int row, int col, Cell cell, bool original) {
+  RestoreScreenCell(Screen, row, col, cell, original);
+}
+
 void TerminalConsole::ScrollUp(uint8_t attr) {
   if (Restored) {
     // Closed: the grid still works, the terminal is left alone.
@@ -183,7 +192,7 @@ void TerminalConsole::SetCursorShape(uint16_t shape) { Screen.Shape = shape; }
 uint8_t TerminalConsole::LastRowAttr() const {
   int bottom = Screen.Rows - 1;
   // The hand-over's colour holds while the bottom row's first cell is as it came.
-  if (HasStart && MatchesOriginal(Screen, static_cast<size_t>(bottom) * Screen.Cols)) return StartLastRowAttr;
+  if (HasStart && ShowsOriginal(Screen, static_cast<size_t>(bottom) * Screen.Cols)) return StartLastRowAttr;
   return CellAttr(GetCell(bottom, 0));
 }
 

@@ -76,8 +76,8 @@ class TerminalConsole : public Console {
   // start: the starting screen handed over by the Controller (the size, the
   // cursor, the colour for rows scrolled in at the bottom, and every cell
   // both in its CP895/PC form, which the menu reads, and in its original
-  // form, which is redrawn exactly while the cell holds its starting
-  // value); copied here. nullptr: a blank grid of the terminal's size.
+  // form, which is redrawn exactly when the cell is put back as it was
+  // saved); copied here. nullptr: a blank grid of the terminal's size.
   TerminalConsole(const TerminalOptions& options, const ScreenHandover* start);
   ~TerminalConsole() override;
 
@@ -94,6 +94,8 @@ class TerminalConsole : public Console {
   void Bell() override;
   uint8_t LastRowAttr() const override;
   bool TakeStartCursor(uint16_t& provisional, uint16_t& reported) override;
+  bool CellIsOriginal(int row, int col) const override;
+  void RestoreCell(int row, int col, Cell cell, bool original) override;
 
   // Sends every pending change in one write().
   void Flush();
