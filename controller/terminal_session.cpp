@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,7 @@
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_console.h"
 #include "terminal/terminal_renderer.h"
 
 namespace {
@@ -229,6 +231,11 @@ void TerminalSession::PutBackMenuScreen() {
                          ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
                          : "\x1b[m";
   out.insert(out.end(), tail, tail + std::strlen(tail));
+  // The menu may have changed the cursor colour and could not put it back.
+  TerminfoDrawing entry;
+  std::string colourSet, colourReset;
+  if (LoadTerminfoDrawing(std::getenv("TERM"), entry)) CursorColourBytes(entry, colourSet, colourReset);
+  out.insert(out.end(), colourReset.begin(), colourReset.end());
   WriteAll(OutFd, out.data(), out.size());
   Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());
 }

@@ -205,7 +205,7 @@ void MoveTo(TerminalScreen& s, int row, int col, std::vector<uint8_t>& out) {
     for (int c = s.TermCol; c < col && ok && gap.size() < move.size(); ++c) {
       size_t i = Index(s, row, c);
       ok = s.ShownState[i] == kShownCell && s.Shown[i] == s.Cells[i] &&
-           PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour) == s.Pen;
+           PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256) == s.Pen;
       if (ok) PutGlyph(CellChar(s.Cells[i]), gap);
     }
     if (ok && gap.size() < move.size()) move = gap;
@@ -256,7 +256,7 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
           s.ShownState[i + 1] = kShownOriginal;
         }
       } else {
-        PutPen(s, PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour), out);
+        PutPen(s, PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256), out);
         PutGlyph(CellChar(s.Cells[i]), out);
       }
       s.Shown[i] = s.Cells[i];
@@ -304,7 +304,7 @@ bool TerminalTrueColour() {
   return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
-CellPen PenOfAttr(uint8_t attr, bool trueColour) {
+CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x0F;  // bit 7: bright background, never blink
   auto colour = [&](uint8_t pc) {
@@ -324,6 +324,7 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour) {
   CellPen pen;
   pen.Fg = colour(fg);
   pen.Bg = colour(bg);
+  if (colours256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
   return pen;
 }
 

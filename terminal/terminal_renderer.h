@@ -15,8 +15,11 @@
 // "24bit"): then the PC colours go out as the exact VGA palette.
 bool TerminalTrueColour();
 
-// The pen of a PC attribute in 16-colour or truecolor mode.
-CellPen PenOfAttr(uint8_t attr, bool trueColour);
+// The pen of a PC attribute in 16-colour or truecolor mode. colours256: the
+// terminal has 256 colours, so a dark grey background (the span's) goes out
+// as xterm's colour 240 (#585858, next to the PC's #555555), not as the
+// 16-colour palette's bright black.
+CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
 
 // DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's default;
 // -1 when the shape hides the cursor.
@@ -47,6 +50,7 @@ struct TerminalScreen {
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside
+  bool Colours256 = false;                   // PenOfAttr's colours256
 };
 
 enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };

@@ -280,6 +280,35 @@ TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
   }
 }
 
+// With 256 colours the span's dark grey background is the PC's #555555
+// (xterm's 240, #585858), on which green stays readable; 16-colour mode and
+// every other colour keep their numbers, and truecolor its exact palette.
+TEST(Renderer, SpanGreyIsThePcDarkGreyWhereThereAre256Colours) {
+  struct Case {
+    bool Colours256;
+    uint8_t Attr;
+    uint8_t FgIndex, BgIndex;
+  } cases[] = {
+      {true, 0x82, 2, kXtermDarkGrey},  // Command in the span: green on dark grey
+      {true, 0x85, 5, kXtermDarkGrey},  // Reference in the span
+      {true, 0x08, 8, 0},               // Comment: dark grey text keeps colour 8
+      {true, 0x9F, 15, 12},             // other bright backgrounds keep theirs
+      {false, 0x82, 2, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << (c.Colours256 ? " 256" : " 16"));
+    Rig rig(2, 4, false);
+    rig.Con->ScreenState().Colours256 = c.Colours256;
+    rig.Con->SetCell(0, 1, MakeCell('x', c.Attr));
+    rig.Flush();
+    VTermScreenCell vc = rig.Vt.CellAt(0, 1);
+    EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(c.FgIndex));
+    EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(c.BgIndex));
+  }
+  EXPECT_EQ(PenOfAttr(0x82, true, true), PenOfAttr(0x82, true, false));
+  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, true)}), 0x82);
+}
+
 TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
   Rig rig(25, 80, false);
   UseConsole(*rig.Con);
