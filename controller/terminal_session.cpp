@@ -12,6 +12,7 @@
 
 #include "controller/controller_signals.h"
 #include "controller/environment_list.h"
+#include "controller/tmux_seed.h"
 #include "platform/pty_outer_terminal.h"
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
@@ -69,8 +70,13 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
     SetOuterRestore(InFd, OuterSaved, "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
-  if (::isatty(OutFd)) ClearOuterScreen(outerRows);
+  // Inside tmux the copy starts as the pane shows; elsewhere blank, with
+  // the user's screen pushed into the scrollback to match.
+  std::string seed;
+  const bool seeded = ::isatty(OutFd) && ReadTmuxPane(OutFd, Rows, Cols, seed);
+  if (::isatty(OutFd) && !seeded) ClearOuterScreen(outerRows);
   Copy.Start(Rows, Cols);
+  if (seeded) Copy.Feed(seed.data(), seed.size());
   return true;
 }
 
