@@ -18,12 +18,12 @@ TEST(TmuxSeed, PaneFactsAreReadOnlyWhenWhole) {
   } cases[] = {
       {"80 25 7 24 1 0 /dev/pts/3\n", true, 80, 25, 7, 24, true, false},
       {"132 50 0 0 0 1 /dev/pts/12", true, 132, 50, 0, 0, false, true},
-      {"80 25 80 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},   // the cursor outside
+      {"80 25 80 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},  // the cursor outside
       {"80 25 0 25 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},
-      {"256 25 0 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},   // wider than a grid can be
+      {"256 25 0 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},  // wider than a grid can be
       {"0 25 0 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},
-      {"80 25 0 0 1 0 ", false, 0, 0, 0, 0, false, false},              // no terminal
-      {"80 25 0 0 1 /dev/pts/3", false, 0, 0, 0, 0, false, false},      // a field missing
+      {"80 25 0 0 1 0 ", false, 0, 0, 0, 0, false, false},  // no terminal
+      {"80 25 0 0 1 /dev/pts/3", false, 0, 0, 0, 0, false, false},  // a field missing
       {"80x25 0 0 1 0 /dev/pts/3", false, 0, 0, 0, 0, false, false},
       {"", false, 0, 0, 0, 0, false, false},
   };
