@@ -68,9 +68,14 @@ pid_t SpawnChild(const ChildLaunch& launch) {
   std::vector<char*> shellArgv = Pointers(shellArgs);
   const bool shellFallback = launch.SearchPath && !program.empty();
   std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  const bool toOutput = launch.OutputFd >= 0 && launch.TerminalFd < 0;
+  int devNull = toOutput ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
 
   pid_t pid = ::fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    if (devNull >= 0) ::close(devNull);
+    return pid;
+  }
 
   // The child: async-signal-safe calls only from here on.
   sigset_t none;
@@ -89,6 +94,13 @@ pid_t SpawnChild(const ChildLaunch& launch) {
       } else {
         ::dup2(launch.TerminalFd, fd);
       }
+    }
+  }
+  if (toOutput) {
+    ::dup2(launch.OutputFd, 1);
+    if (devNull >= 0) {
+      ::dup2(devNull, 0);
+      ::dup2(devNull, 2);
     }
   }
   for (int fd : launch.InheritFds) ::fcntl(fd, F_SETFD, 0);

@@ -13,6 +13,8 @@ struct ChildLaunch {
   std::vector<int> InheritFds;     // descriptors the child keeps (all others close on exec)
   int TerminalFd = -1;             // >= 0: a new session with this terminal as its
                                    // controlling terminal and as fds 0, 1, 2
+  int OutputFd = -1;               // >= 0 (without TerminalFd): fd 1, and fds 0 and 2
+                                   // on /dev/null, for a program whose output is read
 };
 
 // The file a launch runs: Args[0] itself, or for SearchPath a name without

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,10 +12,12 @@
 
 #include "controller/controller_signals.h"
 #include "controller/environment_list.h"
+#include "controller/tmux_seed.h"
 #include "platform/pty_outer_terminal.h"
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_console.h"
 #include "terminal/terminal_renderer.h"
 
 namespace {
@@ -67,8 +70,13 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
     SetOuterRestore(InFd, OuterSaved, "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
-  if (::isatty(OutFd)) ClearOuterScreen(outerRows);
+  // Inside tmux the copy starts as the pane shows; elsewhere blank, with
+  // the user's screen pushed into the scrollback to match.
+  std::string seed;
+  const bool seeded = ::isatty(OutFd) && ReadTmuxPane(OutFd, Rows, Cols, seed);
+  if (::isatty(OutFd) && !seeded) ClearOuterScreen(outerRows);
   Copy.Start(Rows, Cols);
+  if (seeded) Copy.Feed(seed.data(), seed.size());
   return true;
 }
 
@@ -229,6 +237,11 @@ void TerminalSession::PutBackMenuScreen() {
                          ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
                          : "\x1b[m";
   out.insert(out.end(), tail, tail + std::strlen(tail));
+  // The menu may have changed the cursor colour and could not put it back.
+  TerminfoDrawing entry;
+  std::string colourSet, colourReset;
+  if (LoadTerminfoDrawing(std::getenv("TERM"), entry)) CursorColourBytes(entry, colourSet, colourReset);
+  out.insert(out.end(), colourReset.begin(), colourReset.end());
   WriteAll(OutFd, out.data(), out.size());
   Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());
 }

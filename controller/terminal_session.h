@@ -23,7 +23,8 @@ class TerminalSession : public ChildSession {
  public:
   ~TerminalSession() override;
   // Opens the pseudo-terminal at the size of the user's terminal (else 25 x
-  // 80), makes the user's terminal raw and starts the copy. Unless the
+  // 80), makes the user's terminal raw and starts the copy. Inside tmux
+  // the copy starts as the pane shows (tmux_seed.h); elsewhere, unless the
   // user's cursor reports itself at the top left, the user's screen is
   // pushed into the terminal's scrollback first, so that it is blank like
   // the copy. False when no pseudo-terminal or no hand-over memfd

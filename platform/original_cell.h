@@ -35,6 +35,11 @@ inline constexpr uint32_t kPcPalette[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The nearest of xterm's 256 colours to the PC's dark grey (#555555):
+// 240, #585858. The 16-colour palettes make their colour 8 (bright black) a
+// light grey (#7F7F7F in xterm's), on which green text is hard to read.
+constexpr uint8_t kXtermDarkGrey = 240;
+
 // PC colour number to ANSI colour number (PC 1 blue is ANSI 4, PC 3 cyan is
 // ANSI 6, PC 4 red is ANSI 1, PC 6 brown is ANSI 3; the bright half keeps
 // the order). The map is its own inverse, so it also takes ANSI to PC.

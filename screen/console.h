@@ -64,4 +64,21 @@ class Console {
     (void)reported;
     return false;
   }
+
+  // A cell's form, for the callers that save cells to put them back: true
+  // while it shows the screen the console started with as the terminal
+  // showed it (never drawn since, or put back so). A console without such
+  // forms answers false.
+  virtual bool CellIsOriginal(int row, int col) const {
+    (void)row;
+    (void)col;
+    return false;
+  }
+  // Puts back a cell saved earlier with its form: `original`, and the cell
+  // shows its starting form again where `cell` is its starting value;
+  // otherwise as SetCell. A write of SetCell is always a drawing.
+  virtual void RestoreCell(int row, int col, Cell cell, bool original) {
+    (void)original;
+    SetCell(row, col, cell);
+  }
 };

@@ -77,10 +77,16 @@ void LineFeed() {
     return;
   }
   Cell first = ScreenCell(bottom, 0);
-  SetScreenCell(bottom, 0, MakeCell(CellChar(first), gScreenInfo.LastRowAttr));
+  bool original = ScreenCellOriginal(bottom, 0);
+  // The scroll blanks the new row in this cell's attribute; a cell that has
+  // it already is left as it is, not drawn again.
+  if (CellAttr(first) != gScreenInfo.LastRowAttr) {
+    SetScreenCell(bottom, 0, MakeCell(CellChar(first), gScreenInfo.LastRowAttr));
+  }
   WriteText(lf, gScreenInfo.LastRowAttr, pos);
   Cell moved = ScreenCell(bottom - 1, 0);
-  SetScreenCell(bottom - 1, 0, MakeCell(CellChar(moved), CellAttr(first)));
+  // The cell that moved up gets its colour back, and with it the form it had.
+  RestoreScreenCell(bottom - 1, 0, MakeCell(CellChar(moved), CellAttr(first)), original);
 }
 
 void Beep() {
@@ -94,6 +100,7 @@ void SaveScreen(ScreenImage& image) {
       Cell cell = gConsole->GetCell(r, c);
       image.Bytes[r * 160 + c * 2] = CellChar(cell);
       image.Bytes[r * 160 + c * 2 + 1] = CellAttr(cell);
+      image.Original[r * kImageCols + c] = gConsole->CellIsOriginal(r, c) ? 1 : 0;
     }
   }
 }
@@ -101,9 +108,14 @@ void SaveScreen(ScreenImage& image) {
 void RestoreScreen(const ScreenImage& image) {
   for (int r = 0; r < kImageRows; ++r) {
     for (int c = 0; c < kImageCols; ++c) {
-      gConsole->SetCell(r, c, MakeCell(image.Bytes[r * 160 + c * 2], image.Bytes[r * 160 + c * 2 + 1]));
+      gConsole->RestoreCell(r, c, MakeCell(image.Bytes[r * 160 + c * 2], image.Bytes[r * 160 + c * 2 + 1]),
+                            image.Original[r * kImageCols + c] != 0);
     }
   }
+}
+
+void ForgetOriginals(ScreenImage& image) {
+  for (uint8_t& o : image.Original) o = 0;
 }
 
 uint8_t AltKeyLetter(KeyCode key) {
@@ -114,5 +126,11 @@ uint8_t AltKeyLetter(KeyCode key) {
 Cell ScreenCell(int row, int col) { return gConsole->GetCell(row, col); }
 
 void SetScreenCell(int row, int col, Cell cell) { gConsole->SetCell(row, col, cell); }
+
+bool ScreenCellOriginal(int row, int col) { return gConsole->CellIsOriginal(row, col); }
+
+void RestoreScreenCell(int row, int col, Cell cell, bool original) {
+  gConsole->RestoreCell(row, col, cell, original);
+}
 
 void WriteTeletype(const uint8_t* bytes, size_t n) { TeletypeBytes(*gConsole, bytes, n, -1); }

@@ -19,12 +19,16 @@ struct ScreenInfo {
   uint16_t SavedCursorShape = 0;
 };
 
-// One 80 x 25 text screen: 25 rows of 80 cells, character byte first.
+// One 80 x 25 text screen: 25 rows of 80 cells, character byte first (the
+// 4000 bytes of Bytes). Original marks the cells that SaveScreen found in
+// their original form, so that RestoreScreen gives them back as the
+// terminal showed them; an image filled otherwise has none.
 constexpr int kImageRows = 25;
 constexpr int kImageCols = 80;
 constexpr size_t kScreenImageSize = 4000;
 struct ScreenImage {
   uint8_t Bytes[kScreenImageSize];
+  uint8_t Original[kImageRows * kImageCols] = {};
 };
 
 extern ScreenInfo gScreenInfo;
@@ -42,13 +46,18 @@ void WriteCell(uint8_t ch, uint8_t attr);    // at the cursor, which stays
 void WriteText(const Text& text, uint8_t attr, uint16_t pos);
 void LineFeed();
 void Beep();                                 // chr 7 to standard output
-void SaveScreen(ScreenImage& image);
-void RestoreScreen(const ScreenImage& image);
+void SaveScreen(ScreenImage& image);           // the cells and their forms
+void RestoreScreen(const ScreenImage& image);  // drawn, or put back where saved so
+void ForgetOriginals(ScreenImage& image);      // every cell of the image a drawn one
 uint8_t AltKeyLetter(KeyCode key);
 
 // Direct cells of the active page.
 Cell ScreenCell(int row, int col);
 void SetScreenCell(int row, int col, Cell cell);
+// A cell's form for a caller that saves it (Console::CellIsOriginal), and the
+// cell put back with the form it was saved with (Console::RestoreCell).
+bool ScreenCellOriginal(int row, int col);
+void RestoreScreenCell(int row, int col, Cell cell, bool original);
 
 // Standard-output bytes as DOS console output shows them: at the cursor, in
 // the attribute the cell already has, with CR, LF, BS and BEL acting as on a

@@ -93,6 +93,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   Screen.VisibleCols = known ? termCols : cols;
 
   InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
+  Screen.Colours256 = Options.Colours256;
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
 
   if (start != nullptr) {
@@ -159,6 +160,15 @@ Cell TerminalConsole::GetCell(int row, int col) const {
 
 void TerminalConsole::SetCell(int row, int col, Cell cell) { PutScreenCell(Screen, row, col, cell); }
 
+bool TerminalConsole::CellIsOriginal(int row, int col) const {
+  if (row < 0 || row >= Screen.Rows || col < 0 || col >= Screen.Cols) return false;
+  return ShowsOriginal(Screen, static_cast<size_t>(row) * Screen.Cols + col);
+}
+
+void TerminalConsole::RestoreCell(int row, int col, Cell cell, bool original) {
+  RestoreScreenCell(Screen, row, col, cell, original);
+}
+
 void TerminalConsole::ScrollUp(uint8_t attr) {
   if (Restored) {
     // Closed: the grid still works, the terminal is left alone.
@@ -183,7 +193,7 @@ void TerminalConsole::SetCursorShape(uint16_t shape) { Screen.Shape = shape; }
 uint8_t TerminalConsole::LastRowAttr() const {
   int bottom = Screen.Rows - 1;
   // The hand-over's colour holds while the bottom row's first cell is as it came.
-  if (HasStart && MatchesOriginal(Screen, static_cast<size_t>(bottom) * Screen.Cols)) return StartLastRowAttr;
+  if (HasStart && ShowsOriginal(Screen, static_cast<size_t>(bottom) * Screen.Cols)) return StartLastRowAttr;
   return CellAttr(GetCell(bottom, 0));
 }
 
@@ -204,6 +214,13 @@ void TerminalConsole::FlushWith(const char* tail) {
     CheckSize();
   }
   RenderChanges(Screen, Output);
+  if (Screen.ShownVisible && !CursorColourOn && !Closing && !Options.CursorColourSet.empty()) {
+    // The cursor shows for the first time: in a colour seen on the window's
+    // black, the terminal's own put back at the end.
+    Output.insert(Output.end(), Options.CursorColourSet.begin(), Options.CursorColourSet.end());
+    CursorColourOn = true;
+    PrepareRestoreString();
+  }
   if (tail != nullptr) Output.insert(Output.end(), tail, tail + std::strlen(tail));
   if (!Output.empty()) WriteAll(Options.OutFd, Output.data(), Output.size());
   Output.clear();
@@ -322,6 +339,7 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[0 q");     // DECSCUSR: the terminal's own cursor style
   put("\x1b[?25h");    // DECTCEM: cursor shown
   if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
+  if (CursorColourOn) put(Options.CursorColourReset.c_str());  // OSC 112: the terminal's cursor colour
   if (this == gTerminal) {
     // The fatal signals wait while the handler's copy changes: it writes the
     // old string or the new one, never a mix of the two.
@@ -362,6 +380,7 @@ void TerminalConsole::AwaitAnswers(int timeoutMs) {
 
 void TerminalConsole::Restore() {
   if (Restored) return;
+  Closing = true;
   Flush();
   Restored = true;
   if (Options.InFd >= 0) AwaitAnswers(200);
@@ -375,6 +394,37 @@ void TerminalConsole::Restore() {
   }
 }
 
+namespace {
+
+// Whether a terminfo string can go to the terminal as it stands: short, and
+// no control character but ESC and BEL.
+bool PlainSequence(const std::string& s) {
+  if (s.empty() || s.size() > 24) return false;
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != 0x1B && c != 0x07) || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CursorColourBytes(const TerminfoDrawing& entry, std::string& set, std::string& reset) {
+  set.clear();
+  reset.clear();
+  static const char kParameter[] = "%p1%s";
+  size_t at = entry.SetCursorColour.find(kParameter);
+  if (at == std::string::npos) return;
+  std::string s = entry.SetCursorColour;
+  s.replace(at, sizeof kParameter - 1, "rgb:ff/ff/ff");  // white
+  if (!PlainSequence(s) || s.find('%') != std::string::npos || !PlainSequence(entry.ResetCursorColour) ||
+      entry.ResetCursorColour.find('%') != std::string::npos) {
+    return;
+  }
+  set = s;
+  reset = entry.ResetCursorColour;
+}
+
 Console* OpenTerminalConsole(const ScreenHandover* start) {
   if (gTerminal != nullptr) return gTerminal;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -386,6 +436,11 @@ Console* OpenTerminalConsole(const ScreenHandover* start) {
   options.OutFd = fd;
   options.TrueColour = TerminalTrueColour();
   options.TermName = std::getenv("TERM");
+  TerminfoDrawing entry;
+  if (LoadTerminfoDrawing(options.TermName, entry)) {
+    options.Colours256 = entry.Colours >= 256;
+    CursorColourBytes(entry, options.CursorColourSet, options.CursorColourReset);
+  }
 
   gSignalFd = fd;
   gTerminal = new TerminalConsole(options, start);

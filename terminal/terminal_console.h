@@ -43,15 +43,28 @@
 // background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
 // blue is ANSI 4, PC 4 red is ANSI 1, ...). With COLORTERM saying truecolor
 // or 24bit the exact VGA palette goes out as 24-bit SGR; otherwise the 16
-// ANSI colours (SGR 30-37, 90-97, 40-47, 100-107).
+// ANSI colours (SGR 30-37, 90-97, 40-47, 100-107), but where the terminfo
+// entry gives 256 colours or more the dark grey background (the span's) as
+// xterm's colour 240, the PC's #555555 rather than a light bright black.
+// Every cell the program draws goes out in its colours; only cells never
+// drawn, or put back as they were saved (RestoreCell), show their original
+// form.
+//
+// Cursor colour: where the terminfo entry can set it and put it back (Cs,
+// Cr: OSC 12 and OSC 112), the first time the cursor shows (the editors) it
+// becomes white, so that it shows on the window's black whatever the
+// terminal's default foreground; the terminal's own comes back on every way
+// out, with the rest of the restore string (fatal signals included).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen_handover.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
+#include "terminal/terminfo_keys.h"
 #include "screen/console.h"
 
 // The shape the console starts with: the user's own cursor (see above).
@@ -69,15 +82,24 @@ struct TerminalOptions {
   int EscWaitMs = kEscWaitMs;          // a lone ESC is Esc after this long
   int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
   int Cols = 0;                        // 0: the terminal's size, else 80
+  bool Colours256 = false;             // 256 colours: the dark grey background as xterm's 240
+  std::string CursorColourSet;         // sets a cursor colour seen on black (OSC 12), empty: none
+  std::string CursorColourReset;       // puts the terminal's own cursor colour back (OSC 112)
 };
+
+// The bytes that make the cursor white and that put the terminal's own
+// cursor colour back, from the entry's Cs and Cr; both empty unless the
+// entry has both in a known form (Cs with its one string parameter %p1%s;
+// short; printable but for ESC and BEL).
+void CursorColourBytes(const TerminfoDrawing& entry, std::string& set, std::string& reset);
 
 class TerminalConsole : public Console {
  public:
   // start: the starting screen handed over by the Controller (the size, the
   // cursor, the colour for rows scrolled in at the bottom, and every cell
   // both in its CP895/PC form, which the menu reads, and in its original
-  // form, which is redrawn exactly while the cell holds its starting
-  // value); copied here. nullptr: a blank grid of the terminal's size.
+  // form, which is redrawn exactly when the cell is put back as it was
+  // saved); copied here. nullptr: a blank grid of the terminal's size.
   TerminalConsole(const TerminalOptions& options, const ScreenHandover* start);
   ~TerminalConsole() override;
 
@@ -94,6 +116,8 @@ class TerminalConsole : public Console {
   void Bell() override;
   uint8_t LastRowAttr() const override;
   bool TakeStartCursor(uint16_t& provisional, uint16_t& reported) override;
+  bool CellIsOriginal(int row, int col) const override;
+  void RestoreCell(int row, int col, Cell cell, bool original) override;
 
   // Sends every pending change in one write().
   void Flush();
@@ -134,6 +158,8 @@ class TerminalConsole : public Console {
   uint16_t ReportedCursor = 0;
   bool StartCursorTaken = false;
   bool Restored = false;
+  bool Closing = false;                // the last flush: no cursor colour set any more
+  bool CursorColourOn = false;         // CursorColourSet sent, the reset in the restore string
   bool HasStart = false;
   uint8_t StartLastRowAttr = 0x07;
   long LastInputMs = 0;                // when the last input byte arrived

@@ -58,15 +58,15 @@ bool IsContinuation(const OriginalCell& o) { return o.Width == 0; }
 bool WantsOriginal(const TerminalScreen& s, int row, int col) {
   if (s.Originals.empty()) return false;
   size_t i = Index(s, row, col);
-  if (!MatchesOriginal(s, i)) return false;
+  if (!ShowsOriginal(s, i)) return false;
   const OriginalCell& o = s.Originals[i];
   if (IsContinuation(o)) {
     return col > 0 && s.Originals[i - 1].Width == 2 && !IsContinuation(s.Originals[i - 1]) &&
-           MatchesOriginal(s, i - 1) && col < s.VisibleCols;
+           ShowsOriginal(s, i - 1) && col < s.VisibleCols;
   }
   if (o.Width == 2) {
     return col + 1 < s.Cols && col + 1 < s.VisibleCols && IsContinuation(s.Originals[i + 1]) &&
-           MatchesOriginal(s, i + 1);
+           ShowsOriginal(s, i + 1);
   }
   return true;
 }
@@ -205,7 +205,7 @@ void MoveTo(TerminalScreen& s, int row, int col, std::vector<uint8_t>& out) {
     for (int c = s.TermCol; c < col && ok && gap.size() < move.size(); ++c) {
       size_t i = Index(s, row, c);
       ok = s.ShownState[i] == kShownCell && s.Shown[i] == s.Cells[i] &&
-           PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour) == s.Pen;
+           PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256) == s.Pen;
       if (ok) PutGlyph(CellChar(s.Cells[i]), gap);
     }
     if (ok && gap.size() < move.size()) move = gap;
@@ -256,7 +256,7 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
           s.ShownState[i + 1] = kShownOriginal;
         }
       } else {
-        PutPen(s, PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour), out);
+        PutPen(s, PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256), out);
         PutGlyph(CellChar(s.Cells[i]), out);
       }
       s.Shown[i] = s.Cells[i];
@@ -295,8 +295,8 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-bool MatchesOriginal(const TerminalScreen& s, size_t i) {
-  return s.HasOriginal[i] && s.Cells[i] == s.StartCells[i];
+bool ShowsOriginal(const TerminalScreen& s, size_t i) {
+  return s.IsOriginal[i] && s.Cells[i] == s.StartCells[i];
 }
 
 bool TerminalTrueColour() {
@@ -304,7 +304,7 @@ bool TerminalTrueColour() {
   return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
-CellPen PenOfAttr(uint8_t attr, bool trueColour) {
+CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x0F;  // bit 7: bright background, never blink
   auto colour = [&](uint8_t pc) {
@@ -324,6 +324,7 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour) {
   CellPen pen;
   pen.Fg = colour(fg);
   pen.Bg = colour(bg);
+  if (colours256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
   return pen;
 }
 
@@ -361,7 +362,7 @@ void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, 
   s.DirtyTo.assign(s.Rows, -1);
   if (s.VisibleRows <= 0) s.VisibleRows = s.Rows;
   if (s.VisibleCols <= 0) s.VisibleCols = s.Cols;
-  s.HasOriginal.assign(n, 1);
+  s.IsOriginal.assign(n, 1);
   if (start != nullptr && start->Rows == s.Rows && start->Cols == s.Cols && start->Video != nullptr &&
       start->Originals != nullptr) {
     s.Originals.assign(start->Originals, start->Originals + n);
@@ -379,10 +380,18 @@ void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, 
 }
 
 void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell) {
+  RestoreScreenCell(s, row, col, cell, false);
+}
+
+void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original) {
   if (row < 0 || row >= s.Rows || col < 0 || col >= s.Cols) return;
   size_t i = Index(s, row, col);
-  if (s.Cells[i] == cell) return;
+  // A blank in 07h drawn over a blank that came in the terminal's own
+  // colours is a change too: on a light terminal the two look apart.
+  uint8_t form = original && cell == s.StartCells[i] ? 1 : 0;
+  if (s.Cells[i] == cell && s.IsOriginal[i] == form) return;
   s.Cells[i] = cell;
+  s.IsOriginal[i] = form;
   // A neighbour may be half of a wide original glyph that now breaks.
   MarkDirty(s, row, col - 1, col + 1);
 }
@@ -408,7 +417,7 @@ void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out) 
   if (!s.Originals.empty()) {
     shift(s.Originals, OriginalCell{});
     shift(s.StartCells, kBlankCell);
-    shift(s.HasOriginal, static_cast<uint8_t>(0));
+    shift(s.IsOriginal, static_cast<uint8_t>(0));
   }
   if (s.Rows == s.VisibleRows) {
     // The terminal scrolls as well: a line feed on the bottom row. The row

@@ -15,8 +15,11 @@
 // "24bit"): then the PC colours go out as the exact VGA palette.
 bool TerminalTrueColour();
 
-// The pen of a PC attribute in 16-colour or truecolor mode.
-CellPen PenOfAttr(uint8_t attr, bool trueColour);
+// The pen of a PC attribute in 16-colour or truecolor mode. colours256: the
+// terminal has 256 colours, so a dark grey background (the span's) goes out
+// as xterm's colour 240 (#585858, next to the PC's #555555), not as the
+// 16-colour palette's bright black.
+CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
 
 // DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's default;
 // -1 when the shape hides the cursor.
@@ -27,7 +30,8 @@ struct TerminalScreen {
   std::vector<Cell> Cells;                   // the grid: what the logic wrote
   std::vector<Cell> StartCells;              // the grid as it started
   std::vector<OriginalCell> Originals;       // the starting cells' original forms
-  std::vector<uint8_t> HasOriginal;          // the cell's original still applies at its place
+  std::vector<uint8_t> IsOriginal;           // the cell shows its original form: never drawn
+                                             // since the start, or put back as it was saved
 
   // The terminal as last drawn.
   std::vector<Cell> Shown;
@@ -46,25 +50,32 @@ struct TerminalScreen {
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside
+  bool Colours256 = false;                   // PenOfAttr's colours256
 };
 
 enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };
 
-// Whether cell i (row x Cols + column) still holds its starting value at its
-// starting place, so its original form applies.
-bool MatchesOriginal(const TerminalScreen& s, size_t i);
+// Whether cell i (row x Cols + column) shows its original form: the program
+// has not drawn it since the start, or has put it back as it saved it.
+bool ShowsOriginal(const TerminalScreen& s, size_t i);
 
 // Sets up a screen of rows x cols (clamped to 1..255) with the cells of a
 // hand-over of that size (copied), or without one with blanks in attribute
 // 07h whose original form is an erased cell in the terminal's default
 // colours; the terminal is taken to show every cell in its original form
-// already. A cell that holds its starting value again (a window hidden) is
-// drawn in its original form; cells the program writes otherwise get the
-// colours of their PC attribute.
+// already. Every cell the program draws shows the colours of its PC
+// attribute, whatever it held before; only a cell never drawn, or put back
+// as it was saved (a window hidden), keeps its original form.
 void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, const ScreenHandover* start);
 
-// Grid writes for the renderer: the cell changes and is marked dirty.
+// A drawing: the cell shows `cell` in its PC colours from now on, also where
+// it held that value already in its original form.
 void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
+
+// Puts back a cell saved earlier: with `original` (it showed its original
+// form when saved) and `cell` its starting value, the original form comes
+// back; otherwise as PutScreenCell.
+void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original);
 
 // Appends the bytes that show every pending change, then the cursor's place,
 // style and visibility.

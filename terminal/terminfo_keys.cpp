@@ -82,76 +82,105 @@ bool FindEntry(const std::string& dir, const char* term, std::vector<uint8_t>& b
   return ReadFile(dir + "/" + term[0] + "/" + term, bytes) || ReadFile(dir + "/" + hex + "/" + term, bytes);
 }
 
-}  // namespace
+// Where the parts of a compiled entry lie (term(5)): the numbers, the string
+// offsets and the string table, then the extended part's counts, value
+// offsets, name offsets and table, whose names follow the last value.
+struct EntryLayout {
+  const uint8_t* E = nullptr;
+  size_t NumberSize = 2;
+  int Numbers = 0, Strings = 0, TableSize = 0;
+  size_t NumbersAt = 0, OffsetsAt = 0, TableAt = 0;
+  bool Extended = false;
+  int XBools = 0, XNumbers = 0, XStrings = 0, XTableSize = 0;
+  size_t XValueOffsetsAt = 0, XNameOffsetsAt = 0, XTableAt = 0, XNamesStart = 0;
+};
 
-int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
-  if (n < 12) return 0;
+// The layout of entry e[0..n); false when it is no compiled entry. A cut or
+// malformed extended part leaves Extended false.
+bool ReadLayout(const uint8_t* e, size_t n, EntryLayout& l) {
+  if (n < 12) return false;
   int magic = Short(e);
-  size_t numberSize = magic == 0432 ? 2 : magic == 01036 ? 4 : 0;
-  if (numberSize == 0) return 0;
-  int namesSize = Short(e + 2), bools = Short(e + 4), numbers = Short(e + 6), strings = Short(e + 8),
-      tableSize = Short(e + 10);
-  if (namesSize < 0 || bools < 0 || numbers < 0 || strings < 0 || tableSize < 0) return 0;
+  l.NumberSize = magic == 0432 ? 2 : magic == 01036 ? 4 : 0;
+  if (l.NumberSize == 0) return false;
+  int namesSize = Short(e + 2), bools = Short(e + 4);
+  l.Numbers = Short(e + 6);
+  l.Strings = Short(e + 8);
+  l.TableSize = Short(e + 10);
+  if (namesSize < 0 || bools < 0 || l.Numbers < 0 || l.Strings < 0 || l.TableSize < 0) return false;
+  l.E = e;
   size_t pos = 12 + static_cast<size_t>(namesSize) + bools;
   if (pos % 2) ++pos;
-  pos += numberSize * numbers;
-  size_t offsets = pos;
-  pos += 2 * static_cast<size_t>(strings);
-  size_t table = pos;
-  pos += static_cast<size_t>(tableSize);
-  if (pos > n) return 0;
+  l.NumbersAt = pos;
+  pos += l.NumberSize * l.Numbers;
+  l.OffsetsAt = pos;
+  pos += 2 * static_cast<size_t>(l.Strings);
+  l.TableAt = pos;
+  pos += static_cast<size_t>(l.TableSize);
+  if (pos > n) return false;
 
-  int added = 0;
-  for (const StandardKey& k : kStandardKeys) {
-    if (k.Index >= strings) continue;
-    size_t len = 0;
-    const uint8_t* s = StringAt(e + table, tableSize, Short(e + offsets + 2 * k.Index), len);
-    if (s != nullptr && decoder.AddSequence(s, len, k.Key)) ++added;
-  }
-
-  // The extended part: counts, booleans, numbers, value offsets, name
-  // offsets, then the values followed by the names.
   if (pos % 2) ++pos;
-  if (pos + 10 > n) return added;
-  int xBools = Short(e + pos), xNumbers = Short(e + pos + 2), xStrings = Short(e + pos + 4),
-      xTableSize = Short(e + pos + 8);
-  if (xBools < 0 || xNumbers < 0 || xStrings < 0 || xTableSize < 0) return added;
-  pos += 10 + static_cast<size_t>(xBools);
+  if (pos + 10 > n) return true;
+  l.XBools = Short(e + pos);
+  l.XNumbers = Short(e + pos + 2);
+  l.XStrings = Short(e + pos + 4);
+  l.XTableSize = Short(e + pos + 8);
+  if (l.XBools < 0 || l.XNumbers < 0 || l.XStrings < 0 || l.XTableSize < 0) return true;
+  pos += 10 + static_cast<size_t>(l.XBools);
   if (pos % 2) ++pos;
-  pos += numberSize * xNumbers;
-  size_t valueOffsets = pos;
-  pos += 2 * static_cast<size_t>(xStrings);
-  size_t nameOffsets = pos;
-  pos += 2 * static_cast<size_t>(xBools + xNumbers + xStrings);
-  size_t xTable = pos;
-  if (pos + static_cast<size_t>(xTableSize) > n) return added;
-  // The names start where the last value ends.
-  size_t namesStart = 0;
-  for (int i = 0; i < xStrings; ++i) {
+  pos += l.NumberSize * l.XNumbers;
+  l.XValueOffsetsAt = pos;
+  pos += 2 * static_cast<size_t>(l.XStrings);
+  l.XNameOffsetsAt = pos;
+  pos += 2 * static_cast<size_t>(l.XBools + l.XNumbers + l.XStrings);
+  l.XTableAt = pos;
+  if (pos + static_cast<size_t>(l.XTableSize) > n) return true;
+  for (int i = 0; i < l.XStrings; ++i) {
     size_t len = 0;
-    int off = Short(e + valueOffsets + 2 * i);
-    if (StringAt(e + xTable, xTableSize, off, len) != nullptr && off + len + 1 > namesStart) namesStart = off + len + 1;
-  }
-  for (int i = 0; i < xStrings; ++i) {
-    size_t nameLen = 0, valueLen = 0;
-    if (namesStart >= static_cast<size_t>(xTableSize)) break;
-    const uint8_t* name = StringAt(e + xTable + namesStart, xTableSize - namesStart,
-                                   Short(e + nameOffsets + 2 * (xBools + xNumbers + i)), nameLen);
-    const uint8_t* value = StringAt(e + xTable, xTableSize, Short(e + valueOffsets + 2 * i), valueLen);
-    if (name == nullptr || value == nullptr) continue;
-    for (const NamedKey& k : kNamedKeys) {
-      if (std::strlen(k.Name) == nameLen && std::memcmp(k.Name, name, nameLen) == 0 &&
-          decoder.AddSequence(value, valueLen, k.Key)) {
-        ++added;
-      }
+    int off = Short(e + l.XValueOffsetsAt + 2 * i);
+    if (StringAt(e + l.XTableAt, l.XTableSize, off, len) != nullptr && off + len + 1 > l.XNamesStart) {
+      l.XNamesStart = off + len + 1;
     }
   }
-  return added;
+  l.Extended = true;
+  return true;
 }
 
-int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
+// Standard string capability `index`, or nullptr when absent.
+const uint8_t* StandardString(const EntryLayout& l, int index, size_t& len) {
+  if (index >= l.Strings) return nullptr;
+  return StringAt(l.E + l.TableAt, l.TableSize, Short(l.E + l.OffsetsAt + 2 * index), len);
+}
+
+// Standard number capability `index`, or -1 when absent.
+long StandardNumber(const EntryLayout& l, int index) {
+  if (index >= l.Numbers) return -1;
+  const uint8_t* p = l.E + l.NumbersAt + l.NumberSize * index;
+  if (l.NumberSize == 2) return Short(p);
+  return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Calls f(name, nameLen, value, valueLen) for every extended string.
+template <typename F>
+void ForEachExtendedString(const EntryLayout& l, F f) {
+  if (!l.Extended) return;
+  for (int i = 0; i < l.XStrings; ++i) {
+    size_t nameLen = 0, valueLen = 0;
+    if (l.XNamesStart >= static_cast<size_t>(l.XTableSize)) break;
+    const uint8_t* name = StringAt(l.E + l.XTableAt + l.XNamesStart, l.XTableSize - l.XNamesStart,
+                                   Short(l.E + l.XNameOffsetsAt + 2 * (l.XBools + l.XNumbers + i)), nameLen);
+    const uint8_t* value = StringAt(l.E + l.XTableAt, l.XTableSize, Short(l.E + l.XValueOffsetsAt + 2 * i), valueLen);
+    if (name != nullptr && value != nullptr) f(name, nameLen, value, valueLen);
+  }
+}
+
+bool SameName(const char* want, const uint8_t* name, size_t nameLen) {
+  return std::strlen(want) == nameLen && std::memcmp(want, name, nameLen) == 0;
+}
+
+// The compiled entry of term from the places terminfo(5) names, in order.
+bool LoadEntry(const char* term, std::vector<uint8_t>& bytes) {
   if (term == nullptr || term[0] == 0 || std::strchr(term, '/') != nullptr || std::strstr(term, "..") != nullptr) {
-    return 0;
+    return false;
   }
   std::vector<std::string> dirs;
   if (const char* t = std::getenv("TERMINFO")) dirs.push_back(t);
@@ -168,9 +197,53 @@ int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
     }
   }
   for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.push_back(d);
-  std::vector<uint8_t> bytes;
   for (const std::string& d : dirs) {
-    if (FindEntry(d, term, bytes)) return AddTerminfoKeys(bytes.data(), bytes.size(), decoder);
+    if (FindEntry(d, term, bytes)) return true;
   }
-  return 0;
+  return false;
+}
+
+}  // namespace
+
+int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
+  EntryLayout l;
+  if (!ReadLayout(e, n, l)) return 0;
+  int added = 0;
+  for (const StandardKey& k : kStandardKeys) {
+    size_t len = 0;
+    const uint8_t* s = StandardString(l, k.Index, len);
+    if (s != nullptr && decoder.AddSequence(s, len, k.Key)) ++added;
+  }
+  ForEachExtendedString(l, [&](const uint8_t* name, size_t nameLen, const uint8_t* value, size_t valueLen) {
+    for (const NamedKey& k : kNamedKeys) {
+      if (SameName(k.Name, name, nameLen) && decoder.AddSequence(value, valueLen, k.Key)) ++added;
+    }
+  });
+  return added;
+}
+
+int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
+  std::vector<uint8_t> bytes;
+  return LoadEntry(term, bytes) ? AddTerminfoKeys(bytes.data(), bytes.size(), decoder) : 0;
+}
+
+// ---- What drawing needs of the entry ----------------------------------------
+
+bool ReadTerminfoDrawing(const uint8_t* e, size_t n, TerminfoDrawing& out) {
+  out = TerminfoDrawing{};
+  EntryLayout l;
+  if (!ReadLayout(e, n, l)) return false;
+  out.Colours = StandardNumber(l, 13);  // colors
+  ForEachExtendedString(l, [&](const uint8_t* name, size_t nameLen, const uint8_t* value, size_t valueLen) {
+    std::string v(reinterpret_cast<const char*>(value), valueLen);
+    if (SameName("Cs", name, nameLen)) out.SetCursorColour = v;
+    if (SameName("Cr", name, nameLen)) out.ResetCursorColour = v;
+  });
+  return true;
+}
+
+bool LoadTerminfoDrawing(const char* term, TerminfoDrawing& out) {
+  out = TerminfoDrawing{};
+  std::vector<uint8_t> bytes;
+  return LoadEntry(term, bytes) && ReadTerminfoDrawing(bytes.data(), bytes.size(), out);
 }

@@ -91,6 +91,7 @@ void EditHelpScreen() {
   // the editor works only on an existing help file of at least 4000 bytes.
   Text path = HelpFilePath();
   ScreenImage& help = gHelpScreen.Image;
+  ForgetOriginals(help);  // drawn from the file, also where it was a copy of the screen
   int err = ReadRecordFile(path, help.Bytes, kScreenImageSize);
   if (err != 0) RuntimeErrorStop(err, "EditHelpScreen (reading menu.hlp)");
   ReadScreenInfo();

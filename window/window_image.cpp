@@ -25,12 +25,24 @@ Cell WindowBuffer::Get(int i, int j) const {
   return Cells[r][c];
 }
 
-// Cell (i, j) := cell; nothing outside the buffer.
-void WindowBuffer::Set(int i, int j, Cell cell) {
+// Whether cell (i, j) was saved in its original form; false outside.
+bool WindowBuffer::IsOriginal(int i, int j) const {
+  int r = i + 1;
+  int c = j + 2;
+  if (r < 0 || r >= kRows || c < 0 || c >= kCols) return false;
+  return Original[r][c] != 0;
+}
+
+// Cell (i, j) := cell, a drawn one; nothing outside the buffer.
+void WindowBuffer::Set(int i, int j, Cell cell) { SetSaved(i, j, cell, false); }
+
+// Cell (i, j) := a screen cell and its form; nothing outside the buffer.
+void WindowBuffer::SetSaved(int i, int j, Cell cell, bool original) {
   int r = i + 1;
   int c = j + 2;
   if (r < 0 || r >= kRows || c < 0 || c >= kCols) return;
   Cells[r][c] = cell;
+  Original[r][c] = original ? 1 : 0;
 }
 
 // ---- A run's window ---------------------------------------------------------
@@ -189,17 +201,19 @@ void SaveBackground() {
   const MenuBlock& b = Block();
   for (int i = -1; i <= b.VSize + 3; ++i) {
     for (int j = -2; j <= b.HSize + 3; ++j) {
-      gWindowBackground.Set(i, j, ScreenCell(ScreenRowOf(i), ScreenColOf(j)));
+      int row = ScreenRowOf(i), col = ScreenColOf(j);
+      gWindowBackground.SetSaved(i, j, ScreenCell(row, col), ScreenCellOriginal(row, col));
     }
   }
 }
 
-// A window-shaped buffer (the image or the background) onto the screen.
+// A window-shaped buffer (the image or the background) onto the screen;
+// saved cells go back in the form they were saved with.
 void PutWindowArea(const WindowBuffer& buffer) {
   const MenuBlock& b = Block();
   for (int i = -1; i <= b.VSize + 3; ++i) {
     for (int j = -2; j <= b.HSize + 3; ++j) {
-      SetScreenCell(ScreenRowOf(i), ScreenColOf(j), buffer.Get(i, j));
+      RestoreScreenCell(ScreenRowOf(i), ScreenColOf(j), buffer.Get(i, j), buffer.IsOriginal(i, j));
     }
   }
 }

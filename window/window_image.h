@@ -9,13 +9,17 @@
 
 // 30 rows of 56 cells, addressed in window coordinates (i, j), i = -1..28,
 // j = -2..53. Reading outside gives a blank cell and writing outside does
-// nothing, whatever a caller passes.
+// nothing, whatever a caller passes. Original marks the cells saved from the
+// screen in their original form (SaveBackground); Set clears the mark.
 struct WindowBuffer {
   static constexpr int kRows = 30;
   static constexpr int kCols = 56;
   Cell Cells[kRows][kCols];
+  uint8_t Original[kRows][kCols] = {};
   Cell Get(int i, int j) const;
+  bool IsOriginal(int i, int j) const;
   void Set(int i, int j, Cell cell);
+  void SetSaved(int i, int j, Cell cell, bool original);
 };
 
 // The records of one run.

@@ -234,7 +234,9 @@ TEST(ScreenHandover, EveryRenditionComesBackThroughCopyRegionAndRenderer) {
   shown.Feed(bytes);
   ASSERT_EQ(shown.CellAt(1, 8).chars[0], 0x2591u);  // the window is there
   for (int r = 0; r < 4; ++r) {
-    for (int c = 3; c < 30; ++c) PutScreenCell(menu, r, c, menu.StartCells[static_cast<size_t>(r) * cols + c]);
+    for (int c = 3; c < 30; ++c) {
+      RestoreScreenCell(menu, r, c, menu.StartCells[static_cast<size_t>(r) * cols + c], /*original=*/true);
+    }
   }
   bytes.clear();
   RenderChanges(menu, bytes);

@@ -114,6 +114,12 @@ bool PtySession::Start(const std::vector<std::string>& argv, int rows, int cols,
   Screen = vterm_obtain_screen(Term);
   vterm_screen_enable_altscreen(Screen, 1);
   vterm_screen_set_callbacks(Screen, &kScreenCallbacks, this);
+  if (DefaultsGiven) {
+    VTermColor fg, bg;
+    vterm_color_rgb(&fg, DefaultFg >> 16, (DefaultFg >> 8) & 0xFF, DefaultFg & 0xFF);
+    vterm_color_rgb(&bg, DefaultBg >> 16, (DefaultBg >> 8) & 0xFF, DefaultBg & 0xFF);
+    vterm_state_set_default_colors(vterm_obtain_state(Term), &fg, &bg);
+  }
   vterm_screen_reset(Screen, 1);
 
   // Everything the child needs is built before fork().

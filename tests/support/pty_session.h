@@ -124,6 +124,13 @@ class PtySession {
   const std::vector<std::string>& ScrolledOff() const { return Scrollback; }
   // Whether the screen answers the program's queries (default: it does).
   void SetAnswering(bool on) { Answering = on; }
+  // Before Start: the screen's own foreground and background (0xRRGGBB),
+  // as a light or dark theme has them. Cells in them read as Kind 0.
+  void SetDefaultColours(unsigned fg, unsigned bg) {
+    DefaultsGiven = true;
+    DefaultFg = fg;
+    DefaultBg = bg;
+  }
 
  private:
   void Feed(const char* bytes, size_t n);
@@ -137,6 +144,8 @@ class PtySession {
   int RowCount = 0, ColCount = 0;
   bool CursorShown = true, AltScreenOn = false;
   bool Answering = true;
+  bool DefaultsGiven = false;
+  unsigned DefaultFg = 0, DefaultBg = 0;
   std::vector<std::string> Scrollback;
   VTerm* Term = nullptr;
   VTermScreen* Screen = nullptr;

@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/std_output.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminfo_keys.h"
 #include "screen/screen_access.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -37,6 +41,28 @@ std::string Drain(int fd, int waitMs = 50) {
 }
 
 void Send(int fd, const std::string& s) { ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+
+// How many times text occurs in all.
+size_t Count(const std::string& all, const std::string& text) {
+  size_t n = 0;
+  for (size_t p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+  return n;
+}
+
+// Compiles one terminfo source entry into dir (tic, with the extended
+// capabilities); false when tic is not there.
+bool CompileEntry(const std::string& dir, const std::string& source) {
+  std::string src = dir + "/entry.src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fputs(source.c_str(), f);
+  std::fclose(f);
+  std::string cmd = "tic -x -o '" + dir + "' '" + src + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+const char kWhiteCursor[] = "\x1b]12;rgb:ff/ff/ff\a";  // OSC 12
+const char kOwnCursorColour[] = "\x1b]112\a";         // OSC 112
 
 struct Pty : testing::Test {
   int Master = -1, Slave = -1;
@@ -96,6 +122,74 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+// What the entry says: its colours, and a cursor colour only where it can
+// both set one (Cs with a string) and put the terminal's own back (Cr).
+TEST(TerminalEntry, ColoursAndCursorColourStrings) {
+  struct Case {
+    const char* Source;
+    long Colours;
+    const char* Set;
+    const char* Reset;
+  } cases[] = {
+      {"full|both strings,\n\tcolors#256, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n", 256, kWhiteCursor,
+       kOwnCursorColour},
+      {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007,\n", 8, "", ""},
+      {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007,\n", -1, "", ""},
+      {"plain|neither,\n\tcolors#88,\n", 88, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Source);
+    TempDir dir("terminfo-drawing");
+    if (!CompileEntry(dir.Path, c.Source)) GTEST_SKIP() << "tic is not available";
+    setenv("TERMINFO", dir.Path.c_str(), 1);
+    std::string name(c.Source, std::strchr(c.Source, '|'));
+    TerminfoDrawing entry;
+    bool found = LoadTerminfoDrawing(name.c_str(), entry);
+    unsetenv("TERMINFO");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(entry.Colours, c.Colours);
+    std::string set, reset;
+    CursorColourBytes(entry, set, reset);
+    EXPECT_EQ(set, c.Set);
+    EXPECT_EQ(reset, c.Reset);
+  }
+  TerminfoDrawing none;
+  EXPECT_FALSE(LoadTerminfoDrawing("no-such-terminal-here", none));
+}
+
+// The cursor colour goes out the first time the cursor shows, never while
+// it stays hidden, and the restore puts the terminal's own back only then.
+TEST_F(Pty, CursorColourOnceTheCursorShowsAndItsOwnAtTheEnd) {
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show ? "cursor shown" : "cursor hidden throughout");
+    std::string drawn;
+    {
+      TerminalOptions o = Options();
+      o.SetUpTerminal = false;
+      o.AskCursor = false;
+      o.CursorColourSet = kWhiteCursor;
+      o.CursorColourReset = kOwnCursorColour;
+      TerminalConsole con(o, nullptr);
+      con.SetCursorShape(0xA080);
+      con.SetCell(0, 0, MakeCell('x', 0x06));
+      con.Flush();
+      drawn = Drain(Master);
+      EXPECT_EQ(drawn.find(kWhiteCursor), std::string::npos);
+      if (show) {
+        con.SetCursorShape(0x8890);  // the Reference underline
+        con.Flush();
+        con.SetCursorShape(0x808F);
+        con.Flush();
+        drawn = Drain(Master);
+        EXPECT_EQ(Count(drawn, kWhiteCursor), 1u) << "once";
+      }
+    }
+    std::string restore = Drain(Master);
+    EXPECT_EQ(restore.find(kOwnCursorColour) != std::string::npos, show);
+    EXPECT_EQ(restore.find(kWhiteCursor), std::string::npos);
+  }
 }
 
 TEST_F(Pty, AltModeAlreadySetStaysSet) {
@@ -212,18 +306,23 @@ TEST_F(Pty, CursorReportIsToldApartFromCtrlF3) {
 TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   termios before;
   tcgetattr(Slave, &before);
+  // A terminal whose entry can set the cursor's colour and put it back.
+  TempDir entries("terminfo-signal");
+  bool colour = CompileEntry(entries.Path, "colourcursor|test,\n\tCs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     setsid();
     ioctl(Slave, TIOCSCTTY, 0);
     dup2(Slave, 1);
+    setenv("TERMINFO", entries.Path.c_str(), 1);
+    setenv("TERM", "colourcursor", 1);
     Console* con = OpenTerminalConsole(nullptr);
     if (con == nullptr) _exit(3);
     UseConsole(*con);
     WriteOutputString("Hexlo\rHel");  // as a teletype: "Hello" on the grid
     con->MoveCursor(0, 0);
-    SetCursorShape(0xA080);
+    SetCursorShape(0x808F);  // shown: the cursor colour goes out
     Send(Master, "x");  // wakes ReadKey, which flushes first
     ReadKey();
     raise(SIGTERM);
@@ -239,6 +338,11 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_EQ(seen.find("Hexlo"), std::string::npos);  // never as raw bytes
   EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(seen.find("\x1b[?1036l"), std::string::npos);
+  if (colour) {
+    size_t set = seen.find(kWhiteCursor);
+    EXPECT_NE(set, std::string::npos);
+    EXPECT_NE(seen.find(kOwnCursorColour, set), std::string::npos) << "the cursor colour put back";
+  }
   termios after;
   tcgetattr(Slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -214,6 +214,101 @@ TEST(Renderer, StartingBlanksComeBackInTheTerminalsDefaultColours) {
   }
 }
 
+// Every cell the program draws shows its colours, even a blank in 07h over a
+// blank that came in the terminal's own colours (the same CP895/PC value);
+// a saved cell put back shows the form it was saved in. Layers as the menu
+// makes them: the user's screen, a help screen over it, a window over that.
+TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
+  for (bool trueColour : {false, true}) {
+    SCOPED_TRACE(trueColour ? "truecolor" : "16 colours");
+    Rig rig(6, 12, trueColour);
+    UseConsole(*rig.Con);
+    auto isDefault = [&](int r, int c) {
+      VTermScreenCell vc = rig.Vt.CellAt(r, c);
+      return VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg);
+    };
+    auto expectDrawn = [&](int r, int c, uint8_t attr, const char* when) {
+      VTermScreenCell vc = rig.Vt.CellAt(r, c);
+      SCOPED_TRACE(when);
+      ExpectColour(rig.Vt, vc.fg, attr & 0x0F, trueColour, "foreground", r, c);
+      ExpectColour(rig.Vt, vc.bg, attr >> 4, trueColour, "background", r, c);
+    };
+    ScreenImage user;
+    SaveScreen(user);
+    EXPECT_EQ(user.Original[0], 1);
+    // The help screen: blanks in 07h, the same value as the user's blanks.
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 12; ++c) SetScreenCell(r, c, kBlankCell);
+    }
+    EXPECT_FALSE(ScreenCellOriginal(2, 2));
+    rig.Flush();
+    expectDrawn(2, 2, 0x07, "help shown");
+    // A window over rows 1-3, columns 2-6, its background saved first.
+    std::vector<std::pair<Cell, bool>> under;
+    for (int r = 1; r <= 3; ++r) {
+      for (int c = 2; c <= 6; ++c) under.emplace_back(ScreenCell(r, c), ScreenCellOriginal(r, c));
+    }
+    for (int r = 1; r <= 3; ++r) {
+      for (int c = 2; c <= 6; ++c) SetScreenCell(r, c, MakeCell(0xC4, 0x06));
+    }
+    rig.Flush();
+    // Looking behind the window gives back the help screen's drawn blanks.
+    size_t k = 0;
+    for (int r = 1; r <= 3; ++r) {
+      for (int c = 2; c <= 6; ++c, ++k) RestoreScreenCell(r, c, under[k].first, under[k].second);
+    }
+    rig.Flush();
+    expectDrawn(2, 4, 0x07, "look-behind over the help screen");
+    // The user's screen put back as it was saved: every cell in its
+    // original form again.
+    RestoreScreen(user);
+    rig.Flush();
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 12; ++c) EXPECT_TRUE(isDefault(r, c)) << "user's screen back at " << r << "," << c;
+    }
+    EXPECT_TRUE(ScreenCellOriginal(2, 2));
+    // Drawing the same blank again is a change; restoring it as drawn too.
+    SetScreenCell(4, 4, kBlankCell);
+    RestoreScreenCell(4, 5, kBlankCell, false);
+    RestoreScreenCell(4, 6, MakeCell('x', 0x07), true);  // not its starting value: drawn
+    std::vector<uint8_t> bytes = rig.Flush();
+    expectDrawn(4, 4, 0x07, "drawn again");
+    expectDrawn(4, 5, 0x07, "put back as drawn");
+    expectDrawn(4, 6, 0x07, "a value other than the start");
+    EXPECT_TRUE(isDefault(4, 3));
+    EXPECT_EQ(rig.Flush().size(), 0u);
+  }
+}
+
+// With 256 colours the span's dark grey background is the PC's #555555
+// (xterm's 240, #585858), on which green stays readable; 16-colour mode and
+// every other colour keep their numbers, and truecolor its exact palette.
+TEST(Renderer, SpanGreyIsThePcDarkGreyWhereThereAre256Colours) {
+  struct Case {
+    bool Colours256;
+    uint8_t Attr;
+    uint8_t FgIndex, BgIndex;
+  } cases[] = {
+      {true, 0x82, 2, kXtermDarkGrey},  // Command in the span: green on dark grey
+      {true, 0x85, 5, kXtermDarkGrey},  // Reference in the span
+      {true, 0x08, 8, 0},               // Comment: dark grey text keeps colour 8
+      {true, 0x9F, 15, 12},             // other bright backgrounds keep theirs
+      {false, 0x82, 2, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << (c.Colours256 ? " 256" : " 16"));
+    Rig rig(2, 4, false);
+    rig.Con->ScreenState().Colours256 = c.Colours256;
+    rig.Con->SetCell(0, 1, MakeCell('x', c.Attr));
+    rig.Flush();
+    VTermScreenCell vc = rig.Vt.CellAt(0, 1);
+    EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(c.FgIndex));
+    EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(c.BgIndex));
+  }
+  EXPECT_EQ(PenOfAttr(0x82, true, true), PenOfAttr(0x82, true, false));
+  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, true)}), 0x82);
+}
+
 TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
   Rig rig(25, 80, false);
   UseConsole(*rig.Con);
@@ -408,10 +503,13 @@ TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
   rig.Vt.Feed(user);
   UseConsole(*rig.Con);
   EXPECT_EQ(ScreenCell(1, 5), MakeCell('?', 0x07));  // € has no CP895 form
+  for (int c = 0; c < 10; ++c) EXPECT_TRUE(ScreenCellOriginal(1, c)) << c;
   for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(0xCD, 0x4F));
   rig.Flush();
   EXPECT_EQ(rig.Vt.CellAt(1, 2).chars[0], 0x2550u);
-  for (int c = 0; c < 10; ++c) SetScreenCell(1, c, MakeCell(read.Video[2 * (10 + c)], read.Video[2 * (10 + c) + 1]));
+  for (int c = 0; c < 10; ++c) {
+    RestoreScreenCell(1, c, MakeCell(read.Video[2 * (10 + c)], read.Video[2 * (10 + c) + 1]), true);
+  }
   rig.Flush();
   VTermScreenCell w = rig.Vt.CellAt(1, 2);
   EXPECT_EQ(w.chars[0], 0x4E2Du);

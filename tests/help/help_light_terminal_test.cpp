@@ -1,0 +1,174 @@
+// The help screen on terminals with a light and with a dark default
+// background, end to end through wendix: after an Item has listed a
+// directory (blanks in the terminal's own colours), F1, the look-behind,
+// the move mode and Shift-F1 show every help cell in the colours of the
+// help file, none in the terminal's own; F1 again and Quit give back the
+// screen below exactly, in the terminal's own colours.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/cp895.h"
+#include "platform/original_cell.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+constexpr char kShiftF1[] = "\x1b[1;2P";
+constexpr char kCtrlF5[] = "\x1b[15;5~";
+// The fixture's window: VSize 1 and HSize 40 with the frame, the blank rows,
+// the QuitRow and the key columns.
+constexpr int kWindowCells = (1 + 5) * (40 + 6);
+
+struct Theme {
+  const char* Name;
+  unsigned Fg, Bg;
+};
+
+// A cell as the user sees it: an erased cell and a blank look the same.
+PtyCell Seen(PtyCell c) {
+  if (c.Text.empty() && c.Width != 0) c.Text = " ";
+  return c;
+}
+
+// How a help cell (CP895 character, PC attribute) shows on a terminal of 256
+// colours without truecolor: its glyph, the PC colours as ANSI numbers, the
+// dark grey background as xterm's 240.
+PtyCell HelpCell(uint8_t ch, uint8_t attr) {
+  PtyCell c;
+  AppendUtf8(c.Text, kCp895Glyph[ch]);
+  c.Fg.Kind = c.Bg.Kind = 1;
+  c.Fg.Index = kPcAnsiColour[attr & 0x0F];
+  c.Bg.Index = (attr >> 4) == 8 ? kXtermDarkGrey : kPcAnsiColour[attr >> 4];
+  return c;
+}
+
+bool InOwnColours(const PtyCell& c) { return c.Fg.Kind == 0 || c.Bg.Kind == 0; }
+
+class HelpLightTerminalTest : public ::testing::TestWithParam<Theme> {
+ protected:
+  void SetUp() override {
+    Help = ReadAll(std::string(MENU_SOURCE_DIR) + "/examples/menu/menu.hlp");
+    ASSERT_EQ(Help.size(), 4000u);
+    std::ofstream(Dir.Path + "/menu.hlp", std::ios::binary) << Help;
+    S.SetDefaultColours(GetParam().Fg, GetParam().Bg);
+    ASSERT_TRUE(S.Start({MENU_BIN_DIR "/wendix", "--talk", "&" + FixturePath("help", "listing_item.cfg")}, 25, 80,
+                        {"MENU_FIXTURES=" + std::string(MENU_SOURCE_DIR) + "/tests/fixtures",
+                         "GRALLO=" + Dir.Path, "XDG_CONFIG_HOME=" + Dir.Path + "/config", "MENUCFG", "TMP",
+                         "WENDIXDIR", "COMSPEC", "COLORTERM", "TMUX"}));
+    ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  }
+  PtyCell Want(int r, int c) const {
+    size_t at = static_cast<size_t>(r) * 160 + static_cast<size_t>(c) * 2;
+    return HelpCell(static_cast<uint8_t>(Help[at]), static_cast<uint8_t>(Help[at + 1]));
+  }
+  // Cells of the top-left 80 x 25 that show their help cell exactly.
+  int HelpCellsShown() const {
+    int n = 0;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) n += Seen(S.CellAt(r, c)) == Want(r, c) ? 1 : 0;
+    }
+    return n;
+  }
+  std::vector<PtyCell> Screen() const {
+    std::vector<PtyCell> cells;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) cells.push_back(Seen(S.CellAt(r, c)));
+    }
+    return cells;
+  }
+  // The help screen behind the window: no cell in the terminal's own
+  // colours; every cell is its help cell or one of the window's.
+  void ExpectHelpBehindTheWindow(const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(S.WaitFor([&] { return HelpCellsShown() >= 1700; }, 3000)) << S.ScreenText();
+    S.WaitForQuiet(50, 1000);
+    int window = 0;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        PtyCell got = Seen(S.CellAt(r, c));
+        ASSERT_FALSE(InOwnColours(got)) << "cell " << r << "," << c << " '" << got.Text << "'\n" << S.ScreenText();
+        if (got != Want(r, c)) ++window;
+      }
+    }
+    EXPECT_LE(window, kWindowCells) << "cells that are neither help nor window";
+  }
+  void ExpectWholeHelp(const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(S.WaitFor([&] { return HelpCellsShown() == 2000; }, 3000)) << S.ScreenText();
+  }
+
+  TempDir Dir{"help-light"};
+  std::string Help;
+  PtySession S;
+};
+
+TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTheTerminals) {
+  // The listing; the menu comes back over it.
+  S.SendKeys("\x1b" "a");
+  auto menus = [&] {
+    size_t n = 0;
+    for (size_t p = S.Output().find("Quit"); p != std::string::npos; p = S.Output().find("Quit", p + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(S.WaitFor([&] { return menus() >= 2; }, 5000)) << S.ScreenText();
+  S.WaitForQuiet(50, 1000);
+  ASSERT_NE(S.ScreenText().find("colour_lines.sh"), std::string::npos) << S.ScreenText();
+  const std::vector<PtyCell> before = Screen();
+  // The screen below the window, as Esc shows it.
+  S.SendKeys(kKeyEsc);
+  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000)) << S.ScreenText();
+  S.WaitForQuiet(50, 1000);
+  const std::vector<PtyCell> below = Screen();
+  int own = 0;
+  for (const PtyCell& c : below) own += InOwnColours(c) ? 1 : 0;
+  ASSERT_GE(own, 1800) << "the listing and the blanks around it in the terminal's own colours";
+  S.SendKeys(" ");
+  ASSERT_TRUE(S.WaitFor([&] { return Screen() == before; }, 3000)) << S.ScreenText();
+
+  S.SendKeys(kKeyF1);
+  ExpectHelpBehindTheWindow("F1");
+  // Esc: behind the window lies the help screen, drawn as well.
+  S.SendKeys(kKeyEsc);
+  ExpectWholeHelp("look-behind");
+  S.SendKeys(" ");
+  ExpectHelpBehindTheWindow("window back");
+  // Shift-F1: the help editor on the whole help screen; Esc leaves it.
+  S.SendKeys(kShiftF1);
+  ExpectWholeHelp("help editor");
+  S.SendKeys(kKeyEsc);
+  ExpectHelpBehindTheWindow("after the help editor");
+
+  // F1 again: the screen below comes back exactly, the window over it.
+  S.SendKeys(kKeyF1);
+  ASSERT_TRUE(S.WaitFor([&] { return Screen() == before; }, 3000)) << S.ScreenText();
+
+  // The window moved over the help screen leaves help cells where it was.
+  S.SendKeys(kKeyF1);
+  ExpectHelpBehindTheWindow("F1 once more");
+  S.SendKeys(std::string(kCtrlF5) + kKeyUp + kKeyLeft + kKeyLeft + kKeyEnter);
+  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("╔") == std::string::npos; }, 3000)) << S.ScreenText();
+  ExpectHelpBehindTheWindow("window moved");
+
+  // Quit: the screen below, cell by cell.
+  S.SendKeys("\x1bq");
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<PtyCell> after = Screen();
+  for (size_t i = 0; i < after.size(); ++i) {
+    ASSERT_TRUE(after[i] == below[i]) << "cell " << i / 80 << "," << i % 80 << "\n" << S.ScreenText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HelpLightTerminalTest,
+                         ::testing::Values(Theme{"XtermLight", 0x000000, 0xFFFFFF},
+                                           Theme{"Dark", 0xE5E5E5, 0x000000}),
+                         [](const ::testing::TestParamInfo<Theme>& i) { return std::string(i.param.Name); });
+
+}  // namespace
