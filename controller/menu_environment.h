@@ -23,6 +23,8 @@ std::string ProgramBeside(const std::string& dir, const char* name);
 // ---- The menu environment ----
 
 // The host environment with GRALLO and MENUCFG added where they are wanted.
+// When both are, a missing per-user menu.cfg is first made a copy of the
+// per-user menu directory's standard.cfg (a file there is never replaced).
 // False, with one line in `problem` (what is wrong and what to set
 // instead), when the per-user place is needed but not safe to use.
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
