@@ -55,8 +55,8 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
   if (menuDirWanted) {
     // GRALLO names the menu directory itself ("\menu" is not appended).
     std::string menuDir;
-    if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir), {"standard.cfg", "menu.hlp"}, menuDir,
-                            problem)) {
+    if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir),
+                            {"standard.cfg", "cesky.cfg", "menu.hlp"}, menuDir, problem)) {
       problem += "; set Grallo to name the menu directory";
       return false;
     }

@@ -1,9 +1,10 @@
 // Where the Controller finds what it starts, and the environment kesto and
 // grallo get: the host's, and out of the box, where the user has set
 // nothing, a per-user menu directory (GRALLO, seeded with the example
-// menu's standard.cfg and menu.hlp) and a per-user file beside it as the
-// working configuration (MENUCFG), so that F2 saves where the next start
-// loads and nothing of the project's own files is ever written. Whatever
+// menus standard.cfg and cesky.cfg and the help screen menu.hlp) and a
+// per-user file beside it as the working configuration (MENUCFG, a copy of
+// standard.cfg at first use), so that F2 saves where the next start loads
+// and nothing of the project's own files is ever written. Whatever
 // the user sets in Grallo, Wendixdir, MenuCfg or TMP (in any letter case,
 // not empty) wins. Commands get the host environment unchanged.
 #pragma once
