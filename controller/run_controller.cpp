@@ -156,7 +156,11 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   files.Target = MenuTargetPath(menuEnv);
   NoteLoad(files, ReadLoadNote(reloader.NoteFd));
 
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // After a command, an edit made from the menu shows at once.
+    if (!first && !ReloadChangedMenu(session, reloader, *block, files)) {
+      return ChildFailed(session, "kesto", -1);
+    }
     // A configuration file may carry End set; after the run it means Quit.
     block->Flag &= static_cast<uint8_t>(~kEnd);
     ChildLaunch menu;
@@ -172,23 +176,20 @@ int RunController(const WendixOptions& options, ChildSession& session) {
     if (block->Flag & kEnd) break;
 
     std::string command = TakeCommand(*block);
-    if (!command.empty()) {
-      ChildLaunch run;
-      run.Args = InterpreterCommand(command, host);
-      run.SearchPath = true;
-      run.Env = host;
-      // The command's own end (any exit code or signal) is the user's business.
-      if (!session.Run(run, ChildRole::Command, status)) {
-        if (session.StopSignal() != 0) {
-          session.Finish();
-          return 128 + session.StopSignal();
-        }
-        if (session.InputEnded()) return Fail(session, kInputEnded, 1);
-        if (!session.Failure().empty()) return Fail(session, "the command was ended: " + session.Failure(), 1);
+    if (command.empty()) continue;
+    ChildLaunch run;
+    run.Args = InterpreterCommand(command, host);
+    run.SearchPath = true;
+    run.Env = host;
+    // The command's own end (any exit code or signal) is the user's business.
+    if (!session.Run(run, ChildRole::Command, status)) {
+      if (session.StopSignal() != 0) {
+        session.Finish();
+        return 128 + session.StopSignal();
       }
+      if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+      if (!session.Failure().empty()) return Fail(session, "the command was ended: " + session.Failure(), 1);
     }
-    // An edit made from the menu shows at once.
-    if (!ReloadChangedMenu(session, reloader, *block, files)) return ChildFailed(session, "kesto", -1);
   }
   session.Finish();
   return 0;
