@@ -12,6 +12,7 @@
 #include "loader/menu_line.h"
 #include "loader_test_support.h"
 #include "platform/start_up.h"
+#include "run_kesto.h"
 #include "screen/memory_console.h"
 #include "tests/support/test_files.h"
 
@@ -77,13 +78,14 @@ const std::string kHeader = "0\r\n40\r\n0\r\n0\r\n1\r\n$05\r\n";
 
 TEST(EncodingLoad, EveryCp895FileLoadsAsItAlwaysDid) {
   // Files whose bytes form UTF-8 pairs, but of characters CP895 lacks.
-  std::vector<std::string> files = {
+  const std::vector<std::string> pairs = {
       kHeader + "01=A A \xDB\xAFls -la\r\n",           // █» then text
       kHeader + "01=A A \xDB\xAFls -la\xAE\r\n",       // and the «
       kHeader + "01=D D \xDC\x8D" "a\r\n02=E E \xDF\xA0 b\r\n",
       kHeader + "01=X X \xC2\xAF\xE0\xA0\x80\r\n",
       "  2  HMargin      \xDF - chr(223)\r\n" + kHeader.substr(3) + "01=A A x\r\n",
   };
+  std::vector<std::string> files = pairs;
   // The test fixtures and the former example menu, written in CP895.
   for (const auto& e : std::filesystem::recursive_directory_iterator(FixturePath("", ""))) {
     if (e.path().extension() == ".cfg") files.push_back(ReadAll(e.path().string()));
@@ -93,6 +95,22 @@ TEST(EncodingLoad, EveryCp895FileLoadsAsItAlwaysDid) {
     Loaded l = Load(file);
     EXPECT_EQ(l.Encoding, MenuEncoding::kCp895) << file;
     EXPECT_TRUE(SameBlock(l.Block, LoadByteForByte(file))) << file;
+  }
+  // The built kesto too, on the file and block that a Controller gives it.
+  TempDir tmp("encoding-load");
+  for (const std::string& file : pairs) {
+    WriteFileBytes(tmp.Path + "/menu.cfg", file);
+    const MenuBlock start = StartBlock();
+    WriteFileBytes(tmp.Path + "/block.bin", std::string(reinterpret_cast<const char*>(&start), sizeof start));
+    KestoRun run;
+    run.args = {"WnDx", "3", "0", "&" + tmp.Path + "/menu.cfg"};
+    run.blockPath = tmp.Path + "/block.bin";
+    ASSERT_EQ(RunKesto(run).exitCode, 0);
+    MenuBlock expected = LoadByteForByte(file);
+    FixYCur(expected);
+    EXPECT_EQ(ReadAll(run.blockPath),
+              std::string(reinterpret_cast<const char*>(&expected), sizeof expected))
+        << file;
   }
 }
 
