@@ -3,6 +3,7 @@
 // pseudo-terminal can be had, straight on the Controller's own terminal
 // (DirectSession).
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "controller/child_process.h"
@@ -32,6 +33,9 @@ class ChildSession {
   virtual std::string Failure() const { return std::string(); }
   // Puts the user's terminal back as it was. Safe to call more than once.
   virtual void Finish() = 0;
+  // Shows one line of the Controller's own where the children's output goes
+  // (standard error here), between two children.
+  virtual void ShowLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 };
 
 // ---- The direct session ----

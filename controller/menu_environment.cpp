@@ -35,6 +35,10 @@ std::string ProgramBeside(const std::string& dir, const char* name) {
 
 // ---- The menu environment ----
 
+namespace {
+bool SeedFile(const std::string& from, const std::string& to, std::string& problem);
+}  // namespace
+
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
                           std::vector<std::string>& env, std::string& problem) {
   env = host;
@@ -50,12 +54,19 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
   if (menuDirWanted) {
     // GRALLO names the menu directory itself ("\menu" is not appended).
     std::string menuDir;
-    if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir), {"standard.cfg", "menu.hlp"}, menuDir,
-                            problem)) {
+    if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir),
+                            {"standard.cfg", "cesky.cfg", "menu.hlp"}, menuDir, problem)) {
       problem += "; set Grallo to name the menu directory";
       return false;
     }
     SetEnvEntry(env, "GRALLO", menuDir);
+    // At first use the working file is the menu directory's standard.cfg,
+    // the menu kesto would load without it: so the file that F2 writes and
+    // an editor opens (%MenuCfg%) is there from the start.
+    if (configWanted && !SeedFile(menuDir + "/standard.cfg", dir + "/menu.cfg", problem)) {
+      problem += "; set MenuCfg to name the menu file";
+      return false;
+    }
   }
   if (configWanted) SetEnvEntry(env, "MENUCFG", dir + "/menu.cfg");
   return true;

@@ -1,9 +1,10 @@
 // Where the Controller finds what it starts, and the environment kesto and
 // grallo get: the host's, and out of the box, where the user has set
 // nothing, a per-user menu directory (GRALLO, seeded with the example
-// menu's standard.cfg and menu.hlp) and a per-user file beside it as the
-// working configuration (MENUCFG), so that F2 saves where the next start
-// loads and nothing of the project's own files is ever written. Whatever
+// menus standard.cfg and cesky.cfg and the help screen menu.hlp) and a
+// per-user file beside it as the working configuration (MENUCFG, a copy of
+// standard.cfg at first use), so that F2 saves where the next start loads
+// and nothing of the project's own files is ever written. Whatever
 // the user sets in Grallo, Wendixdir, MenuCfg or TMP (in any letter case,
 // not empty) wins. Commands get the host environment unchanged.
 #pragma once
@@ -25,6 +26,8 @@ std::string ProgramBeside(const std::string& dir, const char* name);
 // ---- The menu environment ----
 
 // The host environment with GRALLO and MENUCFG added where they are wanted.
+// When both are, a missing per-user menu.cfg is first made a copy of the
+// per-user menu directory's standard.cfg (a file there is never replaced).
 // False, with one line in `problem` (what is wrong and what to set
 // instead), when the per-user place is needed but not safe to use.
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,

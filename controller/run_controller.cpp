@@ -9,8 +9,10 @@
 #include "common/menu_block.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
+#include "controller/menu_reload.h"
 #include "platform/block_mapping.h"
 #include "platform/cp895.h"
+#include "platform/menu_note.h"
 #include "platform/start_up.h"
 
 // ---- The command line ----
@@ -55,6 +57,59 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
 // A child that started and ended with exit code 0.
 bool Succeeded(int status) { return status != -1 && EndCode(status) == 0; }
 
+// The environment of kesto or grallo: the menu's, the note's descriptor
+// (when there is a note) and, for grallo, the encoding F2 writes in.
+std::vector<std::string> ChildEnv(const std::vector<std::string>& menuEnv, int noteFd,
+                                  const MenuEncoding* encoding) {
+  std::vector<std::string> env = menuEnv;
+  if (noteFd >= 0) SetEnvEntry(env, kMenuNoteVar, std::to_string(noteFd));
+  if (encoding != nullptr) SetEnvEntry(env, kMenuEncodingVar, MenuEncodingName(*encoding));
+  return env;
+}
+
+// How the Controller loads the menu again after an edit.
+struct Reloader {
+  std::string Kesto;
+  std::vector<std::string> KestoArgs;
+  std::vector<std::string> MenuEnv;
+  int NoteFd = -1;
+  int ScratchFd = -1;           // a second block, made at the first reload
+  MenuBlock* Scratch = nullptr;
+};
+
+// When the menu's file or F2's target changed on disk, kesto loads it again
+// into a copy of the block; the menu takes the copy only when the file
+// loaded without error, else it stays and one line says why. False when
+// the session ended meanwhile (the caller ends wendix).
+bool ReloadChangedMenu(ChildSession& session, Reloader& r, MenuBlock& block, MenuFiles& files) {
+  const std::string path = ChangedMenuFile(files);
+  if (path.empty()) return true;
+  NoteSeen(files);
+  if (r.Scratch == nullptr) r.Scratch = OwnMenuBlock(r.ScratchFd);
+  if (r.Scratch == nullptr) return true;  // no second block: the menu stays
+  std::memcpy(r.Scratch, &block, kMenuBlockSize);
+  ChildLaunch loader;
+  loader.Args = {r.Kesto, kCallerMarker, std::to_string(r.ScratchFd), "0"};
+  for (const std::string& a : ReloadArgs(path, r.KestoArgs)) loader.Args.push_back(a);
+  loader.Env = ChildEnv(r.MenuEnv, r.NoteFd, nullptr);
+  loader.InheritFds = {r.ScratchFd};
+  if (r.NoteFd >= 0) loader.InheritFds.push_back(r.NoteFd);
+  ClearMenuNote(r.NoteFd);
+  int status = -1;
+  if (!session.Run(loader, ChildRole::Loader, status)) {
+    if (session.StopSignal() != 0 || session.InputEnded() || !session.Failure().empty()) return false;
+  }
+  const LoadNote note = ReadLoadNote(r.NoteFd);
+  std::string why;
+  if (!ReloadTaken(path, note, status == -1 ? 127 : EndCode(status), why)) {
+    session.ShowLine(why);
+    return true;
+  }
+  std::memcpy(&block, r.Scratch, kMenuBlockSize);
+  NoteLoad(files, note);
+  return true;
+}
+
 }  // namespace
 
 int RunController(const WendixOptions& options, ChildSession& session) {
@@ -77,26 +132,47 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   if (options.Talk) block->Flag |= kTalk;
   const std::string fd = std::to_string(blockFd);
 
+  // kesto and grallo tell the Controller of the menu's file in a note; without
+  // one the menu works as ever, only it is not loaded again after an edit.
+  Reloader reloader;
+  reloader.Kesto = kesto;
+  reloader.KestoArgs = options.KestoArgs;
+  reloader.MenuEnv = menuEnv;
+  reloader.NoteFd = CreateMenuNote();
+  std::vector<int> inherit = {blockFd};
+  if (reloader.NoteFd >= 0) inherit.push_back(reloader.NoteFd);
+
   ChildLaunch loader;
   loader.Args = {kesto, kCallerMarker, fd, "0"};
   loader.Args.insert(loader.Args.end(), options.KestoArgs.begin(), options.KestoArgs.end());
-  loader.Env = menuEnv;
-  loader.InheritFds = {blockFd};
+  loader.Env = ChildEnv(menuEnv, reloader.NoteFd, nullptr);
+  loader.InheritFds = inherit;
   int status = -1;
+  ClearMenuNote(reloader.NoteFd);
   if (!session.Run(loader, ChildRole::Loader, status) || !Succeeded(status)) {
     return ChildFailed(session, "kesto", status);
   }
+  MenuFiles files;
+  files.Target = MenuTargetPath(menuEnv);
+  NoteLoad(files, ReadLoadNote(reloader.NoteFd));
 
-  for (;;) {
+  for (bool first = true;; first = false) {
+    // After a command, an edit made from the menu shows at once.
+    if (!first && !ReloadChangedMenu(session, reloader, *block, files)) {
+      return ChildFailed(session, "kesto", -1);
+    }
     // A configuration file may carry End set; after the run it means Quit.
     block->Flag &= static_cast<uint8_t>(~kEnd);
     ChildLaunch menu;
     menu.Args = {grallo, kCallerMarker, fd, "0"};
-    menu.Env = menuEnv;
-    menu.InheritFds = {blockFd};
+    menu.Env = ChildEnv(menuEnv, reloader.NoteFd, &files.Encoding);
+    menu.InheritFds = inherit;
+    ClearMenuNote(reloader.NoteFd);
     if (!session.Run(menu, ChildRole::Menu, status) || !Succeeded(status)) {
       return ChildFailed(session, "grallo", status);
     }
+    std::string saved;
+    if (ReadSaveNote(reloader.NoteFd, saved)) NoteSave(files, saved);
     if (block->Flag & kEnd) break;
 
     std::string command = TakeCommand(*block);

@@ -1,6 +1,6 @@
 // The Controller's job: read its command line, own the MenuBlock, run kesto
 // once, then grallo again and again, and between two grallo runs the
-// command the user chose.
+// command the user chose, and kesto again when the menu's file changed.
 #pragma once
 #include <string>
 #include <vector>
@@ -23,8 +23,10 @@ WendixOptions ParseWendixArgs(int argc, char** argv);
 
 // ---- The run ----
 
-// Runs the whole session and returns wendix's exit code: 0 after the user
-// chose Quit; the exit code of kesto or grallo when one of them failed (128
+// Runs the whole session and returns wendix's exit code. After a command, a
+// menu file changed on disk is loaded again (menu_reload.h) before the next
+// menu; a reload that fails keeps the menu and never ends wendix. The exit
+// code is 0 after the user chose Quit; the exit code of kesto or grallo when one of them failed (128
 // + the signal number when one was killed), with a message on standard
 // error; 127 when kesto or grallo is missing beside wendix; 1 when the
 // block or the per-user configuration place cannot be had, when standard

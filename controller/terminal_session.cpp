@@ -246,6 +246,12 @@ void TerminalSession::PutBackMenuScreen() {
   Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());
 }
 
+void TerminalSession::ShowLine(const std::string& line) {
+  const std::string out = line + "\r\n";
+  WriteAll(OutFd, out.data(), out.size());
+  Copy.Feed(out.data(), out.size());
+}
+
 bool TerminalSession::PassOutput() {
   // Each read goes on at once: the user's terminal works on one piece while
   // the next is read. A few reads per turn, so that keys and signals are not

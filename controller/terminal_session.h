@@ -36,6 +36,9 @@ class TerminalSession : public ChildSession {
   bool InputEnded() const override { return Ended; }
   std::string Failure() const override;
   void Finish() override;
+  // The line goes to the user's terminal and into the screen copy, as
+  // children's output does, so that the menu is drawn over it.
+  void ShowLine(const std::string& line) override;
 
  private:
   // Relays until pid ends (status) or the Controller is asked to end.

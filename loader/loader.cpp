@@ -1,8 +1,12 @@
 #include "loader/loader.h"
 
+#include <string>
+#include <vector>
+
 #include "common/config_format.h"
 #include "loader/menu_line.h"
 #include "platform/cp895.h"
+#include "platform/menu_note.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 
@@ -24,6 +28,25 @@ void CollectArguments(int argc, char** argv, KestoArgs& a) {
   }
 }
 
+namespace {
+
+// The first error of a load, for the Controller's note.
+struct FirstError {
+  bool Seen = false;
+  uint32_t Line = 0;
+  std::string What;
+};
+
+void KeepFirstError(void* context, const LoadReport& r) {
+  FirstError& first = *static_cast<FirstError*>(context);
+  if (!r.Error || first.Seen) return;
+  first.Seen = true;
+  first.Line = r.Line;
+  first.What = r.What;
+}
+
+}  // namespace
+
 int RunLoader(MenuBlock& b, const KestoArgs& a) {
   if (a.CfgCount > 1) {
     TalkLine("   ****  Menu Error  ****");
@@ -34,12 +57,24 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
   static TextFile file;  // one per run; its buffer is too big for the stack
   Text triedPath;
   if (FindConfiguration(a, file, triedPath)) {
-    LoadStop stop = LoadConfiguration(b, file, a);
+    FirstError first;
+    LoadNotes notes;
+    notes.Report = KeepFirstError;
+    notes.Context = &first;
+    LoadStop stop = LoadConfiguration(b, file, a, &notes);
+    int error = stop.Code == 0 ? CloseTextFile(file) : 0;
+    if (error != 0 && !first.Seen) {
+      first.Seen = true;
+      first.What = "the file cannot be read to its end";
+    }
+    // The Controller learns the file and its encoding before any stop.
+    WriteMenuNote({"loaded", MenuEncodingName(notes.Encoding), MapDosPath(triedPath)});
+    if (first.Seen) WriteMenuNote({"error", std::to_string(first.Line), first.What});
     if (stop.Code != 0) RuntimeErrorStop(stop.Code, stop.Location);
-    int error = CloseTextFile(file);
     if (error != 0) RuntimeErrorStop(error, "ParseMenuLines (closing the file)");
   } else {
     SetDefaultMenu(b, triedPath);
+    WriteMenuNote({"default"});
   }
   FixYCur(b);
   return 0;
@@ -104,9 +139,32 @@ bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath) {
 
 // ---- Loading a found file ----
 
-LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a) {
+namespace {
+
+void Report(LoadNotes* notes, const LoadReport& r) {
+  if (notes != nullptr && notes->Report != nullptr) notes->Report(notes->Context, r);
+}
+
+// The lost characters of the header's lines (free text behind the values):
+// for the notes only, as the framed reports belong to the menu lines.
+void ReportHeaderLostChars(LoadNotes* notes, const std::vector<LostChar>& lost, size_t headerEnd) {
+  for (const LostChar& c : lost) {
+    if (c.Offset >= headerEnd) break;
+    LoadReport r;
+    r.Line = c.Line;
+    r.Pos = c.Column;
+    r.What = MenuErrorWhat(MenuError::kNoCp895Form);
+    r.Char = c.Char;
+    Report(notes, r);
+  }
+}
+
+// The load proper, with f reading the whole file, in CP895, from memory.
+LoadStop LoadFromMemory(MenuBlock& b, TextFile& f, const KestoArgs& a, LoadNotes* notes,
+                        const std::vector<LostChar>& lost) {
   uint8_t fileFlag = 0;
-  LoadStop stop = ReadHeader(b, f, fileFlag);
+  LoadStop stop = ReadHeader(b, f, fileFlag, notes);
+  ReportHeaderLostChars(notes, lost, f.Pos);
   if (stop.Code != 0) return stop;
   // The loaded Items keep text, span and classes; their keys come from the lines.
   for (int i = 1; i <= UsedItems(b); ++i) {
@@ -114,8 +172,34 @@ LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a) {
     MoveKey(b, i) = ' ';
   }
   b.Flag = static_cast<uint8_t>((fileFlag & ~kTalk) | (b.Flag & kTalk));
-  ParseMenuLines(b, f, a);
+  MenuSource source;
+  source.Lost = lost.data();
+  source.LostCount = lost.size();
+  source.HeaderLines = CountLineEnds(f.Bytes, f.Pos);
+  source.Notes = notes;
+  ParseMenuLines(b, f, a, &source);
   return LoadStop{};
+}
+
+}  // namespace
+
+LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a, LoadNotes* notes) {
+  // The encoding is told from the whole file, so it is read whole first.
+  std::vector<uint8_t> bytes;
+  ReadWholeTextFile(f, bytes);
+  std::vector<LostChar> lost;
+  const MenuEncoding encoding = DetectMenuEncoding(bytes.data(), bytes.size());
+  if (encoding != MenuEncoding::kCp895) {
+    bytes.resize(MenuUtf8ToCp895(bytes.data(), bytes.size(), lost));
+    f.Bytes = bytes.data();
+    f.Len = bytes.size();
+  }
+  if (notes != nullptr) notes->Encoding = encoding;
+  LoadStop stop = LoadFromMemory(b, f, a, notes, lost);
+  // The bytes end here; f keeps only its descriptor and pending error.
+  f.Bytes = nullptr;
+  f.Pos = f.Len = 0;
+  return stop;
 }
 
 namespace {
@@ -133,13 +217,15 @@ int DigitValue(uint8_t c, int base) {
 // One header value: skips bytes of 32 or less (Ctrl-Z ends the file), takes
 // the run of bytes above 32 (at most 32 of them), skips the rest of its line.
 // The number is kept modulo 256 as it is read, so any length is exact.
-HeaderValue ReadHeaderValue(TextFile& f, uint8_t& value) {
+// runAt is where the run began in f's bytes.
+HeaderValue ReadHeaderValue(TextFile& f, uint8_t& value, size_t& runAt) {
   for (;;) {
     int c = PeekByte(f);
     if (c < 0 || c == kCtrlZ) return HeaderValue::kEnded;
     if (c > 32) break;
     NextByte(f);
   }
+  runAt = f.Pos;
   uint8_t run[32];
   int n = 0;
   while (n < 32) {
@@ -174,25 +260,43 @@ HeaderValue ReadHeaderValue(TextFile& f, uint8_t& value) {
 
 }  // namespace
 
-LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag) {
+LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag, LoadNotes* notes) {
   uint8_t* field[kHeaderValues] = {&b.HMargin, &b.HSize, &b.VMargin, &b.VSize, &b.YCur, &fileFlag};
   static const char* const kLocation[kHeaderValues] = {
       "ReadHeader (HMargin)", "ReadHeader (HSize)", "ReadHeader (VMargin)",
       "ReadHeader (VSize)",   "ReadHeader (YCur)",  "ReadHeader (Flag)"};
   for (int i = 0; i < kHeaderValues; ++i) {
     uint8_t value = 0;
-    HeaderValue r = ReadHeaderValue(f, value);
+    size_t runAt = 0;
+    HeaderValue r = ReadHeaderValue(f, value, runAt);
     // Each value is in the block the moment it is read; a missing or bad one is 0.
     *field[i] = r == HeaderValue::kNumber ? value : 0;
-    if (f.Error != 0) return LoadStop{f.Error, kLocation[i]};
-    if (r == HeaderValue::kNotANumber) return LoadStop{106, kLocation[i]};
+    LoadReport report;
+    if (notes != nullptr) report.Line = CountLineEnds(f.Bytes, runAt) + 1;
+    if (f.Error != 0) {
+      report.Error = true;
+      report.Line = 0;
+      report.What = "the file cannot be read; kesto stops";
+      Report(notes, report);
+      return LoadStop{f.Error, kLocation[i]};
+    }
+    if (r == HeaderValue::kNotANumber) {
+      report.Error = true;
+      report.What = "this header value is not a number; kesto stops with exit code 106";
+      Report(notes, report);
+      return LoadStop{106, kLocation[i]};
+    }
     if (i == 1 && b.HSize > kMaxHSize) {
       b.HSize = kMaxHSize;
       TalkLine("HSize prilis velka, redukovano na maximum");
+      report.What = "HSize is above 50 and becomes 50";
+      Report(notes, report);
     }
     if (i == 3 && b.VSize > kMaxVSize) {
       b.VSize = kMaxVSize;
       TalkLine("VSize prilis velka, redukovano na maximum");
+      report.What = "VSize is above 25 and becomes 25";
+      Report(notes, report);
     }
   }
   return LoadStop{};

@@ -9,6 +9,7 @@
 #include "common/menu_block.h"
 #include "common/text.h"
 #include "platform/dos_file.h"
+#include "platform/menu_encoding.h"
 
 // Room for the positional parameters that %1..%9 insert.
 constexpr int kMaxParams = 7;
@@ -27,6 +28,25 @@ struct LoadStop {
   const char* Location = "";
 };
 
+// One report of a load as the Controller's note and the menu tool give it,
+// whatever Talk says: with the file's own line numbers and in English.
+struct LoadReport {
+  bool Error = false;    // a line ignored or the load stopped; else a warning
+  uint32_t Line = 0;     // the file's line, from 1; 0 when the report has none
+  uint32_t Pos = 0;      // the position in that line, from 1; 0 when none
+  Text LineText;         // the line as read (CP895); empty when none
+  const char* What = ""; // what is wrong and what became of it
+  char32_t Char = 0;     // the character that became "?", for that report
+};
+
+// What a load tells besides the block: the encoding the file was read in,
+// and every report, to Report (when set) as it arises.
+struct LoadNotes {
+  MenuEncoding Encoding = MenuEncoding::kCp895;
+  void (*Report)(void* context, const LoadReport& report) = nullptr;
+  void* Context = nullptr;
+};
+
 // ---- The run ----
 
 // Collects argv[4..argc) (parameters 4 and later): "&name" names the file,
@@ -37,6 +57,8 @@ void CollectArguments(int argc, char** argv, KestoArgs& a);
 
 // The whole run after the block is bound: find, load or default, fix YCur.
 // Returns the exit code 0; a file error stops the program with its code.
+// Under the Controller the file loaded, its encoding and the first error go
+// into its note (menu_note.h).
 int RunLoader(MenuBlock& b, const KestoArgs& a);
 
 // ---- Its steps ----
@@ -49,14 +71,21 @@ int RunLoader(MenuBlock& b, const KestoArgs& a);
 // triedPath; true when f is open.
 bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath);
 
-// A found file: the header, blank keys for Items 1..VSize, the Flag merge
-// keeping Talk, and the menu lines. The caller closes the file.
-[[nodiscard]] LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a);
+// A found file: read whole and, when it is UTF-8, converted to CP895 (its
+// lost characters reported on their menu lines); then the header, blank keys
+// for Items 1..VSize, the Flag merge keeping Talk, and the menu lines. The
+// encoding and the reports go to notes when given. The caller closes the
+// file (f no longer reads anything when this returns).
+[[nodiscard]] LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a,
+                                         LoadNotes* notes = nullptr);
 
 // Reads the six header values into HMargin, HSize, VMargin, VSize, YCur and
 // fileFlag, with the limits of HSize and VSize. Returns code 106 for a value
-// that is not a number (its field then 0) or the input error's code.
-[[nodiscard]] LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag);
+// that is not a number (its field then 0) or the input error's code. With
+// notes, f must read the whole file from memory (as LoadConfiguration has
+// it), so that its reports can name their lines.
+[[nodiscard]] LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag,
+                                  LoadNotes* notes = nullptr);
 
 // No file found: the message naming triedPath and the empty default menu.
 void SetDefaultMenu(MenuBlock& b, const Text& triedPath);

@@ -4,23 +4,46 @@
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 
-void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a) {
+void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a, MenuSource* source) {
   MenuLine line;
   line.LineNo = 0;
+  line.Source = source;
   // At least one line, also when the file is at its end from the start.
   do {
-    ReadMenuLine(f, line);
+    ReadMenuLine(b, f, line);
     ApplyMenuLine(b, line, a);
   } while (!AtEnd(f));
 }
 
 // ---- One line ----
 
-void ReadMenuLine(TextFile& f, MenuLine& line) {
+namespace {
+
+// The lost characters that lie in the line read from offset start on: each
+// reported at its position; those beyond the line's cut are left out, as
+// the rest of the line is.
+void ReportLostChars(const MenuBlock& b, MenuLine& line, size_t start) {
+  MenuSource& s = *line.Source;
+  const size_t end = start + line.LineText.Len;
+  while (s.NextLost < s.LostCount && s.Lost[s.NextLost].Offset < end) {
+    const LostChar& lost = s.Lost[s.NextLost++];
+    if (lost.Offset < start) continue;  // in the header, or an empty line's end
+    line.LinePos = static_cast<uint8_t>(lost.Offset - start + 1);
+    ReportMenuError(b, line, MenuError::kNoCp895Form);
+  }
+  line.LinePos = 0;
+}
+
+}  // namespace
+
+void ReadMenuLine(const MenuBlock& b, TextFile& f, MenuLine& line) {
   uint8_t bytes[kTextMax];
   size_t n = 0;
+  size_t start = 0;
   for (;;) {
-    if (AtEnd(f)) {
+    line.AtFileEnd = AtEnd(f);
+    start = f.Pos;
+    if (line.AtFileEnd) {
       bytes[0] = ' ';
       n = 1;
     } else {
@@ -36,6 +59,9 @@ void ReadMenuLine(TextFile& f, MenuLine& line) {
   line.LinePos = 0;
   line.LineChar = ' ';
   line.LineOk = true;
+  // LF bytes at the start of a line have ended lines already (ReadLine takes
+  // LF alone as a line end), so the line's text begins at start.
+  if (line.Source != nullptr && !line.AtFileEnd) ReportLostChars(b, line, start);
 }
 
 void NextChar(MenuLine& line) {
@@ -241,19 +267,28 @@ void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a) {
 namespace {
 
 struct ErrorKind {
-  const char* Message;
+  const char* Message;  // as Talk prints it
   bool Rejects;
+  const char* What;     // in English, for the note and the menu tool
 };
 
 // Indexed by MenuError.
 constexpr ErrorKind kKinds[] = {
-    {"Pos. 2-Cislo odkazoveho radku chybi", true},
-    {"Pos. 5-Pripustne symboly: ' ','?','!'", true},
-    {"Pos. 3-Pripustne symboly: '=','>','<'", true},
-    {"Prilis mnoho radek do menu", true},
-    {"Vstupni radek neobsahoval tolik parametru", false},
-    {"Zakazany parametr '%0'", false},
-    {"Prilis dlouhy radek", false},
+    {"Pos. 2-Cislo odkazoveho radku chybi", true,
+     "positions 1-2 name no Item: neither a number 01-25 nor the hot key of an Item; the line is "
+     "ignored"},
+    {"Pos. 5-Pripustne symboly: ' ','?','!'", true,
+     "the condition at position 5 must be ' ', '?' or '!'; the line is ignored"},
+    {"Pos. 3-Pripustne symboly: '=','>','<'", true,
+     "the operation at position 3 must be '=', '<' or '>'; the line is ignored"},
+    {"Prilis mnoho radek do menu", true,
+     "'>' behind Item 25: there is no room for another Item; the line is ignored"},
+    {"Vstupni radek neobsahoval tolik parametru", false,
+     "no such positional parameter was given; nothing is inserted"},
+    {"Zakazany parametr '%0'", false, "'%0' is no parameter; nothing is inserted"},
+    {"Prilis dlouhy radek", false, "the text is longer than 50 characters; this one is dropped"},
+    {"Znak nema tvar v CP895, nahrazen '?'", false,
+     "this character has no form in the menu's code page (CP895); it became '?'"},
 };
 
 // Decimal digits of value, without leading zeros.
@@ -269,9 +304,26 @@ void AppendDecimal(Text& t, uint32_t value) {
 
 }  // namespace
 
+const char* MenuErrorWhat(MenuError kind) { return kKinds[static_cast<int>(kind)].What; }
+
 void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
   const ErrorKind& k = kKinds[static_cast<int>(kind)];
   if (k.Rejects) line.LineOk = false;
+  if (line.Source != nullptr && line.Source->Notes != nullptr && line.Source->Notes->Report) {
+    LoadReport r;
+    // The blank line read at the end of a file that ends in empty lines
+    // changes nothing: its report is no error of the file.
+    r.Error = k.Rejects && !line.AtFileEnd;
+    r.Line = line.Source->HeaderLines + line.LineNo;
+    r.Pos = line.LinePos;
+    r.LineText = line.LineText;
+    r.What = line.AtFileEnd && k.Rejects ? "empty lines end the file: the loader reads one more line, "
+                                           "a blank, and ignores it"
+                                         : k.What;
+    // The character lost is the one ReportLostChars has just taken.
+    if (kind == MenuError::kNoCp895Form) r.Char = line.Source->Lost[line.Source->NextLost - 1].Char;
+    line.Source->Notes->Report(line.Source->Notes->Context, r);
+  }
   // Talk as this block has it; the lines are those TalkLine and TalkText
   // would print.
   if ((b.Flag & kTalk) == 0) return;

@@ -11,6 +11,18 @@
 #include "loader/loader.h"
 #include "platform/dos_file.h"
 
+// What the parser knows of the file besides its bytes when it reads the
+// whole file from memory (LoadConfiguration): the characters of a UTF-8 file
+// that became "?" (by their offsets in those bytes), the header's lines, and
+// where the reports go besides Talk's output.
+struct MenuSource {
+  const LostChar* Lost = nullptr;  // in the order of their offsets
+  size_t LostCount = 0;
+  size_t NextLost = 0;             // the first not yet reported
+  uint32_t HeaderLines = 0;        // the file's lines up to the Flag value's
+  LoadNotes* Notes = nullptr;
+};
+
 // The parser's state for one run of ParseMenuLines.
 struct MenuLine {
   Text LineText;       // the current line, at most 254 bytes
@@ -18,6 +30,8 @@ struct MenuLine {
   uint8_t LineChar = ' ';
   bool LineOk = false; // the line is still to be applied
   uint32_t LineNo = 0; // physical lines read since ParseMenuLines began
+  bool AtFileEnd = false;           // the line is the blank given at the end of the file
+  MenuSource* Source = nullptr;     // set by ParseMenuLines when it is given one
 };
 
 enum class MenuError : uint8_t {
@@ -28,17 +42,20 @@ enum class MenuError : uint8_t {
   kParameterMissing,  // warning
   kParameterZero,     // warning
   kLineTooLong,       // warning
+  kNoCp895Form,       // warning: a character of a UTF-8 file became "?"
 };
 
 // Applies the menu lines from where f stands to its end (at least one line,
 // a single blank when f is at its end already) to the Item table of b.
-void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a);
+// With a source, f reads the whole file from memory.
+void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a, MenuSource* source = nullptr);
 
 // ---- One line ----
 
 // Reads the next line that is not empty (empty ones are counted); at the end
-// of the file the line is a single blank. LinePos 0, LineOk true.
-void ReadMenuLine(TextFile& f, MenuLine& line);
+// of the file the line is a single blank. LinePos 0, LineOk true. With a
+// source, the characters of the line that became "?" are reported.
+void ReadMenuLine(const MenuBlock& b, TextFile& f, MenuLine& line);
 
 // Moves the cursor one position. Past the end: LineOk false, a blank, and
 // LinePos stays.
@@ -59,6 +76,10 @@ void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a);
 
 // ---- Reports ----
 
-// Prints one framed report while b's Talk is set; a rejecting kind sets
-// LineOk false whatever Talk says.
+// Prints one framed report while b's Talk is set, and gives it to the
+// source's notes; a rejecting kind sets LineOk false whatever Talk says.
 void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind);
+
+// What a report of this kind says in English, as the menu tool and the
+// Controller give it.
+const char* MenuErrorWhat(MenuError kind);

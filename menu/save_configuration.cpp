@@ -3,28 +3,36 @@
 #include "menu/save_configuration.h"
 
 #include <cstdio>
+#include <string>
 
 #include "common/config_format.h"
 #include "platform/dos_file.h"
+#include "platform/menu_encoding.h"
+#include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "window/window_image.h"
 
 // ---- F2 ---------------------------------------------------------------------
 
-// Window hidden, Items written back, the file at ConfigPath replaced safely,
-// window shown again; a file that cannot be written gets two error lines,
-// and a third with the reason when the file rules refused it.
+// Window hidden, Items written back, the file at ConfigPath replaced safely
+// in the encoding the menu was loaded in, window shown again; a file that
+// cannot be written gets two error lines, and a third with the reason when
+// the file rules refused it.
 void SaveConfiguration() {
   HideWindow();
   ImageToBlock();
   ResolveConfigPath();
   ConfigText text;
   FormatConfiguration(Block(), text);
+  // A menu read from UTF-8 goes back as UTF-8; the Controller says which.
+  const MenuEncoding encoding = MenuEncodingFromEnvironment();
+  const std::string bytes = EncodeMenuFile(text.Bytes, text.Len, encoding);
   // The new contents go to a fresh file beside the old one, which takes the
   // old name only when it is complete: a failed save leaves the old file.
   FileRefusal why = FileRefusal::kNone;
-  if (ReplaceFile(gStartUp.ConfigPath, text.Bytes, text.Len, &why) != 0) {
+  if (ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
+                  bytes.size(), &why) != 0) {
     WriteOutputString("   ****  Menu Error  ****\r\n");
     WriteOutputString("  Nemohu otevrit pro zapis soubor: ");
     WriteOutputText(gStartUp.ConfigPath);
@@ -34,6 +42,9 @@ void SaveConfiguration() {
       WriteOutputString(FileRefusalText(why));
       WriteOutputString("\r\n");
     }
+  } else {
+    // The Controller then knows the change on disk is the menu's own.
+    WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
   }
   ShowWindow();
 }

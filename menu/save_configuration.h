@@ -28,8 +28,10 @@ void WriteItemChar(ConfigText& out, const MenuBlock& b, int i, int j, uint8_t& c
 void FormatConfiguration(const MenuBlock& b, ConfigText& out);
 
 // F2: window hidden, Items written back, the file at ConfigPath replaced,
-// window shown again. A file that cannot be written draws two error lines
-// on standard output (a third names the reason when the file rules refuse
-// it: a link or another user's file where others can write, no regular
-// file, an owner that would change) and leaves the old file whole.
+// window shown again. The file is written in the encoding named by
+// WENDIX_MENU_ENCODING (CP895 without it), and the Controller's note is told.
+// A file that cannot be written draws two error lines on standard output (a
+// third names the reason when the file rules refuse it: a link or another
+// user's file where others can write, no regular file, an owner that would
+// change) and leaves the old file whole.
 void SaveConfiguration();

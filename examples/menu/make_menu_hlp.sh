@@ -2,8 +2,9 @@
 # Writes menu.hlp, the example help screen that F1 shows behind the menu:
 # one 80 x 25 screen, 4000 bytes, each cell a character byte (ASCII here, so
 # the same in CP895) followed by its attribute. The example menu's window
-# covers columns 2-47 of rows 1-14, so the text there keeps to the right of
-# it and to the rows below it.
+# covers columns 2-47 of rows 1-13, so the text there keeps to the right of
+# it and to the rows below it; rows 14, 20, 23 and 24 are left free for keys
+# still to come.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,33 +22,33 @@ put() {
 # key ROW COL KEY TEXT: the key in yellow, its meaning in grey.
 key() { put "$1" "$2" 14 "$3"; put "$1" $(($2 + ${#3} + 1)) 7 "$4"; }
 
-put 0 0 30 "$(printf '%-80s' ' Napoveda k menu   (F1 ji skryje, Shift-F1 s wendix --talk ji upravi)')"
+put 0 0 30 "$(printf '%-80s' ' Menu help   (F1 hides it; with wendix --talk, Shift-F1 edits it)')"
 put 1 49 11 'Menu'
-key 3 49 'Sipky  ' 'vyber radku'
-key 4 49 'Enter  ' 'spusti radek'
-key 5 49 'Alt+X  ' 'radek s klavesou X'
-key 6 49 'PgUp   ' 'zelene: Alt+X spusti'
-key 7 49 'PgDn   ' 'hnede: Alt+X vybere'
-key 8 49 'Esc    ' 'pohled pod menu'
-key 9 49 'F2     ' 'ulozi menu'
-key 10 49 'Ctrl-F5' 'presun a velikost'
-key 11 49 'Alt+Q  ' 'konec'
-put 13 49 2 'prikaz'; put 13 56 5 'odkaz'; put 13 62 8 'komentar'
-put 14 49 7 'tmave sede pozadi: rozsah'
-put 16 0 11 'Uprava radku'
-put 16 13 7 '- piste do vybraneho radku; prvni znak nahradi rozsah.'
-key 17 2 'Insert       ' 'vkladani / prepis'
-key 17 40 'Alt+Insert   ' 'psat odkaz'
-key 18 2 'Ctrl+Insert  ' 'psat komentar'
-key 18 40 'Ctrl+Home/End' 'zacatek / konec rozsahu'
-key 19 2 'Alt+Home, X  ' 'klavesa radku'
-key 19 40 'Alt+End, X   ' 'kam po spusteni'
-key 20 2 'Alt+X        ' 'vlozi rozsah radku X'
-key 20 40 'Esc / Enter  ' 'zrusit / ponechat'
-put 22 0 11 'Ctrl-F5'
-put 22 8 7 '- sipky posunou okno, Ctrl+sipky meni sirku a pocet radku, Enter konci.'
-put 23 0 11 'Shift-F1'
-put 23 9 7 '- sipky, psani, Ctrl+sipky barvy; F2 ulozi menu.hlp, Esc zrusi.'
+key 3 49 'Up/Down' 'choose a line'
+key 4 49 'Enter  ' 'run the line'
+key 5 49 'Alt+X  ' 'the line with hot key X'
+key 6 49 'PgUp   ' 'green: Alt+X runs it'
+key 7 49 'PgDn   ' 'brown: Alt+X selects it'
+key 8 49 'Esc    ' 'look under the menu'
+key 9 49 'F2     ' 'save the menu'
+key 10 49 'Ctrl-F5' 'move and resize'
+key 11 49 'Alt+Q  ' 'quit'
+put 12 49 2 'command'; put 12 57 5 'reference'; put 12 67 8 'comment'
+put 13 49 7 'dark grey background: the span'
+put 15 0 11 'Editing a line'
+put 15 15 7 '- type into the chosen line; the first key replaces the span.'
+key 16 2 'Insert       ' 'insert / overwrite'
+key 16 40 'Alt+Insert   ' 'type reference text'
+key 17 2 'Ctrl+Insert  ' 'type comment text'
+key 17 40 'Ctrl+Home/End' 'span starts / ends here'
+key 18 2 'Alt+Home, X  ' 'hot key of the line'
+key 18 40 'Alt+End, X   ' 'line to go to after it'
+key 19 2 'Alt+X        ' "insert line X's span"
+key 19 40 'Esc / Enter  ' 'undo / keep the edit'
+put 21 0 11 'Ctrl-F5'
+put 21 8 7 '- arrows move the window, Ctrl+arrows its width and lines; Enter ends.'
+put 22 0 11 'Shift-F1'
+put 22 9 7 '- arrows, typing, Ctrl+arrows colours; F2 saves menu.hlp, Esc leaves.'
 
 {
   for ((i = 0; i < 2000; ++i)); do

@@ -1,33 +1,48 @@
 #!/usr/bin/env bash
-# Writes standard.cfg, the example menu, byte for byte: CP895 text, CR LF
-# line ends. Octal escapes: \337 comment marker, \333 command marker,
-# \334 reference marker, \257 span start, \256 span end; \240 a, \251 r,
-# \207 c, \202 e, \230 y, \241 i with their Czech accents. "%%" is one "%".
+# Writes the example menus, in UTF-8 with LF line ends, as a user writes a
+# menu in an editor: standard.cfg (English labels), the menu wendix starts
+# with, and cesky.cfg, the same menu with Czech labels (wendix &cesky.cfg).
+# docs/menu-format.md explains every part of them.
+#
+# In the text of a menu line: ▀ starts comment text (shown only), █ command
+# text, ▄ reference text (an Item's hot key, or %NAME%); » and « mark the
+# span, the part that typing replaces and that other Items insert.
 set -euo pipefail
 cd "$(dirname "$0")"
-{
-  printf '  2  HMargin      \337 - chr(223)\r\n'
-  printf ' 40  HSize        \333 - chr(219)\r\n'
-  printf '  1  VMargin      \334 - chr(220)\r\n'
-  printf '  0  VSize        \257 - chr(175)\r\n'
-  printf '  1  YCur         \256 - chr(174)\r\n'
-  printf '$0F  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n'
-  # Its span "ls -la" is what other Items insert when they refer to D.
-  printf '01=D D \337Adres\240\251         \333\257ls -la\256\r\n'
-  # A reference to D, then its own span "| less", which P inserts.
-  printf '02=M M \337Po str\240nk\240ch    \333\334D\333 \257| less\256\r\n'
-  # The shell's own temporary directory (TMP is seldom set on Linux, and an
-  # empty %%TMP%% would list the working directory). Afterwards D becomes
-  # current (move key).
-  printf '03=T D \337Do\207asn\202 soubory \333ls -la ${TMPDIR:-/tmp}\r\n'
-  # %%HOME%% in the Reference class stays as written; the menu expands it when
-  # it composes the command, so a long home directory is never cut at the
-  # window's width, and F2 saves the reference, not one user's path.
-  printf '04=H H \337Domovsk\230 adr.   \333ls -la \334%%HOME%%\r\n'
-  printf '05=P P \337Procesy         \333ps -ef \334M\r\n'
-  printf '06=F F \337M\241sto na disku  \333df -h .\r\n'
-  printf '07=G G \337Stav gitu       \333git status --short \337(zde)\r\n'
-  printf '08=E E \337Upravit menu    \333${EDITOR:-vi} \334%%MenuCfg%%\r\n'
+
+# header WIDTH ITEMS: the six header values and their legends.
+header() {
+  printf '  2  HMargin      ▀ - chr(223)\n'
+  printf '%3d  HSize        █ - chr(219)\n' "$1"
+  printf '  1  VMargin      ▄ - chr(220)\n'
+  printf '%3d  VSize        » - chr(175)\n' "$2"
+  printf '  1  YCur         « - chr(174)\n'
+  # JustExec (a hot key runs its Item at once), Insert, LastLeft, LastUp.
+  printf '$0F  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\n'
+}
+
+# menu LABEL...: eight labels of 15 characters, in the order of the Items.
+menu() {
+  header 40 8
+  # The span "~" is the directory: type another one over it.
+  printf '01=D D ▀%s █ls -la »~«\n' "$1"
+  # ▄D inserts Item D's span, so both search the directory D names; the
+  # span of each is what it looks for.
+  printf "02=F F ▀%s █find ▄D█ -name »'*.txt'«\n" "$2"
+  printf '03=G G ▀%s █grep -rn »TODO« ▄D\n' "$3"
+  printf '04=U U ▀%s █df -h »/«\n' "$4"
+  # The host is the span; afterwards the selection goes to D (move key).
+  printf '05=P D ▀%s █ping -c 3 »localhost«\n' "$5"
+  # %HOME% as reference text is looked up when the Item runs.
+  printf '06=H H ▀%s █ls »-la« ▄%%HOME%%\n' "$6"
+  # The file this menu was loaded from and F2 saves to; wendix loads it
+  # again when the editor has changed it.
+  printf '07=E E ▀%s █»${EDITOR:-vi}« ▄%%MenuCfg%%\n' "$7"
   # "?": only added when no Item bears S yet.
-  printf '09=S?S \337Shell           \333\257${SHELL:-sh}\256\r\n'
-} > standard.cfg
+  printf '08=S?S ▀%s █»${SHELL:-sh}«\n' "$8"
+}
+
+menu 'Directory      ' 'Find files     ' 'Search text    ' 'Free space     ' \
+     'Ping a host    ' 'Home directory ' 'Edit this menu ' 'Shell          ' > standard.cfg
+menu 'Adresář        ' 'Najít soubory  ' 'Hledat text    ' 'Volné místo    ' \
+     'Ping na stroj  ' 'Domovský adr.  ' 'Upravit menu   ' 'Příkazový řádek' > cesky.cfg

@@ -84,4 +84,26 @@ TEST(BuildMenuEnvironment, TheUsersSettingsWin) {
       << problem;
 }
 
+// At first use the per-user menu.cfg is the menu directory's standard.cfg,
+// so that F2 and an editor find the file the menu came from; a menu.cfg
+// there is the user's, and a menu directory of the user's own is left to
+// its standard.cfg.
+TEST(BuildMenuEnvironment, FirstUseCopiesTheMenuToMenuCfg) {
+  TempDir temp("wendix-first");
+  const std::string config = "XDG_CONFIG_HOME=" + temp.Path;
+  const std::string menuCfg = temp.Path + "/wendix/menu.cfg";
+  const std::string examples = std::string(MENU_SOURCE_DIR) + "/examples/menu";
+  std::vector<std::string> env;
+  std::string problem;
+
+  ASSERT_TRUE(BuildMenuEnvironment({config, "Grallo=/mine"}, MENU_BIN_DIR, env, problem)) << problem;
+  EXPECT_EQ(ReadAll(menuCfg), "");
+  ASSERT_TRUE(BuildMenuEnvironment({config}, MENU_BIN_DIR, env, problem)) << problem;
+  EXPECT_EQ(ReadAll(menuCfg), ReadAll(examples + "/standard.cfg"));
+  EXPECT_EQ(ReadAll(temp.Path + "/wendix/menu/cesky.cfg"), ReadAll(examples + "/cesky.cfg"));
+  std::ofstream(menuCfg, std::ios::trunc) << "mine";
+  ASSERT_TRUE(BuildMenuEnvironment({config}, MENU_BIN_DIR, env, problem)) << problem;
+  EXPECT_EQ(ReadAll(menuCfg), "mine");
+}
+
 }  // namespace

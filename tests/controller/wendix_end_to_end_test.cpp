@@ -253,9 +253,11 @@ TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
   const std::string examples = std::string(MENU_SOURCE_DIR) + "/examples/menu";
   const std::string exampleHelp = ReadAll(examples + "/menu.hlp");
   Start({"--talk"});
-  // The example menu's first Item.
+  // The example menu's first Item, from the per-user menu.cfg made at first
+  // use: no file is missing.
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
   ASSERT_TRUE(S.WaitForText("ls -la", 5000)) << S.ScreenText();
+  EXPECT_EQ(S.Output().find("Nemohu najit"), std::string::npos) << S.Output();
   S.SendKeys(kKeyF2);
   S.WaitForQuiet(200, 2000);
   // Shift-F1: the help screen editor; a character written, F2 saves it and
@@ -272,8 +274,9 @@ TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
     ASSERT_EQ(::stat((Dir + d).c_str(), &st), 0) << d;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
   }
+  // F2 wrote the per-user menu.cfg, in UTF-8 as the example is written.
   std::string saved = ReadAll(Dir + "/config/wendix/menu.cfg");
-  EXPECT_NE(saved.find("ls -la"), std::string::npos);
+  EXPECT_NE(saved.find("ls -la \u00bb~\u00ab"), std::string::npos) << saved;
   // The help screen was saved in the per-user menu directory; the project's
   // own files are never written.
   std::string help = ReadAll(Dir + "/config/wendix/menu/menu.hlp");

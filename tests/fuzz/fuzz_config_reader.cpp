@@ -38,11 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)once;
 
-  // The first byte chooses Talk and the number of positional parameters.
+  // The first byte chooses Talk, the number of positional parameters and
+  // whether the file starts with the UTF-8 signature (so that any bytes go
+  // through the conversion).
   uint8_t mode = size > 0 ? data[0] : 0;
   if (size > 0) {
     ++data;
     --size;
+  }
+  static uint8_t withSignature[1 << 20];
+  if ((mode & 0x10) && size + 3 <= sizeof withSignature) {
+    std::memcpy(withSignature, "\xEF\xBB\xBF", 3);
+    std::memcpy(withSignature + 3, data, size);
+    data = withSignature;
+    size += 3;
   }
   static Guarded g;
   std::memset(&g, 0xA5, sizeof g);

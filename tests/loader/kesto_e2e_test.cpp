@@ -369,21 +369,32 @@ TEST_F(KestoTest, MessagesAreCp895RedirectedAndUtf8OnATerminal) {
   }
 }
 
-TEST_F(KestoTest, TheExampleMenuLoadsWithoutAReport) {
-  KestoRun run;
-  run.args = {"WnDx", "3", "0", "&" MENU_SOURCE_DIR "/examples/menu/standard.cfg"};
-  run.env = {"HOME=/home/user"};
-  std::string initial, after;
-  KestoResult r = Run(run, true, initial, after);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "");
-  ASSERT_EQ(after.size(), kBlock);
-  EXPECT_EQ(static_cast<uint8_t>(after[0]), 0x4F);
-  EXPECT_EQ(after.substr(582, 9), "DMTHPFGES");
-  EXPECT_EQ(after.substr(1, 256), initial.substr(1, 256));  // CommandLine untouched
-  // %HOME% is a Reference, left for the menu to expand when it composes the
-  // command: a long home directory is never cut at the window's width.
-  EXPECT_EQ(after.substr(637 + 3 * 50 + 16, 14), "ls -la %HOME% ");
+TEST_F(KestoTest, TheExampleMenusLoadWithoutAReport) {
+  struct Case {
+    const char* File;
+    std::string Label;  // Item 1's label, in CP895
+  } cases[] = {
+      {"standard.cfg", "Directory"},
+      {"cesky.cfg", "Adres\xA0\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    KestoRun run;
+    run.args = {"WnDx", "3", "0", std::string("&" MENU_SOURCE_DIR "/examples/menu/") + c.File};
+    run.env = {"HOME=/home/user"};
+    std::string initial, after;
+    KestoResult r = Run(run, true, initial, after);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(after.size(), kBlock);
+    EXPECT_EQ(static_cast<uint8_t>(after[0]), 0x4F);
+    EXPECT_EQ(after.substr(582, 8), "DFGUPHES");
+    EXPECT_EQ(after.substr(1, 256), initial.substr(1, 256));  // CommandLine untouched
+    EXPECT_EQ(after.substr(637, c.Label.size()), c.Label);
+    // %HOME% is a Reference, left for the menu to expand when it composes the
+    // command: a long home directory is never cut at the window's width.
+    EXPECT_EQ(after.substr(637 + 5 * 50 + 16, 14), "ls -la %HOME% ");
+  }
 }
 
 }  // namespace

@@ -117,6 +117,46 @@ TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
   EXPECT_EQ(ReadAll(Dir + "/menu.cfg"), expected);
 }
 
+// F2 writes in the encoding the Controller names: a menu loaded from UTF-8
+// stays UTF-8, with the signature when it had one; without a name, or with
+// one the Controller never gives, the writer's CP895 bytes as they are.
+TEST_F(SaveFixture, F2WritesInTheEncodingTheMenuWasLoadedIn) {
+  SetItem(B, 2, 'B', ' ', "\xA9\xA1x", "", 1, 3);  // "říx"
+  StartMenuWindow();
+  UseConfigPath(Dir + "/menu.cfg");
+  const std::string lines = "01=A B \u00bba\u00abb\u2584c\u2588   \r\n"
+                            "02=B   \u00bb\u0159\u00edx\u00ab   \r\n";
+  const std::string legends = "  3  HMargin      \u2580 - chr(223)\r\n";
+  struct Case {
+    const char* Encoding;  // nullptr: unset
+    std::string Start;     // what the file starts with
+    std::string Items;     // its Item lines
+  } cases[] = {
+      {nullptr, Header(3, 6, 2, 2, 4, "01").substr(0, 40),
+       "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n02=B   \xAF\xA9\xA1x\xAE   \r\n"},
+      {"cp895", Header(3, 6, 2, 2, 4, "01").substr(0, 40),
+       "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n02=B   \xAF\xA9\xA1x\xAE   \r\n"},
+      {"utf-8", legends, lines},
+      {"utf-8-bom", "\xEF\xBB\xBF" + legends, lines},
+      {"latin1", Header(3, 6, 2, 2, 4, "01").substr(0, 40),
+       "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n02=B   \xAF\xA9\xA1x\xAE   \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Encoding ? c.Encoding : "unset");
+    if (c.Encoding) {
+      ::setenv("WENDIX_MENU_ENCODING", c.Encoding, 1);
+    } else {
+      ::unsetenv("WENDIX_MENU_ENCODING");
+    }
+    SaveConfiguration();
+    const std::string file = ReadAll(Dir + "/menu.cfg");
+    EXPECT_EQ(file.substr(0, c.Start.size()), c.Start);
+    ASSERT_GE(file.size(), c.Items.size());
+    EXPECT_EQ(file.substr(file.size() - c.Items.size()), c.Items);
+  }
+  ::unsetenv("WENDIX_MENU_ENCODING");
+}
+
 // A replacement that cannot be made (here the temporary name beside the
 // file is too long for the file system) leaves the old file whole, writes
 // the two lines whatever Talk says, and the menu goes on. The name is 250

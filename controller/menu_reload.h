@@ -1,0 +1,89 @@
+// Reload after an edit: the two files the menu depends on (the one it was
+// loaded from, and F2's target, ConfigPath), their state on disk when the
+// menu last loaded or saved them, what kesto's and grallo's notes say, and
+// which file to load again when one of them changed. The runs themselves
+// are the Controller's (run_controller.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <time.h>
+#include <vector>
+
+#include "platform/menu_encoding.h"
+
+// ---- Files on disk ----
+
+// A file's state, enough to see that it changed (an editor that writes in
+// place changes its size or time; one that writes a new file, its inode).
+struct FileState {
+  bool Exists = false;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  off_t Size = 0;
+  struct timespec Mtime = {};
+};
+
+// The state of the file at path (followed through links); not Exists for
+// an empty path or a file that cannot be looked at.
+FileState ReadFileState(const std::string& path);
+
+bool SameFileState(const FileState& a, const FileState& b);
+
+// ---- The notes ----
+
+// What kesto's note says of one load.
+struct LoadNote {
+  bool Loaded = false;      // a file was loaded (else the empty default menu)
+  MenuEncoding Encoding = MenuEncoding::kCp895;
+  std::string Path;         // the file loaded, host form; empty for standard input
+  bool Failed = false;      // the load met an error
+  uint32_t ErrorLine = 0;   // the file's line of the first one, 0 when none
+  std::string Error;        // what it is, in English
+};
+
+LoadNote ReadLoadNote(int noteFd);
+
+// The file grallo's F2 saved, when its note says it saved one.
+bool ReadSaveNote(int noteFd, std::string& path);
+
+// ---- Following the files ----
+
+struct MenuFiles {
+  MenuEncoding Encoding = MenuEncoding::kCp895;  // what F2 writes in
+  std::string Loaded;                            // the file the menu came from
+  FileState LoadedSeen;
+  std::string Target;                            // F2's target
+  FileState TargetSeen;
+};
+
+// A load was taken: its file, its encoding, both files' states now.
+void NoteLoad(MenuFiles& files, const LoadNote& note);
+
+// F2 saved to path: F2's target (and the loaded file, when it is the same
+// file) as it is now, so that the menu's own save is no change.
+void NoteSave(MenuFiles& files, const std::string& path);
+
+// Both files' states as they are now: a change is tried once, whether the
+// file loaded or not.
+void NoteSeen(MenuFiles& files);
+
+// The file to load again: F2's target when it changed since it was last
+// loaded or saved, else the loaded file when that changed; empty when
+// neither did.
+std::string ChangedMenuFile(const MenuFiles& files);
+
+// ---- Loading again ----
+
+// kesto's arguments for loading path again: "&path", then the first load's
+// arguments without its "&" ones (so %1..%9 insert the same parameters).
+std::vector<std::string> ReloadArgs(const std::string& path,
+                                    const std::vector<std::string>& kestoArgs);
+
+// Whether the load of path that note describes may replace the menu; when
+// not, the one line that says why, naming the file and the line. exitCode
+// is kesto's.
+bool ReloadTaken(const std::string& path, const LoadNote& note, int exitCode, std::string& why);
+
+// F2's target: ConfigPath as kesto and grallo resolve it in env, in host form.
+std::string MenuTargetPath(const std::vector<std::string>& env);

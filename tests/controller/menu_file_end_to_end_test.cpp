@@ -1,0 +1,94 @@
+// Menu files as a Linux user writes them, through wendix, kesto and grallo
+// in a pseudo-terminal: UTF-8 shown and run right and written back as
+// UTF-8, and a file edited from the menu loaded again at once.
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/menu_encoding.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+const std::string kBin = MENU_BIN_DIR;
+
+class MenuFileTest : public ::testing::Test {
+ protected:
+  // wendix in s on the menu file Menu, which is also F2's target.
+  void Start(PtySession& s, const std::string& menu) {
+    std::ofstream(Menu, std::ios::binary | std::ios::trunc) << menu;
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path,
+                                    "MENUCFG=" + Menu, "TMP", "GRALLO", "WENDIXDIR", "COMSPEC"};
+    ASSERT_TRUE(s.Start({kBin + "/wendix"}, 25, 80, env));
+  }
+  static bool ScreenHas(const PtySession& s, const std::string& text) {
+    return s.ScreenText().find(text) != std::string::npos;
+  }
+  static void Quit(PtySession& s) {
+    s.SendKeys("\x1bq");
+    int status = -1;
+    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  TempDir Tmp{"menu-file"};
+  std::string Menu = Tmp.Path + "/menu.cfg";
+};
+
+// JustExec: a hot key runs its Item at once.
+const std::string kHeader = "  0\n 40\n  0\n  0\n  1\n$0D\n";
+
+TEST_F(MenuFileTest, AUtf8MenuShowsAndRunsCzechAndF2KeepsItUtf8) {
+  for (bool signature : {false, true}) {
+    SCOPED_TRACE(signature ? "with the signature" : "without it");
+    const std::string menu =
+        (signature ? "\xEF\xBB\xBF" : "") + kHeader +
+        "01=A A \u2580P\u0159\u00edkaz \u2588echo \u00bbAhoj sv\u011bte\u00ab\n"
+        "02=B B \u2580Znovu \u2588echo +\u2584A\u2588+\n";
+    PtySession S;
+    Start(S, menu);
+    ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+    // Letters and markers as characters: the classes and the span hold them.
+    EXPECT_TRUE(ScreenHas(S, "P\u0159\u00edkaz echo Ahoj sv\u011bte")) << S.ScreenText();
+    EXPECT_FALSE(ScreenHas(S, "\u00bb")) << S.ScreenText();
+    S.SendKeys("\x1b" "b");  // Alt+B: Item B inserts Item A's span
+    ASSERT_TRUE(S.WaitFor([&] { return ScreenHas(S, "+Ahoj sv\u011bte+"); }, 5000)) << S.ScreenText();
+    ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().rfind("+Ahoj"); }, 5000));
+
+    S.SendKeys(kKeyF2);
+    ASSERT_TRUE(S.WaitFor([&] { return ReadAll(Menu).find("HMargin") != std::string::npos; }, 5000));
+    const std::string saved = ReadAll(Menu);
+    const MenuEncoding e = DetectMenuEncoding(reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
+    EXPECT_EQ(e, signature ? MenuEncoding::kUtf8Signature : MenuEncoding::kUtf8);
+    EXPECT_NE(saved.find("01=A A \u2580P\u0159\u00edkaz \u2588echo \u00bbAhoj sv\u011bte\u00ab"),
+              std::string::npos)
+        << saved;
+    Quit(S);
+  }
+}
+
+TEST_F(MenuFileTest, AFileEditedFromTheMenuIsLoadedAgainAndABrokenOneIsNot) {
+  PtySession S;
+  Start(S, kHeader +
+        "01=E E \u2580Edit \u2588sed -i s/Alpha/Omega/ \u2584%MenuCfg%\n"
+        "02=A A \u2580Alpha \u2588echo one\n"
+        "03=B B \u2580Break \u2588printf '01=A*A x\\n' >> \u2584%MenuCfg%\n");
+  ASSERT_TRUE(S.WaitForText("Alpha", 5000)) << S.ScreenText();
+  S.SendKeys(kKeyEnter);  // Item E edits the file
+  ASSERT_TRUE(S.WaitFor([&] { return ScreenHas(S, "Omega echo one") && ScreenHas(S, "Quit"); }, 5000))
+      << S.ScreenText();
+  EXPECT_FALSE(ScreenHas(S, "Alpha echo one")) << S.ScreenText();
+
+  S.SendKeys("\x1b" "b");  // Item B appends a line the loader ignores
+  const std::string why = "wendix: " + Menu + ", line 10: the condition at position 5 must be ' ', '?' or "
+                          "'!'; the line is ignored; the menu stays as it was";
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().find(why) != std::string::npos; }, 5000)) << S.Output();
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find(why); }, 5000));
+  EXPECT_TRUE(ScreenHas(S, "Omega echo one")) << S.ScreenText();
+  EXPECT_TRUE(ScreenHas(S, "Break")) << S.ScreenText();
+  Quit(S);
+}
+
+}  // namespace

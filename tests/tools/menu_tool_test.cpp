@@ -1,0 +1,173 @@
+// The built wendix-menu: check's reports and exit codes, show's listing,
+// the conversions and their round trip, the usage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+struct ToolRun {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+class MenuToolTest : public ::testing::Test {
+ protected:
+  // Writes bytes to a file of the given name in the test's directory.
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::string path = Tmp.Path + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+  }
+  // wendix-menu with the words (quoted for the shell), standard input from
+  // the file `in` when it is given.
+  ToolRun Run(const std::vector<std::string>& words, const std::string& in = "") {
+    std::string cmd = "'" MENU_BIN_DIR "/wendix-menu'";
+    for (const std::string& w : words) cmd += " '" + w + "'";
+    if (!in.empty()) cmd += " < '" + in + "'";
+    cmd += " > '" + Tmp.Path + "/out' 2> '" + Tmp.Path + "/err'";
+    ToolRun r;
+    int status = std::system(cmd.c_str());
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = ReadAll(Tmp.Path + "/out");
+    r.Err = ReadAll(Tmp.Path + "/err");
+    return r;
+  }
+  TempDir Tmp{"menu-tool"};
+};
+
+const std::string kHeader = "  0\n 20\n  0\n  0\n  1\n$05\n";
+
+TEST_F(MenuToolTest, CheckListsEveryReportWithItsLine) {
+  const std::string path = File("menu.cfg", kHeader +
+                                                "01=A A \u2580Adres\u00e1\u0159 \u2588ls\n"
+                                                "02=B*B x\n"
+                                                "03=C C \u2603 %9\n");
+  ToolRun r = Run({"check", path, "one"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out,
+            path + ":8:5: error: the condition at position 5 must be ' ', '?' or '!'; the line is "
+                   "ignored\n"
+                   "    02=B*B x\n"
+                   "        ^\n" +
+                path + ":9:8: warning: '\u2603' U+2603: this character has no form in the menu's code page "
+                       "(CP895); it became '?'\n"
+                       "    03=C C ? %9\n"
+                       "           ^\n" +
+                path + ":9:11: warning: no such positional parameter was given; nothing is inserted\n"
+                       "    03=C C ? %9\n"
+                       "              ^\n" +
+                path + ": read as UTF-8; 2 Items; 1 error, 2 warnings\n");
+  EXPECT_EQ(r.Err, "");
+
+  // The example menus, and a header that stops kesto.
+  for (const char* example : {"standard.cfg", "cesky.cfg"}) {
+    const std::string p = std::string(MENU_SOURCE_DIR "/examples/menu/") + example;
+    r = Run({"check", p});
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_EQ(r.Out, p + ": read as UTF-8; 8 Items; 0 errors, 0 warnings\n");
+  }
+  r = Run({"check", "-"}, File("bad.cfg", "0\n\n4x\n"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out,
+            "standard input:3: error: this header value is not a number; kesto stops with exit code 106\n"
+            "standard input: read as CP895; kesto stops with exit code 106; 1 error, 0 warnings\n");
+}
+
+TEST_F(MenuToolTest, ShowListsTheItemsAsTheWindowDoes) {
+  const std::string path = File("menu.cfg", kHeader +
+                                                "01=D D \u2580Dir \u2588ls \u00bb~\u00ab\n"
+                                                "02=F G \u2580Find \u2588find \u2584D\u2588 -name x\n"
+                                                "03=H H \u2588ls \u2584%HOME%\n"
+                                                "04=L L \u2588\u00bbx\u2584L\u00ab\n");
+  ::setenv("HOME", "/home/u", 1);
+  ToolRun r = Run({"show", path});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, path +
+                       ": UTF-8; 4 Items, 20 columns; margins 0 and 0; Flag $05: Insert LastUp\n"
+                       "Hot key, text and move key of each Item; below it the class of each character\n"
+                       "(C command, R reference, - comment), the span (^) and the command it runs.\n"
+                       "\n"
+                       " D \u25baDir ls ~            \u25c4 D\n"
+                       "    ----CCCC\n"
+                       "           ^\n"
+                       "    runs: ls ~\n"
+                       " F  Find find D -name x   G\n"
+                       "    -----CCCCCRCCCCCCCC\n"
+                       "    ^\n"
+                       "    runs: find ~ -name x\n"
+                       " H  ls %HOME%             H\n"
+                       "    CCCRRRRRR\n"
+                       "    ^\n"
+                       "    runs: ls /home/u\n"
+                       " L  xL                    L\n"
+                       "    CR\n"
+                       "    ^^\n"
+                       "    runs nothing: a circular reference at L\n"
+                       " Q  Quit\n");
+}
+
+TEST_F(MenuToolTest, ConversionsGoThereAndBackByteForByte) {
+  // Every byte value in the text of a CP895 menu, the fixtures, and the
+  // former CP895 example.
+  std::string all = kHeader + "01=A A ";
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  std::vector<std::string> files = {File("all.cfg", all),
+                                    FixturePath("loader", "cp895_example.cfg"),
+                                    FixturePath("controller", "czech_item.cfg"),
+                                    FixturePath("controller", "screen_items.cfg")};
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    for (bool signature : {false, true}) {
+      ToolRun utf8 = signature ? Run({"to-utf8", "--signature", f}) : Run({"to-utf8", f});
+      ASSERT_EQ(utf8.Code, 0) << utf8.Err;
+      EXPECT_EQ(utf8.Out.compare(0, 3, "\xEF\xBB\xBF") == 0, signature);
+      ToolRun back = Run({"to-cp895"}, File("utf8.cfg", utf8.Out));
+      EXPECT_EQ(back.Code, 0) << back.Err;
+      EXPECT_EQ(back.Out, ReadAll(f));
+      // A UTF-8 file stays as it is.
+      EXPECT_EQ(Run({"to-utf8", "-"}, File("again.cfg", utf8.Out)).Out, utf8.Out);
+    }
+  }
+  EXPECT_EQ(Run({"to-utf8", files[1]}).Out.substr(0, 27), "  2  HMargin      \u2580 - chr");
+}
+
+TEST_F(MenuToolTest, ToCp895ListsTheCharactersItLoses) {
+  ToolRun r = Run({"to-cp895", File("snow.cfg", kHeader + "01=A A \u0159\n02=B B x \u2603\n")});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, kHeader + "01=A A \xA9\n02=B B x ?\n");
+  EXPECT_EQ(r.Err, Tmp.Path + "/snow.cfg:8:10: warning: '\u2603' U+2603: the character has no form in "
+                              "CP895 and became '?'\n");
+}
+
+TEST_F(MenuToolTest, HelpAndUsage) {
+  ToolRun r = Run({"--help"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_EQ(r.Out.rfind("Usage: wendix-menu COMMAND", 0), 0u);
+  struct Case {
+    std::vector<std::string> Words;
+    const char* Err;
+  } cases[] = {
+      {{}, "wendix-menu: no command given\n"},
+      {{"frob"}, "wendix-menu: unknown command 'frob'\n"},
+      {{"check"}, "wendix-menu: check needs a FILE\n"},
+      {{"to-cp895", "--signature"}, "wendix-menu: unknown option '--signature'\n"},
+      {{"to-utf8", "a", "b"}, "wendix-menu: to-utf8 takes one FILE\n"},
+  };
+  for (const Case& c : cases) {
+    r = Run(c.Words);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_EQ(r.Err, std::string(c.Err) + "Try 'wendix-menu --help'.\n");
+  }
+  r = Run({"show", Tmp.Path + "/missing.cfg"});
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(r.Err, "wendix-menu: cannot open " + Tmp.Path + "/missing.cfg: No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+#include "tools/menu_tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/menu_block.h"
+#include "loader/loader.h"
+#include "menu/compose_command.h"
+#include "platform/cp895.h"
+#include "platform/menu_encoding.h"
+#include "platform/start_up.h"
+#include "platform/std_output.h"
+
+const char kMenuToolHelp[] =
+    "Usage: wendix-menu COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Checks, shows and converts the menu files that wendix loads.\n"
+    "\n"
+    "Commands:\n"
+    "  check FILE [PARAM ...]\n"
+    "      Load FILE as kesto does and list every report with the file's line\n"
+    "      and position: lines ignored, characters dropped or lost, values\n"
+    "      reduced. Exit code 1 when FILE has an error (a line the loader\n"
+    "      ignores, or a header that stops it).\n"
+    "  show FILE [PARAM ...]\n"
+    "      List the Items as the menu window shows them, with the class of each\n"
+    "      character (C command, R reference, - comment), the span (^) and the\n"
+    "      command each Item runs with the variables of this environment.\n"
+    "  to-utf8 [--signature] [FILE]\n"
+    "      Write FILE (CP895 or UTF-8) to standard output in UTF-8, with the\n"
+    "      signature EF BB BF first when --signature is given.\n"
+    "  to-cp895 [FILE]\n"
+    "      Write FILE to standard output in CP895. A character CP895 has no form\n"
+    "      for becomes '?' and is listed on standard error (exit code 1).\n"
+    "  --help\n"
+    "      This text.\n"
+    "\n"
+    "FILE \"-\", or no FILE for the conversions, is standard input. PARAM are the\n"
+    "positional parameters that %1 to %7 insert, as wendix passes them to kesto\n"
+    "(wendix &FILE PARAM ...).\n"
+    "\n"
+    "A file is read as UTF-8 when it starts with the signature EF BB BF, or when\n"
+    "it is valid UTF-8 throughout and holds at least one character of the menu's\n"
+    "code page (a Czech letter, a marker such as \u00bb \u00ab \u2588 \u2584 \u2580); any other\n"
+    "file is read byte for byte as CP895. Converting a CP895 file to UTF-8 and\n"
+    "back gives the same bytes. F2 in the menu writes a file back in the encoding\n"
+    "it was read in. The format is described in docs/menu-format.md.\n"
+    "\n"
+    "Exit codes: 0 done; 1 the file has an error, or to-cp895 lost characters;\n"
+    "2 wrong usage, or a file that cannot be read.\n";
+
+// ---- The command line ----
+
+namespace {
+
+struct CommandName {
+  const char* Name;
+  MenuToolCommand Command;
+};
+
+constexpr CommandName kCommands[] = {
+    {"check", MenuToolCommand::kCheck},     {"show", MenuToolCommand::kShow},
+    {"to-utf8", MenuToolCommand::kToUtf8},  {"to-cp895", MenuToolCommand::kToCp895},
+    {"--help", MenuToolCommand::kHelp},     {"-h", MenuToolCommand::kHelp},
+    {"help", MenuToolCommand::kHelp},
+};
+
+}  // namespace
+
+MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
+  MenuToolArgs a;
+  if (argc < 2) {
+    a.Problem = "no command given";
+    return a;
+  }
+  bool known = false;
+  for (const CommandName& c : kCommands) {
+    if (std::strcmp(argv[1], c.Name) == 0) {
+      a.Command = c.Command;
+      known = true;
+    }
+  }
+  if (!known) {
+    a.Problem = std::string("unknown command '") + argv[1] + "'";
+    return a;
+  }
+  std::vector<std::string> rest(argv + 2, argv + argc);
+  switch (a.Command) {
+    case MenuToolCommand::kHelp:
+      break;
+    case MenuToolCommand::kCheck:
+    case MenuToolCommand::kShow:
+      if (rest.empty()) {
+        a.Problem = std::string(argv[1]) + " needs a FILE";
+        break;
+      }
+      a.File = rest[0];
+      a.Params.assign(rest.begin() + 1, rest.end());
+      break;
+    case MenuToolCommand::kToUtf8:
+    case MenuToolCommand::kToCp895: {
+      int files = 0;
+      for (const std::string& word : rest) {
+        if (word == "--signature" && a.Command == MenuToolCommand::kToUtf8) {
+          a.Signature = true;
+        } else if (word.size() > 1 && word[0] == '-') {
+          a.Problem = "unknown option '" + word + "'";
+        } else if (++files > 1) {
+          a.Problem = std::string(argv[1]) + " takes one FILE";
+        } else {
+          a.File = word;
+        }
+      }
+      break;
+    }
+  }
+  return a;
+}
+
+// ---- Files and output ----
+
+namespace {
+
+void Print(int fd, const std::string& s) { WriteAll(fd, s.data(), s.size()); }
+
+// The name reports give the file.
+std::string FileName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// The whole file (standard input for "-"); false with the reason.
+bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot read " + FileName(path) + ": " + std::strerror(errno);
+      ok = false;
+    }
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  if (fd != 0) ::close(fd);
+  return ok;
+}
+
+std::string Glyphs(const uint8_t* bytes, size_t n) { return Cp895ToUtf8(bytes, n, /*glyphs=*/true); }
+std::string Glyphs(const Text& t) { return Glyphs(t.Chars, t.Len); }
+std::string Glyph(uint8_t c) { return Glyphs(&c, 1); }
+
+std::string CodePoint(char32_t u) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u));
+  return hex;
+}
+
+// ---- Loading as kesto does ----
+
+// A load's outcome: the block, the encoding, the reports, and a stop.
+struct ToolLoad {
+  MenuEncoding Encoding = MenuEncoding::kCp895;
+  LoadStop Stop;
+  std::vector<LoadReport> Reports;
+  int Errors = 0;
+  int Warnings = 0;
+};
+
+void Collect(void* context, const LoadReport& r) {
+  ToolLoad& load = *static_cast<ToolLoad*>(context);
+  load.Reports.push_back(r);
+  ++(r.Error ? load.Errors : load.Warnings);
+}
+
+// Loads bytes into b, a fresh block as the Controller gives kesto (Talk
+// off: the reports are collected instead), with kesto's further arguments.
+ToolLoad LoadAsKesto(const std::string& bytes, const std::vector<std::string>& params, MenuBlock& b) {
+  b = MenuBlock{};
+  UseMenuBlock(b);
+  // kesto's own reading of its arguments, from its fourth parameter on.
+  std::vector<char*> argv = {const_cast<char*>("kesto"), const_cast<char*>(kCallerMarker),
+                             const_cast<char*>("0"), const_cast<char*>("0")};
+  for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
+  static KestoArgs args;
+  CollectArguments(static_cast<int>(argv.size()), argv.data(), args);
+  ToolLoad load;
+  LoadNotes notes;
+  notes.Report = Collect;
+  notes.Context = &load;
+  static TextFile f;
+  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  load.Stop = LoadConfiguration(b, f, args, &notes);
+  CloseTextFile(f);
+  if (load.Stop.Code == 0) FixYCur(b);
+  load.Encoding = notes.Encoding;
+  return load;
+}
+
+// "FILE:LINE:POS: error: what", the line as read and a mark under the
+// position.
+std::string FormatReport(const std::string& file, const LoadReport& r) {
+  std::string s = file;
+  if (r.Line > 0) s += ":" + std::to_string(r.Line);
+  if (r.Line > 0 && r.Pos > 0) s += ":" + std::to_string(r.Pos);
+  s += r.Error ? ": error: " : ": warning: ";
+  if (r.Char == 0xFFFD) {
+    s += "a byte that is not UTF-8 became '?'";
+  } else if (r.Char != 0) {
+    std::string c;
+    AppendUtf8(c, r.Char);
+    s += "'" + c + "' " + CodePoint(r.Char) + ": " + r.What;
+  } else {
+    s += r.What;
+  }
+  s += "\n";
+  if (r.LineText.Len > 0) {
+    s += "    " + Glyphs(r.LineText) + "\n";
+    if (r.Pos > 0) s += "    " + std::string(r.Pos - 1, ' ') + "^\n";
+  }
+  return s;
+}
+
+std::string Plural(int n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+const char* EncodingWords(MenuEncoding e) {
+  switch (e) {
+    case MenuEncoding::kUtf8:
+      return "UTF-8";
+    case MenuEncoding::kUtf8Signature:
+      return "UTF-8 with its signature";
+    case MenuEncoding::kCp895:
+      break;
+  }
+  return "CP895";
+}
+
+// ---- check ----
+
+int Check(const MenuToolArgs& args, const std::string& bytes) {
+  static MenuBlock b;
+  ToolLoad load = LoadAsKesto(bytes, args.Params, b);
+  const std::string file = FileName(args.File);
+  for (const LoadReport& r : load.Reports) Print(1, FormatReport(file, r));
+  std::string summary = file + ": read as " + EncodingWords(load.Encoding) + "; ";
+  if (load.Stop.Code != 0) {
+    summary += "kesto stops with exit code " + std::to_string(load.Stop.Code);
+  } else {
+    summary += Plural(b.VSize, "Item");
+  }
+  summary += "; " + Plural(load.Errors, "error") + ", " + Plural(load.Warnings, "warning") + "\n";
+  Print(1, summary);
+  return load.Errors > 0 || load.Stop.Code != 0 ? kToolFileError : kToolOk;
+}
+
+// ---- show ----
+
+// What a composition reports, kept for the listing.
+class ListedReports : public ComposeReports {
+ public:
+  void Talk(const Text&) override { TooLong = true; }
+  void Bell() override {}
+  void CircularReference(uint8_t hotKey) override {
+    Circular = true;
+    At = hotKey;
+  }
+  bool TooLong = false;
+  bool Circular = false;
+  uint8_t At = ' ';
+};
+
+std::string FlagWords(uint8_t flag) {
+  static const char* const kNames[8] = {"LastUp", "LastLeft", "Insert", "JustExec",
+                                        "End",    "Help",     "Talk",   "bit 7"};
+  std::string s;
+  for (int bit = 7; bit >= 0; --bit) {
+    if (flag & (1u << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
+  }
+  return s.empty() ? "none" : s;
+}
+
+// Item n as the window lists it, its classes, span and command.
+std::string ShowItem(const MenuBlock& b, int n) {
+  const int h = UsedWidth(b);
+  const ItemRecord& r = Item(b, n);
+  const bool current = b.YCur == n;
+  std::string text, classes, span;
+  int last = 0;  // the last position worth marking
+  for (int j = 1; j <= h; ++j) {
+    const uint8_t c = ItemChar(b, n, j);
+    const uint8_t k = GetCharClass(b, n, j);
+    const bool inSpan = r.SpanStart <= j && j <= r.SpanEnd;
+    text += Glyph(c);
+    classes += "CR-"[k];
+    span += inSpan ? '^' : ' ';
+    if (c != ' ' || k != kCommand || inSpan) last = j;
+  }
+  classes.resize(static_cast<size_t>(last));
+  span.resize(static_cast<size_t>(last));
+  while (!span.empty() && span.back() == ' ') span.pop_back();
+
+  std::string s = " " + Glyph(HotKey(b, n)) + " " + (current ? "\u25ba" : " ") + text +
+                  (current ? "\u25c4" : " ") + " " + Glyph(MoveKey(b, n)) + "\n";
+  s += "    " + classes + "\n";
+  if (!span.empty()) s += "    " + span + "\n";
+
+  ListedReports reports;
+  Composition c = ComposeCommand(b, n, EnvValue, reports);
+  if (reports.Circular) {
+    s += "    runs nothing: a circular reference at " + Glyph(reports.At) + "\n";
+  } else if (c.Failed || reports.TooLong) {
+    s += "    runs nothing: the command would be longer than 249 characters\n";
+  } else {
+    std::string line = Cp895ToUtf8(c.Line.Chars, c.Line.Len, /*glyphs=*/false);
+    while (!line.empty() && line.back() == ' ') line.pop_back();  // the text's blanks at the end
+    s += "    runs: " + line + "\n";
+  }
+  return s;
+}
+
+int Show(const MenuToolArgs& args, const std::string& bytes) {
+  static MenuBlock b;
+  ToolLoad load = LoadAsKesto(bytes, args.Params, b);
+  const std::string file = FileName(args.File);
+  for (const LoadReport& r : load.Reports) Print(2, FormatReport(file, r));
+  if (load.Stop.Code != 0) {
+    Print(2, file + ": kesto stops with exit code " + std::to_string(load.Stop.Code) + "\n");
+    return kToolFileError;
+  }
+  char flag[8];
+  std::snprintf(flag, sizeof flag, "$%02X", b.Flag);
+  std::string s = file + ": " + EncodingWords(load.Encoding) + "; " + Plural(b.VSize, "Item") + ", " +
+                  std::to_string(b.HSize) + " columns; margins " + std::to_string(b.HMargin) +
+                  " and " + std::to_string(b.VMargin) + "; Flag " + flag + ": " + FlagWords(b.Flag) +
+                  "\n";
+  s += "Hot key, text and move key of each Item; below it the class of each character\n"
+       "(C command, R reference, - comment), the span (^) and the command it runs.\n\n";
+  for (int n = 1; n <= UsedItems(b); ++n) s += ShowItem(b, n);
+  const bool quit = b.YCur > b.VSize || b.YCur == 0;
+  s += " Q " + std::string(quit ? "\u25ba" : " ") + "Quit\n";
+  Print(1, s);
+  return kToolOk;
+}
+
+// ---- Converting ----
+
+int ToUtf8(const MenuToolArgs& args, std::string bytes) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const MenuEncoding e = DetectMenuEncoding(p, bytes.size());
+  std::string out;
+  if (e == MenuEncoding::kCp895) {
+    out = EncodeMenuFile(p, bytes.size(),
+                         args.Signature ? MenuEncoding::kUtf8Signature : MenuEncoding::kUtf8);
+  } else {
+    // UTF-8 already: as it is.
+    out = bytes;
+    if (args.Signature && e != MenuEncoding::kUtf8Signature) out.insert(0, "\xEF\xBB\xBF");
+  }
+  Print(1, out);
+  return kToolOk;
+}
+
+int ToCp895(const MenuToolArgs& args, std::string bytes) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(&bytes[0]);
+  if (DetectMenuEncoding(p, bytes.size()) == MenuEncoding::kCp895) {
+    Print(1, bytes);  // CP895 already
+    return kToolOk;
+  }
+  std::vector<LostChar> lost;
+  bytes.resize(MenuUtf8ToCp895(p, bytes.size(), lost));
+  Print(1, bytes);
+  const std::string file = FileName(args.File);
+  for (const LostChar& c : lost) {
+    LoadReport r;
+    r.Line = c.Line;
+    r.Pos = c.Column;
+    r.Char = c.Char;
+    r.What = "the character has no form in CP895 and became '?'";
+    Print(2, FormatReport(file, r));
+  }
+  return lost.empty() ? kToolOk : kToolFileError;
+}
+
+}  // namespace
+
+// ---- The run ----
+
+int RunMenuTool(const MenuToolArgs& args) {
+  if (!args.Problem.empty()) {
+    Print(2, "wendix-menu: " + args.Problem + "\nTry 'wendix-menu --help'.\n");
+    return kToolUsage;
+  }
+  if (args.Command == MenuToolCommand::kHelp) {
+    Print(1, kMenuToolHelp);
+    return kToolOk;
+  }
+  std::string bytes, why;
+  if (!ReadInput(args.File, bytes, why)) {
+    Print(2, "wendix-menu: " + why + "\n");
+    return kToolUsage;
+  }
+  switch (args.Command) {
+    case MenuToolCommand::kCheck:
+      return Check(args, bytes);
+    case MenuToolCommand::kShow:
+      return Show(args, bytes);
+    case MenuToolCommand::kToUtf8:
+      return ToUtf8(args, bytes);
+    case MenuToolCommand::kToCp895:
+      return ToCp895(args, bytes);
+    case MenuToolCommand::kHelp:
+      break;
+  }
+  return kToolOk;
+}
