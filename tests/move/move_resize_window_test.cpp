@@ -167,7 +167,7 @@ void NewColumnBlankCommand(const MenuBlock& b) {
 }
 void ComposeLastItem(MenuBlock& b) { ItemChar(b, 20, 2) = 'z'; }
 void LastItemKept(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 20, 2), 'z'); }
-void HiddenColumnBlanked(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 1, 45), ' '); }
+void HiddenColumnKept(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 1, 45), 'h'); }
 void HiddenColumnText(MenuBlock& b) { ItemChar(b, 1, 45) = 'h'; }
 
 const MoveCase kCases[] = {
@@ -210,11 +210,12 @@ const MoveCase kCases[] = {
      {1, 3, 3, 1, 4, 1, 3, 1, "ABCD", "1234", 1}},
     {"WidenAtWidthFiftyBeeps", At(3, 0).Sizes(50, 4), "CtrlRight Enter",
      {1, 0, 3, 50, 4, 1, 0, 1, "ABCD", "1234", 1}},
-    {"WidenAtFullWidthIsTakenBackWithTalk",
+    // The window takes the full width: no column to grow into, and the text
+    // beyond the width stays as it is.
+    {"WidenAtFullWidthIsRefused",
      At(0x43, 0).Screen(25, 50).Sizes(44, 4).With(HiddenColumnText),
      "CtrlRight Enter",
-     {1, 0, 3, 44, 4, 1, 0, 1, "ABCD", "1234", 0, "Prilis mala obrazovka, redukuji HSize",
-      HiddenColumnBlanked}},
+     {1, 0, 3, 44, 4, 1, 0, 1, "ABCD", "1234", 1, nullptr, HiddenColumnKept}},
 
     // Adding and removing Items.
     {"AddAtHighlight", At(3).Cur(2), "CtrlDown Enter",
