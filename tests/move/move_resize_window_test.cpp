@@ -342,6 +342,35 @@ TEST(MoveResizeWindow, PendingEditsGoBackOnlyWithResize) {
   EXPECT_EQ(con.Bells, 0);
 }
 
+// A size change in the mode places the window again from where the user
+// moved it (the margin given way where the screen has no room for it) and
+// shows the outline over it; the moved margin goes into the block as it is.
+TEST(MoveResizeWindow, SizeChangeInTheModePlacesTheWindowAgain) {
+  SnapshotConsole con(25, 80);
+  UseConsole(con);
+  OutputCapture capture(&con);
+  MenuBlock block;
+  FillBlock(block, At(kLastLeft | kLastUp));
+  UseMenuBlock(block);
+  StartMenuWindow();
+  ShowWindow();
+  QueueKeys(con, "Right Right");  // anchored right now, 80 - 26 - 5 = 49 columns from the edge
+  con.QueueSizeChange(20, 60);
+  QueueKeys(con, "Enter");
+  MoveResizeWindow();
+  EXPECT_EQ(gPlacement.WinLeft, 0) << "49 columns from the right edge do not fit: the margin gave way";
+  EXPECT_EQ(gPlacement.WinRightGap, 34);
+  EXPECT_EQ(gPlacement.WinTop, 1);
+  EXPECT_EQ(block.HMargin, 49);
+  EXPECT_EQ(block.VMargin, 1);
+  std::vector<Cell> outline = con.Before.back();
+  int corners = 0;
+  for (Cell c : outline) corners += CellChar(c) == 0xC9;  // ╔
+  EXPECT_EQ(corners, 1);
+  EXPECT_EQ(CellChar(outline[static_cast<size_t>(1) * 60 + 0]), 0xC9) << "the outline at the new place";
+  EXPECT_EQ(con.Bells, 0);
+}
+
 }  // namespace
 
 namespace {
