@@ -30,6 +30,9 @@ volatile sig_atomic_t gSignalRestoreLen = 0;
 bool gSignalTermiosSaved = false;
 struct termios gSignalTermios;
 volatile sig_atomic_t gWindowChanged = 0;
+// The SIGWINCH handler also writes a byte here, so a poll() that began just
+// after the flag was looked at still wakes for the signal.
+int gWakePipe[2] = {-1, -1};
 
 TerminalConsole* gTerminal = nullptr;
 
@@ -55,7 +58,16 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
 }
 
-void OnWindowChange(int) { gWindowChanged = 1; }
+void OnWindowChange(int) {
+  gWindowChanged = 1;
+  if (gWakePipe[1] >= 0) {
+    int saved = errno;
+    const char byte = 'w';
+    ssize_t ignored = ::write(gWakePipe[1], &byte, 1);  // a full pipe wakes poll() already
+    (void)ignored;
+    errno = saved;
+  }
+}
 
 long NowMs() {
   timespec ts;
@@ -291,8 +303,8 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
 }
 
 void TerminalConsole::ReadMore(int timeoutMs) {
-  pollfd p{Options.InFd, POLLIN, 0};
-  int r = ::poll(&p, 1, timeoutMs);
+  pollfd p[2] = {{Options.InFd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  int r = ::poll(p, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs);
   if (r < 0 && errno == EINTR) return;  // a signal: ReadKey looks at the size
   if (r < 0) {
     // poll() itself refuses: asking again would only spin.
@@ -302,6 +314,14 @@ void TerminalConsole::ReadMore(int timeoutMs) {
     std::exit(1);
   }
   if (r == 0) return;
+  if (gWakePipe[0] >= 0 && (p[1].revents & POLLIN)) {
+    // SIGWINCH: ReadKey looks at the size; the keys wait their turn.
+    char drain[64];
+    while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+    }
+    return;
+  }
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
   uint8_t buf[256];
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {
@@ -473,6 +493,7 @@ Console* OpenTerminalConsole(const ScreenHandover* start) {
 
   // SIGWINCH is caught before the console reads the terminal's size, so no
   // resize falls between the two.
+  if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
   struct sigaction winch;
   std::memset(&winch, 0, sizeof winch);
   winch.sa_handler = OnWindowChange;
