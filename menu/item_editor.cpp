@@ -485,11 +485,11 @@ void EscapeEdit(ItemEditor& e) {
 
 // ---- HotKey and MoveKey -----------------------------------------------------
 
-// The cursor on the key's cell (window column j, or the MoveKey's column
-// when moveKey), one key read: an extended key gives its Alt letter (chr 7
-// when it has none), the space bar clears the key, anything else is refused.
-// A size change meanwhile places the window again; the key is read anew, or
-// the edit ends when its row is no longer shown.
+// The cursor on the key's cell (the HotKey's, or the MoveKey's when moveKey),
+// one key read: an extended key gives its Alt letter (chr 7 when it has
+// none), the space bar clears the key, anything else is refused. A size
+// change meanwhile places the window again; the key is read anew, or the
+// edit ends when its row is no longer shown.
 void EditKeyCell(ItemEditor& e, bool moveKey, uint8_t attr, uint8_t& key) {
   const int i = Block().YCur;
   KeyCode k = 0;
