@@ -186,20 +186,23 @@ TEST(KeyLoop, SizeChangesPlaceTheWindowAgain) {
   con.Fill(MakeCell('.', 0x07));
   con.QueueSizeChange(8, 16);  // 3 of the 4 Items, 10 of the 12 columns
   QueueKeys(con, "Down");
-  for (auto size : {std::pair<int, int>{20, 60}, {7, 14}, {9, 40}, {12, 30}}) con.QueueSizeChange(size.first, size.second);
+  // A terminal of one cell among them: no room even for the frame.
+  for (auto size : {std::pair<int, int>{20, 60}, {7, 14}, {1, 1}, {9, 40}, {12, 30}}) {
+    con.QueueSizeChange(size.first, size.second);
+  }
   QueueKeys(con, "Up Enter");
   UseConsole(con);
   UseMenuBlock(b);
   OutputCapture out(&con);
   RunMenuProgram();
   const auto& seen = con.Seen;  // the screen as each key was read
-  ASSERT_EQ(seen.size(), 8u);
+  ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(seen[1], FreshScreen(before, 8, 16, 8, 16)) << "after the shrink";
   // After the storm: the window where a start on 12 x 30 puts it, over the
   // dots that every size kept, no copy of it anywhere else.
   MenuBlock moved = before;
   moved.YCur = 2;
-  EXPECT_EQ(seen[6], FreshScreen(moved, 12, 30, 7, 14)) << "after the storm";
+  EXPECT_EQ(seen[7], FreshScreen(moved, 12, 30, 1, 1)) << "after the storm";
   EXPECT_EQ(CommandLineText(b), "/C dir /w /p /s") << "Item 1 ran whole";
   EXPECT_EQ(b.HSize, 12);
   EXPECT_EQ(b.VSize, 4);
