@@ -41,7 +41,8 @@ inline int ScreenColOf(int j) { return gPlacement.WinLeft + 2 + j; }
 // Sets the placement from HMargin, VMargin, HSize, VSize, LastLeft, LastUp and
 // the screen size. Where the screen is too small the margin gives way, then
 // the shown size (with its Talk message, unless the placement before it was
-// already reduced that way); the block's sizes and margins stay.
+// already reduced that way); the block's sizes (held to the table's 25 and
+// 50) and margins stay.
 void PlaceWindow();
 // Whether the placement was made for the screen's present size.
 bool PlacedForScreen();
