@@ -24,6 +24,7 @@ const EditKey kExtendedEditKeys[] = {
     {kKeyAltInsert, EditAction::ReferenceTyping},
     {kKeyAltHome, EditAction::HotKey},
     {kKeyAltEnd, EditAction::MoveKey},
+    {kKeySizeChanged, EditAction::SizeChanged},
 };
 const size_t kExtendedEditKeyCount = sizeof kExtendedEditKeys / sizeof kExtendedEditKeys[0];
 
@@ -77,8 +78,9 @@ void CopySpan(ItemEditor& e, KeyCode key);
 void TakeRowSnapshot(RowSnapshot& s);
 void PutRowSnapshotBack(const RowSnapshot& s);
 void EscapeEdit(ItemEditor& e);
-void EditHotKey();
-void EditMoveKey();
+void EditHotKey(ItemEditor& e);
+void EditMoveKey(ItemEditor& e);
+void FollowSizeChange(ItemEditor& e);
 
 }  // namespace
 
@@ -90,7 +92,7 @@ void EditItem(ItemEditor& e, KeyCode firstKey) {
   const MenuBlock& b = Block();
   // The main loop calls only on an Item row; a row without text columns
   // (HSize 0 on a screen narrower than the bare frame) has nothing to edit.
-  if (b.YCur < 1 || b.YCur > UsedItems(b) || EditWidth() < 1) {
+  if (!CurrentIsItem() || EditWidth() < 1) {
     Beep();
     return;
   }
@@ -178,10 +180,13 @@ void HandleEditKey(ItemEditor& e, KeyCode key) {
       CopySpan(e, key);
       break;
     case EditAction::HotKey:
-      EditHotKey();
+      EditHotKey(e);
       break;
     case EditAction::MoveKey:
-      EditMoveKey();
+      EditMoveKey(e);
+      break;
+    case EditAction::SizeChanged:
+      FollowSizeChange(e);
       break;
     case EditAction::Backspace:
       DeleteBeforeCursor(e);
@@ -200,8 +205,8 @@ void HandleEditKey(ItemEditor& e, KeyCode key) {
 
 // ---- The row and its span ---------------------------------------------------
 
-// H: the text width the editor works on, HSize kept to the table's 50.
-int EditWidth() { return UsedWidth(Block()); }
+// H: the text width the editor works on, the width the window shows.
+int EditWidth() { return gPlacement.ShownHSize; }
 
 // Cell j of the current row.
 Cell RowCell(int j) { return gWindowImage.Get(Block().YCur, j); }
@@ -394,8 +399,8 @@ void CopySpan(ItemEditor& e, KeyCode key) {
   const int h = EditWidth();
   int& c = e.EditColumn;
   uint8_t s = 0;
-  // Only an Item row is a source; the QuitRow's "Q" is never asked for here.
-  if (!FindItemByHotKey(b, AltKeyLetter(key), s) || s < 1 || s > UsedItems(b)) {
+  // Only an Item row shown is a source; the QuitRow's "Q" is never asked for here.
+  if (!FindShownItemByHotKey(AltKeyLetter(key), s) || s < 1 || s > gPlacement.ShownVSize) {
     Beep();
     return;
   }
@@ -425,15 +430,22 @@ void CopySpan(ItemEditor& e, KeyCode key) {
 
 // ---- Snapshots and Esc ------------------------------------------------------
 
-// The current row's text cells, HotKey and MoveKey into s.
+// The current row's text cells, HotKey and MoveKey into s; the text columns
+// the window does not show as the block holds them.
 void TakeRowSnapshot(RowSnapshot& s) {
+  const MenuBlock& b = Block();
+  const int i = b.YCur;
   const int h = EditWidth();
-  for (int j = 1; j <= h; ++j) s.Text[j - 1] = RowCell(j);
+  for (int j = 1; j <= kItemChars; ++j) {
+    s.Text[j - 1] = j <= h ? RowCell(j) : MakeCell(ItemChar(b, i, j), CharAttribute(i, j));
+  }
   s.HotKey = CellChar(RowCell(-1));
   s.MoveKey = CellChar(RowCell(h + 2));
 }
 
-// s back into the current row, its keys into the row and the block.
+// s back into the current row, its keys into the row and the block. Text
+// columns the window no longer shows (the screen shrank since s was taken)
+// go back into the block, with the span s has there.
 void PutRowSnapshotBack(const RowSnapshot& s) {
   MenuBlock& b = Block();
   const int i = b.YCur;
@@ -443,6 +455,19 @@ void PutRowSnapshotBack(const RowSnapshot& s) {
   PutCell(i, h + 2, MakeCell(s.MoveKey, kMoveKeyAttr));
   HotKey(b, i) = s.HotKey;
   MoveKey(b, i) = s.MoveKey;
+  const int width = UsedWidth(b);
+  if (h >= width) return;
+  int first = 0;
+  int last = 0;
+  for (int j = 1; j <= width; ++j) {
+    if (j > h) CellToItemChar(b, i, j, s.Text[j - 1]);
+    if (s.Text[j - 1] & 0x8000) {
+      if (first == 0) first = j;
+      last = j;
+    }
+  }
+  Item(b, i).SpanStart = static_cast<uint8_t>(first == 0 ? 1 : first);
+  Item(b, i).SpanEnd = static_cast<uint8_t>(last == 0 ? 1 : last);
 }
 
 // Esc: undoes the latest span copy; without one it undoes the whole edit,
@@ -460,13 +485,22 @@ void EscapeEdit(ItemEditor& e) {
 
 // ---- HotKey and MoveKey -----------------------------------------------------
 
-// The cursor on the key's cell (window column j), one key read: an
-// extended key gives its Alt letter (chr 7 when it has none), the space bar
-// clears the key, anything else is refused.
-void EditKeyCell(int j, uint8_t attr, uint8_t& key) {
+// The cursor on the key's cell (the HotKey's, or the MoveKey's when moveKey),
+// one key read: an extended key gives its Alt letter (chr 7 when it has
+// none), the space bar clears the key, anything else is refused. A size
+// change meanwhile places the window again; the key is read anew, or the
+// edit ends when its row is no longer shown.
+void EditKeyCell(ItemEditor& e, bool moveKey, uint8_t attr, uint8_t& key) {
   const int i = Block().YCur;
-  CursorToItemColumn(j);
-  const KeyCode k = ReadKey();
+  KeyCode k = 0;
+  for (;;) {
+    CursorToItemColumn(moveKey ? EditWidth() + 2 : -1);
+    k = ReadKey();
+    if (k != kKeySizeChanged) break;
+    FollowSizeChange(e);
+    if (e.Done) return;
+  }
+  const int j = moveKey ? EditWidth() + 2 : -1;
   if (KeyChar(k) == kExtendedKeyChar) {
     key = AltKeyLetter(k);
   } else if (k == kKeySpace) {
@@ -479,9 +513,26 @@ void EditKeyCell(int j, uint8_t attr, uint8_t& key) {
 }
 
 // Alt+grey Home: one key read becomes the current Item's HotKey.
-void EditHotKey() { EditKeyCell(-1, kHotKeyAttr, HotKey(Block(), Block().YCur)); }
+void EditHotKey(ItemEditor& e) { EditKeyCell(e, false, kHotKeyAttr, HotKey(Block(), Block().YCur)); }
 
 // Alt+grey End: one key read becomes the current Item's MoveKey.
-void EditMoveKey() { EditKeyCell(EditWidth() + 2, kMoveKeyAttr, MoveKey(Block(), Block().YCur)); }
+void EditMoveKey(ItemEditor& e) { EditKeyCell(e, true, kMoveKeyAttr, MoveKey(Block(), Block().YCur)); }
+
+// ---- A size change ----------------------------------------------------------
+
+// The window placed again for the screen's new size, the Items as edited
+// kept; the edit goes on with the cursor shape it had and the span as the
+// row now shows it, or ends when the row is no longer shown.
+void FollowSizeChange(ItemEditor& e) {
+  const uint8_t typing = gTypingColour;
+  ShowWindowAgain();
+  if (!CurrentIsItem() || EditWidth() < 1) {
+    e.Done = true;
+    return;
+  }
+  SetCursorMode(typing == 5 ? 2 : typing == 8 ? 3 : 1);
+  TakeWorkingSpan(e);
+  if (e.EditColumn > EditWidth()) e.EditColumn = EditWidth();
+}
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The Item editor: one edit of the current Item in place, in the window. It
 // works on the current row (YCur) of the window image and writes cell by
 // cell through PutCell or PutCurrentRowChar; it never writes outside text
-// columns 1..HSize (kept to 50), the HotKey column -1 and the MoveKey column
-// HSize + 2. Text, spans and classes reach the block only through
-// ImageToBlock; HotKey and MoveKey edits go into the block at once.
+// columns 1..HSize (the width shown), the HotKey column -1 and the MoveKey
+// column HSize + 2. Text, spans and classes reach the block only through
+// ImageToBlock; HotKey and MoveKey edits go into the block at once. Text
+// beyond the columns shown stays where it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,10 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 
-// Text columns 1..H of a row with the HotKey and MoveKey characters.
+// Text columns 1..50 of a row with the HotKey and MoveKey characters: those
+// shown as the window shows them, the others as the block holds them.
 struct RowSnapshot {
-  Cell Text[kItemChars];
+  Cell Text[kItemChars] = {};
   uint8_t HotKey = ' ';
   uint8_t MoveKey = ' ';
 };
@@ -58,6 +60,7 @@ enum class EditAction {
   CopySpan,         // Alt + a letter key from W to M
   HotKey,           // Alt+Home
   MoveKey,          // Alt+End
+  SizeChanged,      // the screen's size changed: the window placed again
   Backspace,
   Escape,
   Enter,

@@ -26,7 +26,9 @@ void RemoveItemRow();
 // ---- The mode ---------------------------------------------------------------
 
 // The outline before every key; the eight step keys step, Enter ends, any
-// other key beeps. Then the anchor mark back and the window drawn.
+// other key beeps; a size change places the window again (the outline then
+// over it, as before the first step). Then the anchor mark back and the
+// window drawn.
 void MoveResizeWindow() {
   for (bool done = false; !done;) {
     // The mark stays out of the image while the user moves; the outline
@@ -50,6 +52,10 @@ void MoveResizeWindow() {
       case kKeyEnter:
       case kKeyPadEnter:
         done = true;
+        break;
+      case kKeySizeChanged:
+        DrawAnchorMark();
+        ShowWindowAgain();
         break;
       default:
         Beep();  // Esc included: only Enter ends the mode
@@ -80,8 +86,8 @@ void PutOutlineCell(int i, int j, uint8_t ch) {
 // image is not touched).
 void DrawMoveFrame() {
   const MenuBlock& b = Block();
-  const int v = b.VSize;
-  const int h = b.HSize;
+  const int v = gPlacement.ShownVSize;
+  const int h = gPlacement.ShownHSize;
   PutOutlineCell(-1, -2, kDoubleTopLeft);
   PutOutlineCell(-1, h + 3, kDoubleTopRight);
   PutOutlineCell(v + 3, -2, kDoubleBottomLeft);
@@ -122,30 +128,36 @@ void DrawMoveFrame() {
 
 // ---- Steps ------------------------------------------------------------------
 
+// One plain step: a unit from the gap `from` to the gap `to`, refused with a
+// bell when from is 0, and the anchoring bit set or cleared by the direction
+// even then. The margin the window is placed from follows the step, unless
+// neither the place nor the anchoring changed.
+void PlainStep(uint8_t& from, uint8_t& to, uint8_t bit, bool set, bool vertical) {
+  MenuBlock& b = Block();
+  const uint8_t flag = b.Flag;
+  b.Flag = static_cast<uint8_t>(set ? (b.Flag | bit) : (b.Flag & ~bit));
+  const bool moved = from > 0;
+  if (moved) {
+    --from;
+    ++to;
+  } else {
+    Beep();
+  }
+  if (moved || b.Flag != flag) MarginFollowsPlacement(vertical);
+}
+
 // Grey Left or Right: one column's move, the anchoring set by the direction
 // even when refused at the edge; with Ctrl the free edge widens or narrows.
 void StepHorizontal(KeyCode k) {
   PutWindowArea(gWindowBackground);
-  MenuBlock& b = Block();
+  const MenuBlock& b = Block();
   WindowPlacement& p = gPlacement;
   switch (k) {
     case kKeyLeft:
-      b.Flag |= kLastLeft;
-      if (p.WinLeft > 0) {
-        --p.WinLeft;
-        ++p.WinRightGap;
-      } else {
-        Beep();
-      }
+      PlainStep(p.WinLeft, p.WinRightGap, kLastLeft, true, false);
       break;
     case kKeyRight:
-      b.Flag &= static_cast<uint8_t>(~kLastLeft);
-      if (p.WinRightGap > 0) {
-        --p.WinRightGap;
-        ++p.WinLeft;
-      } else {
-        Beep();
-      }
+      PlainStep(p.WinRightGap, p.WinLeft, kLastLeft, false, false);
       break;
     // Ctrl moves the free edge: away from the anchored side the window grows.
     case kKeyCtrlLeft:
@@ -164,26 +176,14 @@ void StepHorizontal(KeyCode k) {
 // when refused at the edge; with Ctrl the free edge adds or removes an Item.
 void StepVertical(KeyCode k) {
   PutWindowArea(gWindowBackground);
-  MenuBlock& b = Block();
+  const MenuBlock& b = Block();
   WindowPlacement& p = gPlacement;
   switch (k) {
     case kKeyUp:
-      b.Flag |= kLastUp;
-      if (p.WinTop > 0) {
-        --p.WinTop;
-        ++p.WinBottomGap;
-      } else {
-        Beep();
-      }
+      PlainStep(p.WinTop, p.WinBottomGap, kLastUp, true, true);
       break;
     case kKeyDown:
-      b.Flag &= static_cast<uint8_t>(~kLastUp);
-      if (p.WinBottomGap > 0) {
-        --p.WinBottomGap;
-        ++p.WinTop;
-      } else {
-        Beep();
-      }
+      PlainStep(p.WinBottomGap, p.WinTop, kLastUp, false, true);
       break;
     case kKeyCtrlUp:
       if (b.Flag & kLastUp) RemoveItemRow(); else AddItemRow();
@@ -200,10 +200,17 @@ void StepVertical(KeyCode k) {
 // ---- Columns ----------------------------------------------------------------
 
 // HSize + 1 with a blank Command column at the right end of every Item, the
-// window rebuilt; refused at 50.
+// window rebuilt; refused at 50 and when the window already takes the full
+// screen width.
 void WidenWindow() {
   MenuBlock& b = Block();
   if (b.HSize >= kMaxHSize) {
+    Beep();
+    return;
+  }
+  // No column to grow into: the new column would not be shown, and the menu
+  // would grow where the user cannot see it. Refused instead.
+  if (gPlacement.WinLeft == 0 && gPlacement.WinRightGap == 0) {
     Beep();
     return;
   }
@@ -214,8 +221,7 @@ void WidenWindow() {
     ItemChar(b, i, b.HSize) = ' ';
     SetCharClass(b, i, b.HSize, kCommand);
   }
-  // Placed again from the margins; a window that no longer fits loses its
-  // margin first and then the new column (with PlaceWindow's Talk message).
+  // Placed again from the margins; against the far edge the margin gives way.
   BuildWindowImage();
 }
 
@@ -256,14 +262,13 @@ void AddItemRow() {
     return;
   }
   // A window that already takes the full screen height has no row to grow
-  // into: the placement would take VSize down again and the last Item would
-  // drop out of the menu, to be lost at the next save. Refused instead.
+  // into: the new Item would not be shown. Refused instead.
   if (gPlacement.WinTop == 0 && gPlacement.WinBottomGap == 0) {
     Beep();
     return;
   }
   ImageToBlock();
-  if (b.YCur >= 1 && b.YCur <= b.VSize) {
+  if (CurrentIsItem()) {
     InsertItem(b, b.YCur);  // the new empty Item takes the highlight
   } else {
     InsertItem(b, b.VSize + 1);  // from the QuitRow: appended at the end
@@ -272,17 +277,17 @@ void AddItemRow() {
 }
 
 // VSize - 1: the highlighted Item if its HotKey is blank, else the first one
-// without a HotKey; refused when every Item has one.
+// shown without a HotKey; refused when every Item shown has one (an Item the
+// window does not show is never removed).
 void RemoveItemRow() {
   ImageToBlock();
   MenuBlock& b = Block();
   uint8_t n = 0;
-  if (!FindItemByHotKey(b, ' ', n)) {
+  if (!FindShownItemByHotKey(' ', n)) {
     Beep();
     return;
   }
-  const bool onItem = b.YCur >= 1 && b.YCur <= UsedItems(b);
-  if (onItem && HotKey(b, b.YCur) == ' ') n = b.YCur;  // the highlighted one first
+  if (CurrentIsItem() && HotKey(b, b.YCur) == ' ') n = b.YCur;  // the highlighted one first
   if (n < b.YCur) --b.YCur;  // the highlight stays on the same Item
   DeleteItem(b, n);
   BuildWindowImage();  // the last Item removed while highlighted: the QuitRow

@@ -12,6 +12,7 @@
 #include "screen/key_codes.h"
 #include "screen/screen_access.h"
 #include "window/help_screen.h"
+#include "window/window_geometry.h"
 #include "window/window_image.h"
 
 namespace {
@@ -47,7 +48,7 @@ void RunMenu() {
   while (!leaveLoop) leaveLoop = DispatchKey(ReadKey(), editor);
   HideWindow();
   MenuBlock& b = Block();
-  if (b.YCur > b.VSize || b.YCur == 0) {
+  if (!CurrentIsItem()) {  // the QuitRow, also standing for an Item not shown
     b.Flag |= kEnd;
     return;
   }
@@ -74,10 +75,17 @@ bool DispatchKey(KeyCode key, ItemEditor& editor) {
     case kKeyPadEnter:
       return true;
     case kKeyEsc:
-      // A look behind the window until any key, which does nothing else.
+      // A look behind the window until any key, which does nothing else; a
+      // size change meanwhile places the window again, and the look goes on.
       PutWindowArea(gWindowBackground);
-      (void)ReadKey();
+      while (ReadKey() == kKeySizeChanged) {
+        ShowWindowAgain();
+        PutWindowArea(gWindowBackground);
+      }
       PutWindowArea(gWindowImage);
+      return false;
+    case kKeySizeChanged:
+      ShowWindowAgain();
       return false;
     case kKeyF1:
       HideWindow();
@@ -109,7 +117,7 @@ bool DispatchKey(KeyCode key, ItemEditor& editor) {
       break;
   }
   if (key >= kKeyAltQ && key <= kKeyAltM) return SelectByHotKey(key);
-  if (b.YCur >= 1 && b.YCur <= b.VSize) {
+  if (CurrentIsItem()) {
     EditItem(editor, key);
   } else {
     Beep();
@@ -119,30 +127,31 @@ bool DispatchKey(KeyCode key, ItemEditor& editor) {
 
 // ---- The selection ----------------------------------------------------------
 
-// The current line one step (delta -1 or +1) through 1..VSize and the
+// The current line one step (delta -1 or +1) through the Items shown and the
 // QuitRow, never onto the separator row; the markers follow.
 void MoveCurrent(int delta) {
   MenuBlock& b = Block();
   PutCurrentRowMarkers(false);
-  const int v = b.VSize;
-  int y = b.YCur > v ? v + 1 : b.YCur;
+  const int v = gPlacement.ShownVSize;
+  int y = CurrentIsItem() ? b.YCur : v + 1;
   y = ((y + delta) % (v + 1) + (v + 1)) % (v + 1);
-  if (y == 0) y = v + 2;
-  b.YCur = static_cast<uint8_t>(y);
+  // The QuitRow is VSize + 2 in the block, whatever the window shows.
+  b.YCur = static_cast<uint8_t>(y == 0 ? b.VSize + 2 : y);
   PutCurrentRowMarkers(true);
 }
 
-// Alt + a letter-row key: selects the line with that hot key (a bell when
-// none has it); true when the loop is to end (the current line's key, or
-// any under JustExec).
+// Alt + a letter-row key: selects the line of the window with that hot key
+// (a bell when none has it); true when the loop is to end (the current
+// line's key, or any under JustExec).
 bool SelectByHotKey(KeyCode key) {
   MenuBlock& b = Block();
   uint8_t number = 0;
-  if (!FindItemByHotKey(b, AltKeyLetter(key), number)) {
+  if (!FindShownItemByHotKey(AltKeyLetter(key), number)) {
     Beep();
     return false;
   }
-  if (number == b.YCur) return true;  // the current line's key runs it
+  // The current line's key runs it.
+  if (number == b.YCur || (!CurrentIsItem() && number > gPlacement.ShownVSize)) return true;
   PutCurrentRowMarkers(false);
   b.YCur = number;
   PutCurrentRowMarkers(true);
@@ -153,7 +162,7 @@ bool SelectByHotKey(KeyCode key) {
 void PutCurrentRowMarkers(bool on) {
   const uint8_t frame = gStartUp.FrameColour;
   PutCurrentRowChar(on ? kMarkLeft : ' ', frame, 0);
-  PutCurrentRowChar(on ? kMarkRight : ' ', frame, Block().HSize + 1);
+  PutCurrentRowChar(on ? kMarkRight : ' ', frame, gPlacement.ShownHSize + 1);
 }
 
 // ---- The chosen Item --------------------------------------------------------

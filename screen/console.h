@@ -46,7 +46,10 @@ class Console {
   virtual uint8_t CharHeight() const { return 16; }
 
   // Waits for a key and returns its KeyCode. All drawing done before the
-  // call is on the screen before it waits.
+  // call is on the screen before it waits. A console whose screen can change
+  // its size returns kKeySizeChanged (screen/key_codes.h) once the grid has
+  // taken the new size: the cells kept from the top left, new ones blank in
+  // attribute 07h, the cursor kept inside.
   virtual KeyCode ReadKey() = 0;
 
   // Sounds the bell.
@@ -81,4 +84,10 @@ class Console {
     (void)original;
     SetCell(row, col, cell);
   }
+  // Before the first teletype output and before the user's cursor is put
+  // back: waits (bounded) for the answer to the cursor position asked at
+  // start while it is still due, so text lands at the user's cursor. Does
+  // nothing once answered or waited for, and nothing on a start that asked
+  // nothing.
+  virtual void AwaitStartCursor() {}
 };

@@ -108,3 +108,9 @@ constexpr KeyCode kKeyAltV = 0x002F;
 constexpr KeyCode kKeyAltB = 0x0030;
 constexpr KeyCode kKeyAltN = 0x0031;
 constexpr KeyCode kKeyAltM = 0x0032;
+
+// ---- Pseudo-keys: what the console reports through ReadKey besides keys ----
+// The screen's size changed (the terminal was resized): the console's grid
+// has the new size, and the whole screen is drawn again at the next read.
+// Every key loop places the window again and reads on; no key is lost.
+constexpr KeyCode kKeySizeChanged = 0x00F0;

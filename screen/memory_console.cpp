@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/std_output.h"
+#include "screen/key_codes.h"
 
 MemoryConsole::MemoryConsole(int rows, int cols)
     : RowCount(rows < 1 ? 1 : rows > 255 ? 255 : rows),
@@ -51,7 +52,29 @@ KeyCode MemoryConsole::ReadKey() {
   }
   KeyCode k = Keys.front();
   Keys.pop_front();
+  if (k == kKeySizeChanged && !Sizes.empty()) {
+    Resize(Sizes.front().first, Sizes.front().second);
+    Sizes.pop_front();
+  }
   return k;
+}
+
+void MemoryConsole::Resize(int rows, int cols) {
+  rows = rows < 1 ? 1 : rows > 255 ? 255 : rows;
+  cols = cols < 1 ? 1 : cols > 255 ? 255 : cols;
+  std::vector<Cell> grid(static_cast<size_t>(rows) * cols, kBlankCell);
+  for (int r = 0; r < rows && r < RowCount; ++r) {
+    for (int c = 0; c < cols && c < ColCount; ++c) grid[static_cast<size_t>(r) * cols + c] = GetCell(r, c);
+  }
+  Grid.swap(grid);
+  RowCount = rows;
+  ColCount = cols;
+  MoveCursor(Cursor >> 8, Cursor & 0xFF);
+}
+
+void MemoryConsole::QueueSizeChange(int rows, int cols) {
+  Keys.push_back(kKeySizeChanged);
+  Sizes.emplace_back(rows, cols);
 }
 
 void MemoryConsole::Fill(Cell cell) {

@@ -2,11 +2,13 @@
 // counts of bells and of changed cells, and every cursor shape set. The
 // menu's logic runs on it unchanged in tests. Reading a key from an empty
 // queue is a fault in the script: it says so on standard error and aborts,
-// never hangs.
+// never hangs. A kKeySizeChanged in the queue resizes the grid to the next
+// of Sizes as it is read, as a terminal's resize does.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/console.h"
@@ -30,6 +32,12 @@ class MemoryConsole : public Console {
 
   // Fills the whole grid with one cell.
   void Fill(Cell cell);
+  // The grid at rows x cols (clamped to 1..255): cells kept from the top
+  // left, new ones blank, the cursor kept inside.
+  void Resize(int rows, int cols);
+  // A size change queued behind the keys there are: kKeySizeChanged, read
+  // with the grid then at rows x cols.
+  void QueueSizeChange(int rows, int cols);
   // The characters of one row as a string (one byte per cell).
   std::string RowText(int row) const;
 
@@ -37,6 +45,7 @@ class MemoryConsole : public Console {
   int ColCount;
   std::vector<Cell> Grid;
   std::deque<KeyCode> Keys;          // the script, front first
+  std::deque<std::pair<int, int>> Sizes;  // rows and columns of each kKeySizeChanged queued
   int Bells = 0;
   uint16_t Cursor = 0;
   uint16_t Shape = 0x0607;

@@ -36,13 +36,26 @@ void ReadScreenInfo() {
   gScreenInfo.SavedCursorShape = con.GetCursorShape();
 }
 
-KeyCode ReadKey() {
-  KeyCode key = gConsole->ReadKey();
-  // The terminal's answer to the start-up cursor question may come only once
-  // the first frame is out; it replaces the guess the screen facts took.
+namespace {
+
+// The terminal's answer to the start-up cursor question may come only once
+// the first frame is out; it replaces the guess the screen facts took.
+void TakeStartCursorAnswer() {
   uint16_t provisional = 0, reported = 0;
   if (gConsole->TakeStartCursor(provisional, reported) && gScreenInfo.SavedCursorPos == provisional) {
     gScreenInfo.SavedCursorPos = reported;
+  }
+}
+
+}  // namespace
+
+// A key, or kKeySizeChanged, after which the screen facts hold the new size.
+KeyCode ReadKey() {
+  KeyCode key = gConsole->ReadKey();
+  TakeStartCursorAnswer();
+  if (key == kKeySizeChanged) {
+    gScreenInfo.ScreenRows = static_cast<uint8_t>(gConsole->Rows());
+    gScreenInfo.ScreenCols = static_cast<uint8_t>(gConsole->Cols());
   }
   return key;
 }
@@ -51,7 +64,11 @@ uint16_t ReadCursor() { return gConsole->GetCursor(); }
 
 void SetCursor(uint8_t column, uint8_t row) { gConsole->MoveCursor(row, column); }
 
+// The user's cursor back, where the terminal said it was when it answers
+// only now (waited for, bounded), and its shape.
 void RestoreCursor() {
+  gConsole->AwaitStartCursor();
+  TakeStartCursorAnswer();
   SetCursor(gScreenInfo.SavedCursorPos & 0xFF, gScreenInfo.SavedCursorPos >> 8);
   SetCursorShape(gScreenInfo.SavedCursorShape);
 }
@@ -133,4 +150,7 @@ void RestoreScreenCell(int row, int col, Cell cell, bool original) {
   gConsole->RestoreCell(row, col, cell, original);
 }
 
-void WriteTeletype(const uint8_t* bytes, size_t n) { TeletypeBytes(*gConsole, bytes, n, -1); }
+void WriteTeletype(const uint8_t* bytes, size_t n) {
+  gConsole->AwaitStartCursor();
+  TeletypeBytes(*gConsole, bytes, n, -1);
+}

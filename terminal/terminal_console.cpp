@@ -15,6 +15,7 @@
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
 #include "terminal/terminfo_keys.h"
+#include "screen/key_codes.h"
 #include "screen/teletype.h"
 
 static_assert(sizeof(struct termios) <= 64, "SavedTermios must hold a struct termios");
@@ -29,6 +30,9 @@ volatile sig_atomic_t gSignalRestoreLen = 0;
 bool gSignalTermiosSaved = false;
 struct termios gSignalTermios;
 volatile sig_atomic_t gWindowChanged = 0;
+// The SIGWINCH handler also writes a byte here, so a poll() that began just
+// after the flag was looked at still wakes for the signal.
+int gWakePipe[2] = {-1, -1};
 
 TerminalConsole* gTerminal = nullptr;
 
@@ -54,7 +58,16 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
 }
 
-void OnWindowChange(int) { gWindowChanged = 1; }
+void OnWindowChange(int) {
+  gWindowChanged = 1;
+  if (gWakePipe[1] >= 0) {
+    int saved = errno;
+    const char byte = 'w';
+    ssize_t ignored = ::write(gWakePipe[1], &byte, 1);  // a full pipe wakes poll() already
+    (void)ignored;
+    errno = saved;
+  }
+}
 
 long NowMs() {
   timespec ts;
@@ -70,8 +83,12 @@ bool TerminalSize(int fd, int& rows, int& cols) {
   return true;
 }
 
+// Standard output as teletype output, at the user's cursor once the terminal
+// has said where that is.
 void TeletypeSink(const uint8_t* bytes, size_t n) {
-  if (gTerminal != nullptr) TeletypeBytes(*gTerminal, bytes, n, -1);
+  if (gTerminal == nullptr) return;
+  gTerminal->AwaitStartCursor();
+  TeletypeBytes(*gTerminal, bytes, n, -1);
 }
 
 }  // namespace
@@ -87,6 +104,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   } else {
     start = nullptr;
   }
+  FollowSize = known && Options.Rows <= 0 && Options.Cols <= 0;
   if (rows <= 0) rows = known ? termRows : 25;
   if (cols <= 0) cols = known ? termCols : 80;
   Screen.VisibleRows = known ? termRows : rows;
@@ -105,8 +123,15 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
     Screen.TermCol = Screen.CursorCol;
     Screen.ShownVisible = start->CursorVisible;
     // A terminal resized since the copy was taken shows something else:
-    // draw the whole copy once.
-    if (known && (termRows != rows || termCols != cols)) InvalidateTerminalScreen(Screen);
+    // draw the whole copy once, at the terminal's size when the grid
+    // follows it, so the window is placed for the screen there is.
+    if (known && (termRows != rows || termCols != cols)) {
+      if (FollowSize) {
+        ResizeTerminalScreen(Screen, termRows, termCols, termRows, termCols);
+        WholeScreenDue = true;
+      }
+      InvalidateTerminalScreen(Screen);
+    }
   } else {
     Screen.CursorRow = Screen.Rows - 1;  // until the terminal answers
     Screen.CursorCol = 0;
@@ -209,11 +234,13 @@ void TerminalConsole::Flush() { FlushWith(nullptr); }
 
 void TerminalConsole::FlushWith(const char* tail) {
   if (Restored) return;
-  if (gWindowChanged) {
-    gWindowChanged = 0;
-    CheckSize();
+  NoteSizeChange();
+  if (WholeScreenDue) {
+    WholeScreenDue = false;
+    RenderWholeScreen(Screen, Output);
+  } else {
+    RenderChanges(Screen, Output);
   }
-  RenderChanges(Screen, Output);
   if (Screen.ShownVisible && !CursorColourOn && !Closing && !Options.CursorColourSet.empty()) {
     // The cursor shows for the first time: in a colour seen on the window's
     // black, the terminal's own put back at the end.
@@ -226,15 +253,36 @@ void TerminalConsole::FlushWith(const char* tail) {
   Output.clear();
 }
 
-void TerminalConsole::CheckSize() {
+// Takes in a SIGWINCH: the renderer clips to the terminal's size at once, and
+// the terminal, which may have re-flowed or cut what it showed, is drawn
+// again. A grid that follows the terminal's size is resized by ReadKey
+// (ResizeDue). Returns whether there was a signal.
+bool TerminalConsole::NoteSizeChange() {
+  if (!gWindowChanged) return false;
+  gWindowChanged = 0;
   int rows = 0, cols = 0;
-  if (!TerminalSize(Options.OutFd, rows, cols) && !TerminalSize(Options.InFd, rows, cols)) return;
-  if (rows == Screen.VisibleRows && cols == Screen.VisibleCols) return;
-  // The terminal has re-flowed what it shows: draw the grid's visible part
-  // again, clipped to the new size.
+  if (!TerminalSize(Options.OutFd, rows, cols) && !TerminalSize(Options.InFd, rows, cols)) return true;
   Screen.VisibleRows = rows;
   Screen.VisibleCols = cols;
   InvalidateTerminalScreen(Screen);
+  const int gridRows = rows > 255 ? 255 : rows;
+  const int gridCols = cols > 255 ? 255 : cols;
+  if (FollowSize && (gridRows != Screen.Rows || gridCols != Screen.Cols)) ResizeDue = true;
+  return true;
+}
+
+// Whether the grid has just taken a new size of the terminal (ReadKey then
+// reports it); a signal without a new size only draws the screen again.
+bool TerminalConsole::SizeChanged() {
+  const bool signalled = NoteSizeChange();
+  if (ResizeDue) {
+    ResizeDue = false;
+    ResizeTerminalScreen(Screen, Screen.VisibleRows, Screen.VisibleCols, Screen.VisibleRows, Screen.VisibleCols);
+    WholeScreenDue = true;
+    return true;
+  }
+  if (signalled) Flush();
+  return false;
 }
 
 // The bell goes out at once, behind whatever was drawn before it.
@@ -272,12 +320,9 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
 }
 
 void TerminalConsole::ReadMore(int timeoutMs) {
-  pollfd p{Options.InFd, POLLIN, 0};
-  int r = ::poll(&p, 1, timeoutMs);
-  if (r < 0 && errno == EINTR) {
-    if (gWindowChanged) Flush();
-    return;
-  }
+  pollfd p[2] = {{Options.InFd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  int r = ::poll(p, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  if (r < 0 && errno == EINTR) return;  // a signal: ReadKey looks at the size
   if (r < 0) {
     // poll() itself refuses: asking again would only spin.
     int error = errno;
@@ -286,6 +331,14 @@ void TerminalConsole::ReadMore(int timeoutMs) {
     std::exit(1);
   }
   if (r == 0) return;
+  if (gWakePipe[0] >= 0 && (p[1].revents & POLLIN)) {
+    // SIGWINCH: ReadKey looks at the size; the keys wait their turn.
+    char drain[64];
+    while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+    }
+    return;
+  }
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
   uint8_t buf[256];
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {
@@ -301,10 +354,14 @@ void TerminalConsole::ReadMore(int timeoutMs) {
 }
 
 KeyCode TerminalConsole::ReadKey() {
+  // A size change not yet drawn is reported first: the logic places its
+  // window for the new size before anything is drawn at the old one.
+  if (SizeChanged()) return kKeySizeChanged;
   Flush();
   for (;;) {
     if (Input.empty()) {
       ReadMore(-1);
+      if (SizeChanged()) return kKeySizeChanged;
       continue;
     }
     long elapsed = NowMs() - LastInputMs;
@@ -312,6 +369,7 @@ KeyCode TerminalConsole::ReadKey() {
     if (d.Kind == KeyDecodeKind::NeedMore) {
       long wait = Options.EscWaitMs - elapsed;
       ReadMore(wait < 0 ? 0 : static_cast<int>(wait));
+      if (SizeChanged()) return kKeySizeChanged;
       continue;
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
@@ -354,6 +412,52 @@ void TerminalConsole::PrepareRestoreString() {
   }
 }
 
+// The terminal's replies in the input so far handled and taken out; keys and
+// everything else stay, in their order, for ReadKey.
+void TerminalConsole::TakeReplies() {
+  size_t at = 0;
+  while (at < Input.size()) {
+    KeyDecode d = Decoder.Decode(Input.data() + at, Input.size() - at, 0, Options.EscWaitMs);
+    if (d.Kind == KeyDecodeKind::NeedMore || d.Length == 0) break;
+    if (d.Kind == KeyDecodeKind::CursorReport || d.Kind == KeyDecodeKind::ModeReport ||
+        d.Kind == KeyDecodeKind::DeviceReport) {
+      HandleReply(d);
+      Input.erase(Input.begin() + static_cast<long>(at), Input.begin() + static_cast<long>(at + d.Length));
+    } else {
+      at += d.Length;
+    }
+  }
+}
+
+// Once: while the cursor question is unanswered and an answer still due
+// (DA1 behind it not in), reads the terminal's replies, keeping typed keys,
+// until the report comes or kCursorAnswerWaitMs have passed. The logic's
+// cursor then moves to the reported place when nothing has moved it.
+void TerminalConsole::AwaitStartCursor() {
+  if (StartCursorAwaited || !CursorAsked || CursorReported || Restored || Options.InFd < 0) return;
+  StartCursorAwaited = true;
+  const long start = NowMs();
+  const long until = start + AnswerWaitLeftMs;
+  TakeReplies();
+  while (!CursorReported && AnswerPending) {
+    long left = until - NowMs();
+    if (left <= 0) break;
+    pollfd p{Options.InFd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    uint8_t buf[256];
+    ssize_t n = ::read(Options.InFd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;  // ReadKey finds out what became of the terminal
+    Input.insert(Input.end(), buf, buf + n);
+    LastInputMs = NowMs();
+    TakeReplies();
+  }
+  const long spent = NowMs() - start;
+  AnswerWaitLeftMs = spent >= AnswerWaitLeftMs ? 0 : AnswerWaitLeftMs - static_cast<int>(spent);
+}
+
 // Reads until the terminal has answered the start-up questions (keys typed
 // meanwhile are lost), at most timeoutMs.
 void TerminalConsole::AwaitAnswers(int timeoutMs) {
@@ -383,7 +487,7 @@ void TerminalConsole::Restore() {
   Closing = true;
   Flush();
   Restored = true;
-  if (Options.InFd >= 0) AwaitAnswers(200);
+  if (Options.InFd >= 0) AwaitAnswers(AnswerWaitLeftMs);
   // The cursor stays where the logic left it; colours, style, visibility
   // and the Alt mode go back to the terminal's own.
   WriteAll(Options.OutFd, RestoreString.data(), RestoreString.size());
@@ -442,6 +546,15 @@ Console* OpenTerminalConsole(const ScreenHandover* start) {
     CursorColourBytes(entry, options.CursorColourSet, options.CursorColourReset);
   }
 
+  // SIGWINCH is caught before the console reads the terminal's size, so no
+  // resize falls between the two.
+  if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+  struct sigaction winch;
+  std::memset(&winch, 0, sizeof winch);
+  winch.sa_handler = OnWindowChange;
+  sigemptyset(&winch.sa_mask);
+  ::sigaction(SIGWINCH, &winch, nullptr);
+
   gSignalFd = fd;
   gTerminal = new TerminalConsole(options, start);
   gTerminal->PrepareRestoreString();  // now also for the signal handler
@@ -458,11 +571,6 @@ Console* OpenTerminalConsole(const ScreenHandover* start) {
   sa.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&sa.sa_mask);
   for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
-  struct sigaction winch;
-  std::memset(&winch, 0, sizeof winch);
-  winch.sa_handler = OnWindowChange;
-  sigemptyset(&winch.sa_mask);
-  ::sigaction(SIGWINCH, &winch, nullptr);
 
   // Standard output on this same terminal passes through the grid, as DOS
   // console output did; redirected, it stays raw bytes.

@@ -35,9 +35,18 @@
 // cursor is asked in DECXCPR's form, whose answer (CSI ? row ; col R) no
 // key sends; the plain report (CSI row ; col R, also the bytes of Ctrl-F3)
 // counts only until DA1 is answered, and when DA1 comes without a report
-// the plain question follows, with DA1 behind it. Should the terminal hang
-// up, or poll() refuse to wait for it, ReadKey puts it back and ends the
-// program (exit code 1).
+// the plain question follows, with DA1 behind it. The first frame never
+// waits for the answer; teletype output and the user's cursor put back do
+// (AwaitStartCursor, at most kCursorAnswerWaitMs in all), so text lands at
+// the user's cursor. Should the terminal hang up, or poll() refuse to wait
+// for it, ReadKey puts it back and ends the program (exit code 1).
+//
+// Size: a console that takes the terminal's size (TerminalOptions Rows and
+// Cols 0) follows it. On SIGWINCH with a new size, ReadKey gives the grid
+// that size (cells kept from the top left) and returns kKeySizeChanged; the
+// next flush draws the whole screen. Any SIGWINCH draws the screen again,
+// so a terminal that re-flowed or cut what it showed shows the grid again.
+// A console of a set size keeps it, clipped to the terminal.
 //
 // Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
 // background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
@@ -69,6 +78,10 @@
 
 // The shape the console starts with: the user's own cursor (see above).
 constexpr uint16_t kTerminalUserShape = 0x0607;
+
+// How long, in all, output waits for the answer to the start's cursor
+// question; then the bottom row stands for the user's cursor.
+constexpr int kCursorAnswerWaitMs = 200;
 
 // How a terminal console is set up. OpenTerminalConsole fills it for the
 // controlling terminal; tests fill it for a pipe or a pseudo-terminal.
@@ -118,6 +131,7 @@ class TerminalConsole : public Console {
   bool TakeStartCursor(uint16_t& provisional, uint16_t& reported) override;
   bool CellIsOriginal(int row, int col) const override;
   void RestoreCell(int row, int col, Cell cell, bool original) override;
+  void AwaitStartCursor() override;
 
   // Sends every pending change in one write().
   void Flush();
@@ -138,7 +152,9 @@ class TerminalConsole : public Console {
   void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
-  void CheckSize();
+  void TakeReplies();
+  bool NoteSizeChange();
+  bool SizeChanged();
 
   TerminalOptions Options;
   TerminalScreen Screen;
@@ -157,6 +173,11 @@ class TerminalConsole : public Console {
   uint16_t ProvisionalCursor = 0;
   uint16_t ReportedCursor = 0;
   bool StartCursorTaken = false;
+  bool StartCursorAwaited = false;     // AwaitStartCursor has waited once
+  int AnswerWaitLeftMs = kCursorAnswerWaitMs;  // what is left of the wait for answers
+  bool FollowSize = false;             // the grid takes the terminal's size
+  bool ResizeDue = false;              // the terminal has a size the grid has not taken yet
+  bool WholeScreenDue = false;         // the next flush draws the whole screen
   bool Restored = false;
   bool Closing = false;                // the last flush: no cursor colour set any more
   bool CursorColourOn = false;         // CursorColourSet sent, the reset in the restore string

@@ -459,3 +459,33 @@ void InvalidateTerminalScreen(TerminalScreen& s) {
   s.TermRow = s.TermCol = -1;
   s.PenKnown = false;
 }
+
+void ResizeTerminalScreen(TerminalScreen& s, int rows, int cols, int visibleRows, int visibleCols) {
+  rows = rows < 1 ? 1 : rows > 255 ? 255 : rows;
+  cols = cols < 1 ? 1 : cols > 255 ? 255 : cols;
+  const size_t n = static_cast<size_t>(rows) * cols;
+  // One grid of the new shape from one of the old, the overlap kept.
+  auto reshape = [&](auto& v, auto blank) {
+    auto old = v;
+    v.assign(n, blank);
+    if (old.empty()) return;
+    for (int r = 0; r < rows && r < s.Rows; ++r) {
+      for (int c = 0; c < cols && c < s.Cols; ++c) v[static_cast<size_t>(r) * cols + c] = old[Index(s, r, c)];
+    }
+  };
+  reshape(s.Cells, kBlankCell);
+  reshape(s.StartCells, kBlankCell);
+  reshape(s.Originals, OriginalCell{});
+  reshape(s.IsOriginal, static_cast<uint8_t>(1));
+  s.Rows = rows;
+  s.Cols = cols;
+  s.Shown = s.Cells;
+  s.ShownState.assign(n, kShownUnknown);
+  s.DirtyFrom.assign(s.Rows, static_cast<int16_t>(s.Cols));
+  s.DirtyTo.assign(s.Rows, -1);
+  s.VisibleRows = visibleRows > 0 ? visibleRows : rows;
+  s.VisibleCols = visibleCols > 0 ? visibleCols : cols;
+  if (s.CursorRow >= s.Rows) s.CursorRow = s.Rows - 1;
+  if (s.CursorCol >= s.Cols) s.CursorCol = s.Cols - 1;
+  InvalidateTerminalScreen(s);
+}

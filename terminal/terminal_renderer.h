@@ -93,3 +93,10 @@ void RenderWholeScreen(TerminalScreen& s, std::vector<uint8_t>& out);
 // Marks the whole grid as unknown on the terminal, so the next render draws
 // every visible cell.
 void InvalidateTerminalScreen(TerminalScreen& s);
+
+// The grid at rows x cols (clamped to 1..255), the terminal's new size
+// (visibleRows x visibleCols, which may be larger): every cell kept from the
+// top left with its starting value and original form, new cells blank in
+// attribute 07h whose original form is an erased cell, the cursor kept
+// inside, and nothing known of what the terminal shows.
+void ResizeTerminalScreen(TerminalScreen& s, int rows, int cols, int visibleRows, int visibleCols);

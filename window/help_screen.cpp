@@ -47,6 +47,7 @@ const HelpKey kHelpKeys[] = {
     {kKeyCtrlDown, HelpKeyAction::PenDown},  {kKeyCtrlUp, HelpKeyAction::PenUp},
     {kKeyEsc, HelpKeyAction::Leave},         {kKeyShiftF1, HelpKeyAction::Leave},
     {kKeyF2, HelpKeyAction::Save},
+    {kKeySizeChanged, HelpKeyAction::Redraw},
 };
 
 const size_t kHelpKeyCount = sizeof kHelpKeys / sizeof kHelpKeys[0];
@@ -143,6 +144,11 @@ void EditHelpScreen() {
         RestoreScreen(gScreenCopy);
         return;
       }
+      case HelpKeyAction::Redraw:
+        // The grid kept what it could; cells the screen shows again come
+        // back from the page.
+        RestoreScreen(page.Image);
+        break;
       case HelpKeyAction::Write:
         // Every other key writes its character code, 0 for function keys and
         // the keypad, E0h for the grey keys not in the table.

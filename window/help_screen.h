@@ -39,6 +39,7 @@ enum class HelpKeyAction {
   PenUp,       // pen + 1, and the cell under the cursor takes it
   Leave,       // the user's screen back, nothing saved
   Save,        // the screen into the help file, then leave
+  Redraw,      // the screen's size changed: the help screen drawn again
 };
 
 struct HelpKey {

@@ -1,5 +1,6 @@
 // Window geometry: the placement from the margins, sizes and anchoring bits,
-// the margins stored back, and the cursor on a column of the current row.
+// the margins stored back, the current line as the window shows it, and the
+// cursor on a column of the current row.
 #include "window/window_geometry.h"
 
 #include "common/config_format.h"
@@ -14,23 +15,28 @@ namespace {
 
 // One direction of the placement: the margin gives way first, then the size.
 // Returns the distance from the anchoring edge; other gets the distance from
-// the opposite edge. size is lowered when even a zero margin does not fit.
-int PlaceOneWay(int screen, int frame, int margin, uint8_t& size, const char* shrinkMessage,
-                int& other) {
+// the opposite edge and shown the size shown, lowered when even a zero
+// margin does not fit (reduced says so; the message is printed only when
+// the placement before was not reduced that way).
+int PlaceOneWay(int screen, int frame, int margin, int size, const char* shrinkMessage, bool& reduced,
+                int& other, uint8_t& shown) {
   int m = margin;
   int rest = screen - size - m - frame;
   if (rest < 0) {
     m += rest;
     rest = 0;
   }
-  if (m < 0) {
-    TalkLine(shrinkMessage);
-    int reduced = size + m;
+  const bool wasReduced = reduced;
+  reduced = m < 0;
+  if (reduced) {
+    if (!wasReduced) TalkLine(shrinkMessage);
+    size += m;
     // A screen smaller than the bare frame leaves no Item row or column; the
     // frame then runs off the screen edge, where the console drops it.
-    size = static_cast<uint8_t>(reduced < 0 ? 0 : reduced);
+    if (size < 0) size = 0;
     m = 0;
   }
+  shown = static_cast<uint8_t>(size);
   other = rest;
   return m;
 }
@@ -38,48 +44,92 @@ int PlaceOneWay(int screen, int frame, int margin, uint8_t& size, const char* sh
 }  // namespace
 
 // The placement from the margins, the sizes and the screen; the vertical half
-// first. VSize or HSize is lowered (with its Talk message) when it does not fit.
+// first. The shown VSize or HSize is lowered (with its Talk message) when the
+// window does not fit; the block keeps its sizes.
 void PlaceWindow() {
   MenuBlock& b = Block();
   // A block written by something other than the loader may hold sizes beyond
   // the table; the window and every later step keep to the table's limits.
   if (b.VSize > kMaxVSize) b.VSize = kMaxVSize;
   if (b.HSize > kMaxHSize) b.HSize = kMaxHSize;
+  WindowPlacement& p = gPlacement;
+  p.VMargin = b.VMargin;
+  p.HMargin = b.HMargin;
+  p.ScreenRows = gScreenInfo.ScreenRows;
+  p.ScreenCols = gScreenInfo.ScreenCols;
 
   int rest = 0;
-  int m = PlaceOneWay(gScreenInfo.ScreenRows, 5, b.VMargin, b.VSize,
-                      "Prilis mala obrazovka, redukuji VSize", rest);
+  int m = PlaceOneWay(p.ScreenRows, 5, p.VMargin, b.VSize, "Prilis mala obrazovka, redukuji VSize", p.VReduced,
+                      rest, p.ShownVSize);
   if (b.Flag & kLastUp) {
-    gPlacement.WinTop = static_cast<uint8_t>(m);
-    gPlacement.WinBottomGap = static_cast<uint8_t>(rest);
+    p.WinTop = static_cast<uint8_t>(m);
+    p.WinBottomGap = static_cast<uint8_t>(rest);
   } else {
-    gPlacement.WinBottomGap = static_cast<uint8_t>(m);
-    gPlacement.WinTop = static_cast<uint8_t>(rest);
+    p.WinBottomGap = static_cast<uint8_t>(m);
+    p.WinTop = static_cast<uint8_t>(rest);
   }
 
-  m = PlaceOneWay(gScreenInfo.ScreenCols, 6, b.HMargin, b.HSize,
-                  "Prilis mala obrazovka, redukuji HSize", rest);
+  m = PlaceOneWay(p.ScreenCols, 6, p.HMargin, b.HSize, "Prilis mala obrazovka, redukuji HSize", p.HReduced, rest,
+                  p.ShownHSize);
   if (b.Flag & kLastLeft) {
-    gPlacement.WinLeft = static_cast<uint8_t>(m);
-    gPlacement.WinRightGap = static_cast<uint8_t>(rest);
+    p.WinLeft = static_cast<uint8_t>(m);
+    p.WinRightGap = static_cast<uint8_t>(rest);
   } else {
-    gPlacement.WinRightGap = static_cast<uint8_t>(m);
-    gPlacement.WinLeft = static_cast<uint8_t>(rest);
+    p.WinRightGap = static_cast<uint8_t>(m);
+    p.WinLeft = static_cast<uint8_t>(rest);
   }
+}
+
+// Whether the screen still has the size the placement was made for.
+bool PlacedForScreen() {
+  return gPlacement.ScreenRows == gScreenInfo.ScreenRows && gPlacement.ScreenCols == gScreenInfo.ScreenCols;
 }
 
 // ---- Margins back -----------------------------------------------------------
 
-// VMargin and HMargin from the placement, counted from the anchored edges.
+// The margin of one direction from the place the user moved the window to.
+void MarginFollowsPlacement(bool vertical) {
+  const MenuBlock& b = Block();
+  WindowPlacement& p = gPlacement;
+  if (vertical) {
+    p.VMargin = (b.Flag & kLastUp) ? p.WinTop : p.WinBottomGap;
+  } else {
+    p.HMargin = (b.Flag & kLastLeft) ? p.WinLeft : p.WinRightGap;
+  }
+}
+
+// VMargin and HMargin into the block: the margins the window is placed from,
+// not a distance that gave way to a small screen.
 void StoreMargins() {
   MenuBlock& b = Block();
-  b.VMargin = (b.Flag & kLastUp) ? gPlacement.WinTop : gPlacement.WinBottomGap;
-  b.HMargin = (b.Flag & kLastLeft) ? gPlacement.WinLeft : gPlacement.WinRightGap;
+  b.VMargin = gPlacement.VMargin;
+  b.HMargin = gPlacement.HMargin;
+}
+
+// ---- The current line -------------------------------------------------------
+
+// YCur's row in the window: an Item shown, else the QuitRow.
+int CurrentRow() { return CurrentIsItem() ? Block().YCur : gPlacement.ShownVSize + 2; }
+
+// Whether YCur is an Item row of the window shown.
+bool CurrentIsItem() {
+  const uint8_t y = Block().YCur;
+  return y >= 1 && y <= gPlacement.ShownVSize;
+}
+
+// FindItemByHotKey, with Items beyond the shown ones left out.
+bool FindShownItemByHotKey(uint8_t ch, uint8_t& number) {
+  const MenuBlock& b = Block();
+  if (!FindItemByHotKey(b, ch, number)) return false;
+  if (number <= gPlacement.ShownVSize || number > UsedItems(b)) return true;
+  // The first Item with that key is not shown, so no Item shown has it.
+  number = static_cast<uint8_t>(b.VSize + 2);
+  return ch == 'Q';
 }
 
 // ---- The cursor in the window -----------------------------------------------
 
 // The cursor on window column j of the current Item's row.
 void CursorToItemColumn(int j) {
-  SetCursor(static_cast<uint8_t>(ScreenColOf(j)), static_cast<uint8_t>(ScreenRowOf(Block().YCur)));
+  SetCursor(static_cast<uint8_t>(ScreenColOf(j)), static_cast<uint8_t>(ScreenRowOf(CurrentRow())));
 }

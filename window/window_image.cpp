@@ -51,6 +51,7 @@ void WindowBuffer::SetSaved(int i, int j, Cell cell, bool original) {
 // help screen (menu.hlp not read yet), the screen facts, the image built.
 void StartMenuWindow() {
   gHelpScreen = HelpScreen{};
+  gPlacement = WindowPlacement{};  // a reduction is reported anew in every run
   ReadScreenInfo();
   BuildWindowImage();
 }
@@ -69,15 +70,16 @@ constexpr uint8_t kBottomRight = 217; // ┘
 }  // namespace
 
 // Places the window and fills the whole image from the block: frame, QuitRow,
-// Items, markers, keys and anchor mark. Draws nothing on the screen.
+// Items, markers, keys and anchor mark, at the sizes shown. Draws nothing on
+// the screen.
 void BuildWindowImage() {
   PlaceWindow();
   SetFrameColour();
   MenuBlock& b = Block();
   const uint8_t frame = gStartUp.FrameColour;
   gTypingColour = frame;
-  const int v = b.VSize;  // at most 25 and HSize at most 50 after PlaceWindow
-  const int h = b.HSize;
+  const int v = gPlacement.ShownVSize;  // at most 25 and 50
+  const int h = gPlacement.ShownHSize;
   WindowBuffer& w = gWindowImage;
 
   for (int j = -1; j <= h + 2; ++j) {
@@ -109,9 +111,11 @@ void BuildWindowImage() {
     for (int j = 1; j <= h; ++j) w.Set(i, j, MakeCell(ItemChar(b, i, j), CharAttribute(i, j)));
   }
   // A line beyond the Items is the QuitRow; so is line 0, which names no Item.
-  if (b.YCur > v || b.YCur == 0) b.YCur = static_cast<uint8_t>(v + 2);
-  w.Set(b.YCur, 0, MakeCell(kMarkLeft, frame));
-  w.Set(b.YCur, h + 1, MakeCell(kMarkRight, frame));
+  // An Item the window is too small to show keeps its line in the block; the
+  // window marks the QuitRow for it.
+  if (b.YCur > b.VSize || b.YCur == 0) b.YCur = static_cast<uint8_t>(b.VSize + 2);
+  w.Set(CurrentRow(), 0, MakeCell(kMarkLeft, frame));
+  w.Set(CurrentRow(), h + 1, MakeCell(kMarkRight, frame));
   for (int i = 1; i <= v; ++i) w.Set(i, -1, MakeCell(HotKey(b, i), kHotKeyAttr));
   w.Set(v + 2, -1, MakeCell('Q', kHotKeyAttr));
   for (int i = 1; i <= v; ++i) w.Set(i, h + 2, MakeCell(MoveKey(b, i), kMoveKeyAttr));
@@ -157,11 +161,11 @@ struct AnchorMark {
   MarkCell Cells[3];
 };
 
-// Flag and 3 -> the mark. Rows and columns are given relative to the sizes:
-// the corner's row is -1 or VSize + 3 and its column -2 or HSize + 3.
+// Flag and 3 -> the mark. Rows and columns are given relative to the sizes
+// shown: the corner's row is -1 or VSize + 3 and its column -2 or HSize + 3.
 AnchorMark MarkFor(const MenuBlock& b) {
-  int v = b.VSize;
-  int h = b.HSize;
+  int v = gPlacement.ShownVSize;
+  int h = gPlacement.ShownHSize;
   switch (b.Flag & (kLastLeft | kLastUp)) {
     case kLastLeft | kLastUp:  // top left
       return {3, {{-1, -1, 194, 196}, {0, -2, 195, 179}, {0, -1, 217, ' '}}};
@@ -198,9 +202,8 @@ void EraseAnchorMark() { PutMark(false); }
 
 // WindowBackground := the screen cells the window covers.
 void SaveBackground() {
-  const MenuBlock& b = Block();
-  for (int i = -1; i <= b.VSize + 3; ++i) {
-    for (int j = -2; j <= b.HSize + 3; ++j) {
+  for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
+    for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
       int row = ScreenRowOf(i), col = ScreenColOf(j);
       gWindowBackground.SetSaved(i, j, ScreenCell(row, col), ScreenCellOriginal(row, col));
     }
@@ -210,17 +213,22 @@ void SaveBackground() {
 // A window-shaped buffer (the image or the background) onto the screen;
 // saved cells go back in the form they were saved with.
 void PutWindowArea(const WindowBuffer& buffer) {
-  const MenuBlock& b = Block();
-  for (int i = -1; i <= b.VSize + 3; ++i) {
-    for (int j = -2; j <= b.HSize + 3; ++j) {
+  for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
+    for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
       RestoreScreenCell(ScreenRowOf(i), ScreenColOf(j), buffer.Get(i, j), buffer.IsOriginal(i, j));
     }
   }
 }
 
 // The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden.
+// set; the cursor hidden. On a screen whose size changed since the window was
+// placed, the Items as the image shows them go into the block and the window
+// is placed and built again by the same rules first.
 void ShowWindow() {
+  if (!PlacedForScreen()) {
+    ImageToBlock();
+    BuildWindowImage();
+  }
   SaveScreen(gScreenCopy);
   if (Block().Flag & kHelp) {
     LoadHelpImage();
@@ -236,6 +244,13 @@ void HideWindow() {
   PutWindowArea(gWindowBackground);
   RestoreScreen(gScreenCopy);
   RestoreCursor();
+}
+
+// After the screen's size changed: the window off at its old place, then
+// shown again, placed for the new size.
+void ShowWindowAgain() {
+  HideWindow();
+  ShowWindow();
 }
 
 // ---- Changing the shown window ----------------------------------------------
@@ -286,49 +301,64 @@ void PutCell(int i, int j, Cell cell) {
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), cell);
 }
 
-// PutCell on column j of the current row (YCur).
-void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j) { PutCell(Block().YCur, j, MakeCell(ch, attr)); }
+// PutCell on column j of the current row (YCur, or the QuitRow standing for it).
+void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j) { PutCell(CurrentRow(), j, MakeCell(ch, attr)); }
 
 // ---- Reading the image back -------------------------------------------------
 
+// Text position j of Item i from a window cell: its character, and the class
+// its colour stands for. Both frame colours read as Command, so the state of
+// JustExec in which the cell was drawn does not matter; other colours (not
+// drawn by the menu itself) keep the class the position had.
+void CellToItemChar(MenuBlock& b, int i, int j, Cell cell) {
+  ItemChar(b, i, j) = CellChar(cell);
+  switch (CellAttr(cell) & 0x7F) {
+    case 0x02:
+    case 0x06:
+      SetCharClass(b, i, j, kCommand);
+      break;
+    case 0x05:
+      SetCharClass(b, i, j, kReference);
+      break;
+    case 0x00:
+    case 0x08:
+      SetCharClass(b, i, j, kComment);
+      break;
+    default:
+      break;
+  }
+}
+
 // The Items as the image shows them into the block (texts, spans, classes,
-// keys), then the margins from the placement.
+// keys), then the margins. Only what the window shows is read: Items beyond
+// the shown VSize and text beyond the shown HSize keep what the block holds,
+// and a span that goes on beyond the columns shown keeps its end there.
 void ImageToBlock() {
   MenuBlock& b = Block();
-  const int v = UsedItems(b);
-  const int h = UsedWidth(b);
+  const int v = gPlacement.ShownVSize;
+  const int h = gPlacement.ShownHSize;
+  const int width = UsedWidth(b);
   for (int i = 1; i <= v; ++i) {
     int first = 0;
     int last = 0;
     for (int j = 1; j <= h; ++j) {
       Cell cell = gWindowImage.Get(i, j);
-      ItemChar(b, i, j) = CellChar(cell);
-      uint8_t attr = CellAttr(cell);
-      if (attr & 0x80) {
+      CellToItemChar(b, i, j, cell);
+      if (CellAttr(cell) & 0x80) {
         if (first == 0) first = j;
         last = j;
       }
-      // Both frame colours read as Command, so the state of JustExec in
-      // which the cell was drawn does not matter. Other colours (not drawn
-      // by the menu itself) keep the class the position had.
-      switch (attr & 0x7F) {
-        case 0x02:
-        case 0x06:
-          SetCharClass(b, i, j, kCommand);
-          break;
-        case 0x05:
-          SetCharClass(b, i, j, kReference);
-          break;
-        case 0x00:
-        case 0x08:
-          SetCharClass(b, i, j, kComment);
-          break;
-        default:
-          break;
-      }
     }
-    Item(b, i).SpanStart = static_cast<uint8_t>(first == 0 ? 1 : first);
-    Item(b, i).SpanEnd = static_cast<uint8_t>(last == 0 ? 1 : last);
+    ItemRecord& rec = Item(b, i);
+    if (h < width && first == 0 && rec.SpanStart > h) {
+      // The span lies wholly in the columns not shown: it stays as it is.
+      first = rec.SpanStart;
+      last = rec.SpanEnd;
+    } else if (h < width && last == h && rec.SpanStart <= h && rec.SpanEnd > h) {
+      last = rec.SpanEnd > width ? width : rec.SpanEnd;
+    }
+    rec.SpanStart = static_cast<uint8_t>(first == 0 ? 1 : first);
+    rec.SpanEnd = static_cast<uint8_t>(last == 0 ? 1 : last);
     HotKey(b, i) = CellChar(gWindowImage.Get(i, -1));
     MoveKey(b, i) = CellChar(gWindowImage.Get(i, h + 2));
   }
@@ -343,11 +373,10 @@ void RecolourWindow() {
   const uint8_t old = gStartUp.FrameColour;
   SetFrameColour();
   const uint8_t now = gStartUp.FrameColour;
-  const MenuBlock& b = Block();
   // Unchanged colour: every cell would keep its value, so nothing is written.
   if (now != old) {
-    for (int i = -1; i <= b.VSize + 3; ++i) {
-      for (int j = -2; j <= b.HSize + 3; ++j) {
+    for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
+      for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
         Cell cell = gWindowImage.Get(i, j);
         uint8_t attr = CellAttr(cell);
         if ((attr & 0x7F) == old) PutCell(i, j, MakeCell(CellChar(cell), static_cast<uint8_t>((attr & 0x80) | now)));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/menu_block.h"
 #include "screen/console.h"
 #include "screen/screen_access.h"
 
@@ -52,6 +53,7 @@ void SaveBackground();
 void PutWindowArea(const WindowBuffer& buffer);
 void ShowWindow();
 void HideWindow();
+void ShowWindowAgain();  // after a size change: hidden, placed anew, shown
 
 // Changing the shown window: image and screen together.
 void SetCursorMode(uint8_t mode);
@@ -59,5 +61,6 @@ void PutCell(int i, int j, Cell cell);
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
 
 // The image back into the block, and the colours after JustExec changed.
+void CellToItemChar(MenuBlock& b, int i, int j, Cell cell);
 void ImageToBlock();
 void RecolourWindow();

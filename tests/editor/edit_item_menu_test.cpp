@@ -61,4 +61,43 @@ TEST(EditItemInMenu, NewHotKeySelectsAtOnce) {
   EXPECT_EQ(r.Console.Bells, 1);
 }
 
+// A size change in the middle of an edit: the window is placed again and the
+// edit goes on. The screen of 12 x 16 shows 10 of the 20 columns; what was
+// typed before and after the change runs, with the text beyond column 10.
+TEST(EditItemInMenu, EditGoesOnAcrossASizeChange) {
+  MenuBlock b = MakeBlock(20, 2, 0, 1, 1, 1);
+  SetItem(b, 1, 'A', ' ', "echo abcdefghijklmno", "", 6, 6);
+  SetItem(b, 2, 'B', ' ', "true");
+  MemoryConsole con(12, 30);
+  QueueKeys(con, "X");  // the span's "a" gives way to X
+  con.QueueSizeChange(12, 16);
+  QueueKeys(con, "CtrlRight Z Enter Enter");
+  UseConsole(con);
+  UseMenuBlock(b);
+  OutputCapture out(&con);
+  RunMenuProgram();
+  EXPECT_EQ(CommandLineText(b), "/C echo XZcdefghijklmno");
+  EXPECT_EQ(b.HSize, 20);
+  EXPECT_TRUE(con.Keys.empty());
+}
+
+// Esc after the screen shrank under an edit gives back the whole row, the
+// columns no longer shown included: inserting pushed text into them.
+TEST(EditItemInMenu, EscAfterAShrinkGivesBackTheWholeRow) {
+  MenuBlock b = MakeBlock(12, 2, kInsert, 1, 1, 1);
+  SetItem(b, 1, 'A', ' ', "abcdefghijkl", "", 1, 1);
+  SetItem(b, 2, 'B', ' ', "true");
+  MemoryConsole con(12, 30);
+  QueueKeys(con, "Home X Y");  // "XYabcdefghij"
+  con.QueueSizeChange(12, 12);  // 6 columns shown
+  QueueKeys(con, "Esc Enter");
+  UseConsole(con);
+  UseMenuBlock(b);
+  OutputCapture out(&con);
+  RunMenuProgram();
+  EXPECT_EQ(CommandLineText(b), "/C abcdefghijkl");
+  EXPECT_EQ(Item(b, 1).SpanStart, 1);
+  EXPECT_EQ(Item(b, 1).SpanEnd, 1);
+}
+
 }  // namespace

@@ -244,6 +244,39 @@ TEST(EditHelpScreen, SmallerScreenKeepsHiddenCells) {
   EXPECT_EQ(dir.Read(), want);
 }
 
+// A size change under the editor draws the help screen again: a terminal
+// grown back shows the cells it lost, the size change writes no character,
+// and the file keeps every cell.
+TEST(EditHelpScreen, SizeChangesDrawTheHelpScreenAgain) {
+  struct Recording : MemoryConsole {
+    using MemoryConsole::MemoryConsole;
+    KeyCode ReadKey() override {
+      Seen = Grid;
+      return MemoryConsole::ReadKey();
+    }
+    std::vector<Cell> Seen;
+  };
+  HelpDir dir;
+  const std::vector<uint8_t> start = HelpBytes();
+  dir.Write(start);
+  Recording con(25, 80);
+  UseConsole(con);
+  MenuBlock block{};
+  UseMenuBlock(block);
+  SaveScreen(gScreenCopy);
+  con.QueueSizeChange(10, 30);
+  con.QueueSizeChange(25, 80);
+  QueueKeys(con, "F2");
+  EditHelpScreen();
+  EXPECT_EQ(dir.Read(), start);
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const size_t k = static_cast<size_t>(r) * 160 + static_cast<size_t>(c) * 2;
+      ASSERT_EQ(con.Seen[static_cast<size_t>(r) * 80 + c], MakeCell(start[k], start[k + 1])) << r << " " << c;
+    }
+  }
+}
+
 // The stops: the editor works only on an existing help file of at least
 // 4000 bytes, and a failed save ends the program too.
 void RunEditorExpectingStop() {

@@ -156,4 +156,91 @@ TEST(KeyLoop, QuitRowDoesNotWriteTheImageBack) {
   EXPECT_NE(b.Flag & kEnd, 0);
 }
 
+// The screen a start on a console of rows x cols shows: the window over
+// `dots` (dots where r < dotRows and c < dotCols, blanks elsewhere).
+std::vector<Cell> FreshScreen(const MenuBlock& block, int rows, int cols, int dotRows, int dotCols) {
+  MemoryConsole fresh(rows, cols);
+  for (int r = 0; r < rows && r < dotRows; ++r)
+    for (int c = 0; c < cols && c < dotCols; ++c) fresh.SetCell(r, c, MakeCell('.', 0x07));
+  MenuBlock b = block;
+  UseConsole(fresh);
+  UseMenuBlock(b);
+  StartMenuWindow();
+  ShowWindow();
+  return fresh.Grid;
+}
+
+// A size change while the menu shows places the window again by the rules
+// of a start on that screen: a shrink shows a reduced window with its
+// QuitRow and takes the keys that follow, a storm of changes leaves one
+// window, where a start at the last size puts it. The block keeps its sizes
+// and margins throughout, and the Item runs whole.
+TEST(KeyLoop, SizeChangesPlaceTheWindowAgain) {
+  MenuBlock b = MakeBlock(12, 4, 0, 2, 1, 1);
+  SetItem(b, 1, 'D', ' ', "dir /w /p /s");
+  SetItem(b, 2, 'C', ' ', "cd");
+  SetItem(b, 3, 'E', ' ', "edit");
+  SetItem(b, 4, 'F', ' ', "find");
+  const MenuBlock before = b;
+  RecordingConsole con;  // 12 x 30
+  con.Fill(MakeCell('.', 0x07));
+  con.QueueSizeChange(8, 16);  // 3 of the 4 Items, 10 of the 12 columns
+  QueueKeys(con, "Down");
+  // A terminal of one cell among them: no room even for the frame.
+  for (auto size : {std::pair<int, int>{20, 60}, {7, 14}, {1, 1}, {9, 40}, {12, 30}}) {
+    con.QueueSizeChange(size.first, size.second);
+  }
+  QueueKeys(con, "Up Enter");
+  UseConsole(con);
+  UseMenuBlock(b);
+  OutputCapture out(&con);
+  RunMenuProgram();
+  const auto& seen = con.Seen;  // the screen as each key was read
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(seen[1], FreshScreen(before, 8, 16, 8, 16)) << "after the shrink";
+  // After the storm: the window where a start on 12 x 30 puts it, over the
+  // dots that every size kept, no copy of it anywhere else.
+  MenuBlock moved = before;
+  moved.YCur = 2;
+  EXPECT_EQ(seen[7], FreshScreen(moved, 12, 30, 1, 1)) << "after the storm";
+  EXPECT_EQ(CommandLineText(b), "/C dir /w /p /s") << "Item 1 ran whole";
+  EXPECT_EQ(b.HSize, 12);
+  EXPECT_EQ(b.VSize, 4);
+  EXPECT_EQ(b.HMargin, 2);
+  EXPECT_EQ(b.VMargin, 1);
+}
+
+// On a screen that shows 3 of 4 Items, a current line on Item 4 shows on the
+// QuitRow and counts as it; Item 4's hot key finds nothing. The block keeps
+// Item 4 as its current line when the menu is left.
+TEST(KeyLoop, AnItemNotShownCannotBeChosen) {
+  struct Case {
+    const char* Keys;
+    bool End;
+    int YCur, Bells;
+    const char* Command;
+  } cases[] = {
+      {"AltF Enter", true, 4, 1, "/C old"},
+      {"AltQ", true, 4, 0, "/C old"},        // the QuitRow is current: its key leaves
+      {"Up Enter", false, 1, 0, "/C edit    "},  // from the QuitRow up to Item 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    MenuBlock b = ThreeItems(0, 4);
+    b.VSize = 4;
+    SetItem(b, 4, 'F', ' ', "find");
+    MemoryConsole con(8, 30);
+    QueueKeys(con, c.Keys);
+    UseConsole(con);
+    UseMenuBlock(b);
+    OutputCapture out(&con);
+    RunMenuProgram();
+    EXPECT_EQ((b.Flag & kEnd) != 0, c.End);
+    EXPECT_EQ(b.YCur, c.YCur);
+    EXPECT_EQ(con.Bells, c.Bells);
+    EXPECT_EQ(CommandLineText(b), c.Command);
+    EXPECT_EQ(b.VSize, 4);
+  }
+}
+
 }  // namespace

@@ -167,7 +167,7 @@ void NewColumnBlankCommand(const MenuBlock& b) {
 }
 void ComposeLastItem(MenuBlock& b) { ItemChar(b, 20, 2) = 'z'; }
 void LastItemKept(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 20, 2), 'z'); }
-void HiddenColumnBlanked(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 1, 45), ' '); }
+void HiddenColumnKept(const MenuBlock& b) { EXPECT_EQ(ItemChar(b, 1, 45), 'h'); }
 void HiddenColumnText(MenuBlock& b) { ItemChar(b, 1, 45) = 'h'; }
 
 const MoveCase kCases[] = {
@@ -210,11 +210,12 @@ const MoveCase kCases[] = {
      {1, 3, 3, 1, 4, 1, 3, 1, "ABCD", "1234", 1}},
     {"WidenAtWidthFiftyBeeps", At(3, 0).Sizes(50, 4), "CtrlRight Enter",
      {1, 0, 3, 50, 4, 1, 0, 1, "ABCD", "1234", 1}},
-    {"WidenAtFullWidthIsTakenBackWithTalk",
+    // The window takes the full width: no column to grow into, and the text
+    // beyond the width stays as it is.
+    {"WidenAtFullWidthIsRefused",
      At(0x43, 0).Screen(25, 50).Sizes(44, 4).With(HiddenColumnText),
      "CtrlRight Enter",
-     {1, 0, 3, 44, 4, 1, 0, 1, "ABCD", "1234", 0, "Prilis mala obrazovka, redukuji HSize",
-      HiddenColumnBlanked}},
+     {1, 0, 3, 44, 4, 1, 0, 1, "ABCD", "1234", 1, nullptr, HiddenColumnKept}},
 
     // Adding and removing Items.
     {"AddAtHighlight", At(3).Cur(2), "CtrlDown Enter",
@@ -338,6 +339,35 @@ TEST(MoveResizeWindow, PendingEditsGoBackOnlyWithResize) {
   EXPECT_EQ(ItemChar(block, 2, 2), 'Z');  // Item 1 moved down under the new one
   EXPECT_EQ(GetCharClass(block, 2, 2), kReference);
   EXPECT_EQ(CellChar(gWindowImage.Get(2, 2)), 'Z');
+  EXPECT_EQ(con.Bells, 0);
+}
+
+// A size change in the mode places the window again from where the user
+// moved it (the margin given way where the screen has no room for it) and
+// shows the outline over it; the moved margin goes into the block as it is.
+TEST(MoveResizeWindow, SizeChangeInTheModePlacesTheWindowAgain) {
+  SnapshotConsole con(25, 80);
+  UseConsole(con);
+  OutputCapture capture(&con);
+  MenuBlock block;
+  FillBlock(block, At(kLastLeft | kLastUp));
+  UseMenuBlock(block);
+  StartMenuWindow();
+  ShowWindow();
+  QueueKeys(con, "Right Right");  // anchored right now, 80 - 26 - 5 = 49 columns from the edge
+  con.QueueSizeChange(20, 60);
+  QueueKeys(con, "Enter");
+  MoveResizeWindow();
+  EXPECT_EQ(gPlacement.WinLeft, 0) << "49 columns from the right edge do not fit: the margin gave way";
+  EXPECT_EQ(gPlacement.WinRightGap, 34);
+  EXPECT_EQ(gPlacement.WinTop, 1);
+  EXPECT_EQ(block.HMargin, 49);
+  EXPECT_EQ(block.VMargin, 1);
+  std::vector<Cell> outline = con.Before.back();
+  int corners = 0;
+  for (Cell c : outline) corners += CellChar(c) == 0xC9;  // ╔
+  EXPECT_EQ(corners, 1);
+  EXPECT_EQ(CellChar(outline[static_cast<size_t>(1) * 60 + 0]), 0xC9) << "the outline at the new place";
   EXPECT_EQ(con.Bells, 0);
 }
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/std_output.h"
+#include "screen/key_codes.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo_keys.h"
 #include "screen/screen_access.h"
@@ -377,6 +378,99 @@ TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
     if (seen.find("\x1b[?25h") == std::string::npos) ++lost;
   }
   EXPECT_EQ(lost, 0) << "signals that found the restore string half-written";
+}
+
+// A child with the pseudo-terminal as its controlling terminal, running
+// body on the console OpenTerminalConsole gives; its exit code is body's.
+pid_t StartConsoleChild(int slave, int (*body)(Console&)) {
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 1);
+    Console* con = OpenTerminalConsole(nullptr);
+    if (con == nullptr) _exit(3);
+    UseConsole(*con);
+    int code = body(*con);
+    CloseTerminalConsole();
+    _exit(code);
+  }
+  return child;
+}
+
+// Reads the master side until the child ends; its exit code, -1 if it was
+// killed or did not end within about 5 s.
+int ChildExit(pid_t child, int master, std::string& seen) {
+  int status = 0;
+  for (int i = 0; i < 250 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(master, 20);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+  }
+  seen += Drain(master, 20);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads the master side until `text` has come (at most about 5 s).
+bool SeenWithin(int master, std::string& seen, const std::string& text) {
+  for (int i = 0; i < 250 && seen.find(text) == std::string::npos; ++i) seen += Drain(master, 20);
+  return seen.find(text) != std::string::npos;
+}
+
+// A resize of the terminal comes out of ReadKey as kKeySizeChanged, with the
+// grid and the screen facts at the new size; the screen is then drawn whole,
+// and keys are read on.
+TEST_F(Pty, SizeChangeComesAsAPseudoKeyWithTheGridAtTheNewSize) {
+  pid_t child = StartConsoleChild(Slave, [](Console& con) {
+    ReadScreenInfo();
+    SetScreenCell(0, 0, MakeCell('q', 0x1E));
+    if (ReadKey() != kKeySizeChanged) return 10;
+    if (con.Rows() != 10 || con.Cols() != 40 || gScreenInfo.ScreenRows != 10 || gScreenInfo.ScreenCols != 40) return 11;
+    if (con.GetCell(0, 0) != MakeCell('q', 0x1E)) return 12;
+    SetScreenCell(9, 39, MakeCell('z', 0x1E));
+    return ReadKey() == 0x7915 ? 0 : 13;  // 'y'
+  });
+  ASSERT_GT(child, 0);
+  std::string seen;
+  ASSERT_TRUE(SeenWithin(Master, seen, "q")) << "the first frame";
+  winsize ws{10, 40, 0, 0};
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &ws), 0);
+  const size_t resized = seen.size();
+  ASSERT_TRUE(SeenWithin(Master, seen, "z"));
+  const std::string after = seen.substr(resized);
+  EXPECT_NE(after.find('q'), std::string::npos) << "the whole screen drawn again";
+  Send(Master, "y");
+  EXPECT_EQ(ChildExit(child, Master, seen), 0);
+}
+
+// Teletype output before the terminal has answered the cursor question waits
+// for the answer and lands at the user's cursor (row 5, column 3 here); from
+// a terminal that never answers, it goes to the bottom row after the wait.
+TEST_F(Pty, TeletypeOutputWaitsForTheCursorAnswer) {
+  for (bool answering : {true, false}) {
+    SCOPED_TRACE(answering ? "answering" : "silent");
+    pid_t child = StartConsoleChild(Slave, [](Console& con) {
+      WriteOutputString("talk\r\n");
+      static_cast<TerminalConsole&>(con).Flush();
+      return con.GetCursor() >> 8;  // the row the line feed left the cursor on
+    });
+    ASSERT_GT(child, 0);
+    std::string seen;
+    ASSERT_TRUE(SeenWithin(Master, seen, "\x1b[?6n"));
+    if (answering) Send(Master, "\x1b[?5;3R\x1b[?62;22c");
+    const int row = ChildExit(child, Master, seen);
+    const size_t text = seen.find("talk");
+    ASSERT_NE(text, std::string::npos);
+    if (answering) {
+      EXPECT_EQ(row, 5);
+      const size_t move = seen.rfind("\x1b[5;3H", text);
+      ASSERT_NE(move, std::string::npos) << "drawn at row 5, column 3";
+      EXPECT_EQ(seen.find("talk\n"), std::string::npos) << "nothing scrolled";
+    } else {
+      EXPECT_EQ(row, 23) << "the bottom row, which scrolls";
+    }
+  }
 }
 
 // A poll() that fails (here: more descriptors asked for than the process

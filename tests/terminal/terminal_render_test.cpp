@@ -574,3 +574,45 @@ TEST(Renderer, TerminalSmallerThanTheGridShowsItsTopLeftOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid resized to the terminal's new size keeps its cells from the top
+// left, and the next whole-screen render leaves nothing on the terminal of
+// what it showed before: whatever the terminal made of the old screen (here
+// junk everywhere), it then shows the grid, the new cells erased.
+TEST(Renderer, ResizedGridIsDrawnWholeOverWhatTheTerminalShowed) {
+  Rig rig(10, 20, false);
+  UseConsole(*rig.Con);
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 20; ++c) SetScreenCell(r, c, MakeCell(static_cast<uint8_t>('a' + (r + c) % 26), 0x1E));
+  }
+  SetCursor(15, 9);
+  rig.Flush();
+  TerminalScreen& screen = rig.Con->ScreenState();
+  ResizeTerminalScreen(screen, 8, 30, 8, 30);
+  EXPECT_EQ(rig.Con->Rows(), 8);
+  EXPECT_EQ(rig.Con->Cols(), 30);
+  EXPECT_EQ(rig.Con->GetCursor(), (7 << 8) | 15) << "the cursor kept inside";
+  VtScreen after(8, 30);
+  std::string junk;
+  for (int k = 0; k < 8 * 30; ++k) junk += 'X';
+  after.Feed(junk);
+  std::vector<uint8_t> bytes;
+  RenderWholeScreen(screen, bytes);
+  after.Feed(bytes);
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 30; ++c) {
+      VTermScreenCell vc = after.CellAt(r, c);
+      uint32_t glyph = vc.chars[0] == 0 ? ' ' : vc.chars[0];
+      uint32_t want = c < 20 ? static_cast<uint32_t>('a' + (r + c) % 26) : ' ';
+      ASSERT_EQ(glyph, want) << r << "," << c;
+      if (c >= 20) {
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "a new cell is an erased one at " << r << "," << c;
+        EXPECT_EQ(rig.Con->GetCell(r, c), kBlankCell);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The window as drawn on the in-memory console, against golden screens.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
@@ -83,15 +85,17 @@ TEST(Window, RecolourWithoutChangeWritesNothing) {
   EXPECT_EQ(con.CellWrites, writes);
 }
 
-TEST(Window, TooSmallScreenReducesVSizeWithItsMessage) {
+TEST(Window, TooSmallScreenReducesTheWindowShownWithItsMessage) {
   MemoryConsole con(7, 24);
   MenuBlock b = SampleBlock(kTalk | kLastUp, 3);
+  const MenuBlock before = b;
   OutputCapture out(&con);
   Show(con, b);
-  EXPECT_EQ(b.VSize, 2);
-  EXPECT_EQ(b.YCur, 4) << "the current Item dropped out: the QuitRow is current";
+  EXPECT_EQ(gPlacement.ShownVSize, 2);
+  EXPECT_EQ(CurrentRow(), 4) << "the current Item is not shown: the QuitRow stands for it";
   EXPECT_EQ(out.Bytes(), "Prilis mala obrazovka, redukuji VSize\r\n");
   EXPECT_EQ(CompareGolden(con, "reduced_vsize"), "");
+  EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0) << "the block keeps VSize, YCur and Item 3";
 }
 
 TEST(Window, NoItems) {

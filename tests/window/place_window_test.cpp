@@ -14,7 +14,7 @@ struct PlaceCase {
   int HSize, VSize, HMargin, VMargin;
   uint8_t Flag;
   int WinTop, WinBottomGap, WinLeft, WinRightGap;
-  int NewHSize, NewVSize;
+  int ShownHSize, ShownVSize;
   const char* Talk;
 };
 
@@ -30,22 +30,32 @@ TEST_P(PlaceWindowTest, Places) {
   MenuBlock b = MakeBlock(c.HSize, c.VSize, static_cast<uint8_t>(c.Flag | kTalk), c.HMargin, c.VMargin);
   UseMenuBlock(b);
   OutputCapture out(&con);
+  gPlacement = WindowPlacement{};
   PlaceWindow();
   EXPECT_EQ(gPlacement.WinTop, c.WinTop);
   EXPECT_EQ(gPlacement.WinBottomGap, c.WinBottomGap);
   EXPECT_EQ(gPlacement.WinLeft, c.WinLeft);
   EXPECT_EQ(gPlacement.WinRightGap, c.WinRightGap);
-  EXPECT_EQ(b.HSize, c.NewHSize);
-  EXPECT_EQ(b.VSize, c.NewVSize);
+  EXPECT_EQ(gPlacement.ShownHSize, c.ShownHSize);
+  EXPECT_EQ(gPlacement.ShownVSize, c.ShownVSize);
   EXPECT_EQ(out.Bytes(), c.Talk);
-  EXPECT_EQ(b.HMargin, c.HMargin) << "PlaceWindow keeps the margins";
+  // The screen changes only the window shown: sizes and margins stay (sizes
+  // beyond the table's are held to it).
+  EXPECT_EQ(b.HSize, c.HSize > 50 ? 50 : c.HSize);
+  EXPECT_EQ(b.VSize, c.VSize > 25 ? 25 : c.VSize);
+  EXPECT_EQ(b.HMargin, c.HMargin);
   EXPECT_EQ(b.VMargin, c.VMargin);
-  // Stored back and placed again, the window stays where it is.
+  // Stored back and placed again, the window stays where it is, the margins
+  // that gave way to the screen are stored as they were, and a reduction
+  // already reported is not reported again.
   WindowPlacement first = gPlacement;
   StoreMargins();
+  EXPECT_EQ(b.HMargin, c.HMargin);
+  EXPECT_EQ(b.VMargin, c.VMargin);
   PlaceWindow();
   EXPECT_EQ(gPlacement.WinTop, first.WinTop);
   EXPECT_EQ(gPlacement.WinLeft, first.WinLeft);
+  EXPECT_EQ(out.Bytes(), c.Talk);
 }
 
 const char kShrinkV[] = "Prilis mala obrazovka, redukuji VSize\r\n";

@@ -58,6 +58,45 @@ TEST(ImageToBlock, CommandInBothFrameColoursReadsAsCommand) {
   EXPECT_EQ(GetCharClass(b, 1, 3), kReference);
 }
 
+// A screen of 8 x 14 shows 3 of the 4 Items and 8 of the 12 columns. Read back
+// untouched, the block is what it was, margins included; the cells shown
+// come back, and a span that goes on past the last column shown keeps its
+// end there unless the user ended it before.
+TEST(ImageToBlock, ReducedWindowReadsBackOnlyWhatItShows) {
+  MemoryConsole con(8, 14);
+  MenuBlock b = MakeBlock(12, 4, kLastUp | kLastLeft, 2, 1, 4);
+  SetItem(b, 1, 'A', 'B', "abcdefghijkl", "000000001122", 3, 10);  // span past the edge
+  SetItem(b, 2, 'B', ' ', "mnopqrstuvwx", "", 10, 11);            // span wholly beyond it
+  SetItem(b, 3, 'C', ' ', "012345678901", "", 2, 4);
+  SetItem(b, 4, 'D', 'A', "hidden item", "", 1, 6);
+  const MenuBlock original = b;
+  Build(con, b);
+  ASSERT_EQ(gPlacement.ShownVSize, 3);
+  ASSERT_EQ(gPlacement.ShownHSize, 8);
+  EXPECT_EQ(CurrentRow(), 5) << "Item 4 is not shown: the QuitRow stands for it";
+  ImageToBlock();
+  EXPECT_EQ(std::memcmp(&b, &original, sizeof b), 0) << "nothing shown changed, nothing stored changes";
+
+  // Edits on the window: Item 1's span ended at column 5, Item 3's first
+  // character typed over, Item 2 given a span of its own at 1..2.
+  for (int j = 6; j <= 8; ++j) gWindowImage.Set(1, j, gWindowImage.Get(1, j) & 0x7FFF);
+  gWindowImage.Set(3, 1, MakeCell('X', 0x06));
+  gWindowImage.Set(2, 1, gWindowImage.Get(2, 1) | 0x8000);
+  gWindowImage.Set(2, 2, gWindowImage.Get(2, 2) | 0x8000);
+  ImageToBlock();
+  EXPECT_EQ(Item(b, 1).SpanStart, 3);
+  EXPECT_EQ(Item(b, 1).SpanEnd, 5);
+  EXPECT_EQ(Item(b, 2).SpanStart, 1);
+  EXPECT_EQ(Item(b, 2).SpanEnd, 2);
+  EXPECT_EQ(ItemChar(b, 3, 1), 'X');
+  MenuBlock expected = original;
+  Item(expected, 1).SpanEnd = 5;
+  Item(expected, 2).SpanStart = 1;
+  Item(expected, 2).SpanEnd = 2;
+  ItemChar(expected, 3, 1) = 'X';
+  EXPECT_EQ(std::memcmp(&b, &expected, sizeof b), 0) << "the text beyond column 8, classes and Item 4 stay";
+}
+
 TEST(AnchorMark, EraseGivesThePlainFrameInEveryCorner) {
   for (uint8_t anchor = 0; anchor < 4; ++anchor) {
     MemoryConsole con(25, 80);
