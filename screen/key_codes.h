@@ -108,3 +108,9 @@ constexpr KeyCode kKeyAltV = 0x002F;
 constexpr KeyCode kKeyAltB = 0x0030;
 constexpr KeyCode kKeyAltN = 0x0031;
 constexpr KeyCode kKeyAltM = 0x0032;
+
+// ---- Pseudo-keys: events the console reports as keys -----------------------
+// Extended codes that no PC key has. The event's data comes from the
+// console (Console::LastMouse, Console::LastPaste).
+constexpr KeyCode kKeyMouse = 0x00F8;  // a mouse report
+constexpr KeyCode kKeyPaste = 0x00F9;  // a bracketed paste

@@ -9,10 +9,26 @@
 
 namespace {
 
-// Standard string capabilities by their place in the entry.
+// Families a row applies to.
+constexpr uint8_t kXterm = 1, kRxvt = 2, kLinux = 4, kAll = kXterm | kRxvt | kLinux;
+
+uint8_t FamilyBit(KeyFamily f) {
+  switch (f) {
+    case KeyFamily::Rxvt: return kRxvt;
+    case KeyFamily::Linux: return kLinux;
+    default: return kXterm;
+  }
+}
+
+// Standard string capabilities by their place in the entry. The function
+// keys past F10 are counted differently by the families: xterm's F13 is
+// Shift-F1 and F29 Ctrl-F5; rxvt's F11 is Shift-F1 (its F13 is Shift-F3)
+// and F27 Ctrl-F5; the Linux console's Shift-F1 is F13 (or F11 with the
+// kernel's own keymap).
 struct StandardKey {
   int Index;
   KeyCode Key;
+  uint8_t Families = kAll;
 };
 constexpr StandardKey kStandardKeys[] = {
     {55, kKeyBackspace},   // kbs
@@ -37,9 +53,15 @@ constexpr StandardKey kStandardKeys[] = {
     {87, kKeyUp},          // kcuu1
     {164, kKeyEnd},        // kend
     {165, kKeyPadEnter},   // kent
-    {218, kKeyShiftF1},    // kf13
-    {234, kKeyCtrlF5},     // kf29
+    {218, kKeyShiftF1, kXterm | kLinux},  // kf13
+    {216, kKeyShiftF1, kRxvt | kLinux},   // kf11
+    {234, kKeyCtrlF5, kXterm},            // kf29
+    {232, kKeyCtrlF5, kRxvt},             // kf27
 };
+
+// Other capabilities by their place.
+constexpr int kCursorAddress = 10;  // cup, a string
+constexpr int kMaxColours = 13;     // colors, a number
 
 // Extended (user-defined) capabilities by name.
 struct NamedKey {
@@ -85,6 +107,12 @@ bool FindEntry(const std::string& dir, const char* term, std::vector<uint8_t>& b
 }  // namespace
 
 int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
+  TerminfoFacts facts;
+  return AddTerminfoKeys(e, n, &decoder, facts);
+}
+
+int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder* decoder, TerminfoFacts& facts) {
+  facts = TerminfoFacts{};
   if (n < 12) return 0;
   int magic = Short(e);
   size_t numberSize = magic == 0432 ? 2 : magic == 01036 ? 4 : 0;
@@ -94,6 +122,7 @@ int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
   if (namesSize < 0 || bools < 0 || numbers < 0 || strings < 0 || tableSize < 0) return 0;
   size_t pos = 12 + static_cast<size_t>(namesSize) + bools;
   if (pos % 2) ++pos;
+  size_t numbersAt = pos;
   pos += numberSize * numbers;
   size_t offsets = pos;
   pos += 2 * static_cast<size_t>(strings);
@@ -101,12 +130,26 @@ int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
   pos += static_cast<size_t>(tableSize);
   if (pos > n) return 0;
 
+  facts.Found = true;
+  if (kMaxColours < numbers) {
+    const uint8_t* p = e + numbersAt + numberSize * kMaxColours;
+    long v = numberSize == 2 ? Short(p)
+                             : static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    facts.Colours = v < 0 ? -1 : v > 1 << 24 ? 1 << 24 : static_cast<int>(v);
+  }
+  size_t cupLen = 0;
+  facts.CursorAddressing = kCursorAddress < strings &&
+                           StringAt(e + table, tableSize, Short(e + offsets + 2 * kCursorAddress), cupLen) != nullptr &&
+                           cupLen > 0;
+  if (decoder == nullptr) return 0;
+
   int added = 0;
+  const uint8_t family = FamilyBit(decoder->GetFamily());
   for (const StandardKey& k : kStandardKeys) {
-    if (k.Index >= strings) continue;
+    if (k.Index >= strings || (k.Families & family) == 0) continue;
     size_t len = 0;
     const uint8_t* s = StringAt(e + table, tableSize, Short(e + offsets + 2 * k.Index), len);
-    if (s != nullptr && decoder.AddSequence(s, len, k.Key)) ++added;
+    if (s != nullptr && decoder->AddSequence(s, len, k.Key)) ++added;
   }
 
   // The extended part: counts, booleans, numbers, value offsets, name
@@ -141,7 +184,7 @@ int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
     if (name == nullptr || value == nullptr) continue;
     for (const NamedKey& k : kNamedKeys) {
       if (std::strlen(k.Name) == nameLen && std::memcmp(k.Name, name, nameLen) == 0 &&
-          decoder.AddSequence(value, valueLen, k.Key)) {
+          decoder->AddSequence(value, valueLen, k.Key)) {
         ++added;
       }
     }
@@ -150,6 +193,12 @@ int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
 }
 
 int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
+  TerminfoFacts facts;
+  return LoadTerminfo(term, &decoder, facts);
+}
+
+int LoadTerminfo(const char* term, KeyDecoder* decoder, TerminfoFacts& facts) {
+  facts = TerminfoFacts{};
   if (term == nullptr || term[0] == 0 || std::strchr(term, '/') != nullptr || std::strstr(term, "..") != nullptr) {
     return 0;
   }
@@ -170,7 +219,7 @@ int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
   for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.push_back(d);
   std::vector<uint8_t> bytes;
   for (const std::string& d : dirs) {
-    if (FindEntry(d, term, bytes)) return AddTerminfoKeys(bytes.data(), bytes.size(), decoder);
+    if (FindEntry(d, term, bytes)) return AddTerminfoKeys(bytes.data(), bytes.size(), decoder, facts);
   }
   return 0;
 }

@@ -1,5 +1,7 @@
-// Key forms from the terminal's own terminfo entry (kf1, khome, kLFT5 ...),
-// read from the compiled entry files, added to a key decoder.
+// The terminal's own terminfo entry, read from its compiled file: the key
+// forms it names (kf1, khome, kLFT5 ...), added to a key decoder, and the
+// two facts the menu needs of it: whether it can place the cursor (cup) and
+// how many colours it has (colors).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +9,20 @@
 
 #include "terminal/key_decoder.h"
 
+struct TerminfoFacts {
+  bool Found = false;             // an entry was read
+  bool CursorAddressing = false;  // cup
+  int Colours = -1;               // colors; -1 when the entry gives none
+};
+
 // Finds the compiled entry of term ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS,
-// /etc/terminfo, /lib/terminfo, /usr/share/terminfo) and adds the key forms
-// it names. Returns the number of forms added; 0 when there is no entry.
+// /etc/terminfo, /lib/terminfo, /usr/share/terminfo), adds the key forms it
+// names to decoder (when given; by the decoder's family, which tells what
+// its kf11, kf13, kf27 and kf29 stand for) and fills facts. Returns the
+// number of forms added; 0 when there is no entry.
+int LoadTerminfo(const char* term, KeyDecoder* decoder, TerminfoFacts& facts);
 int LoadTerminfoKeys(const char* term, KeyDecoder& decoder);
 
 // The same over an entry's bytes.
+int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder* decoder, TerminfoFacts& facts);
 int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder& decoder);

@@ -205,7 +205,7 @@ void PutWindowArea(const WindowBuffer& buffer) {
 }
 
 // The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden.
+// set; the cursor hidden, the mouse and pastes on.
 void ShowWindow() {
   SaveScreen(gScreenCopy);
   if (Block().Flag & kHelp) {
@@ -215,10 +215,13 @@ void ShowWindow() {
   SaveBackground();
   PutWindowArea(gWindowImage);
   SetCursorMode(0);
+  SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// The window and the help screen off; the user's screen and cursor back.
+// The mouse and pastes off, the window and the help screen off; the user's
+// screen and cursor back.
 void HideWindow() {
+  SetPointerInput(false);
   PutWindowArea(gWindowBackground);
   RestoreScreen(gScreenCopy);
   RestoreCursor();

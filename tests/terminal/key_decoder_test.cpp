@@ -128,7 +128,7 @@ TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   KeyDecoder d;
-  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[200~", "\x1bOx", "\x1b[>0;136;0c"};
+  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[201~", "\x1bOx", "\x1b[>0;136;0c"};
   for (const char* u : unknown) {
     std::string s = std::string(u) + "q";
     KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
