@@ -206,6 +206,7 @@ uint16_t TerminalConsole::GetCursor() const {
 }
 
 void TerminalConsole::MoveCursor(int row, int col) {
+  Screen.CursorPlaced = true;
   Screen.CursorRow = row < 0 ? 0 : row >= Screen.Rows ? Screen.Rows - 1 : row;
   Screen.CursorCol = col < 0 ? 0 : col >= Screen.Cols ? Screen.Cols - 1 : col;
 }

@@ -293,8 +293,9 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
   if (row > maxRow) row = maxRow;
   if (col > maxCol) col = maxCol;
   // A hidden cursor has its place too, as on the PC: screen readers and
-  // braille displays follow it.
-  MoveTo(s, row, col, out);
+  // braille displays follow it. Until it is placed that place is only a
+  // guess, and the cursor stays where drawing left it.
+  if (visible || s.CursorPlaced) MoveTo(s, row, col, out);
   if (!visible) {
     if (s.ShownVisible) Put(out, "\x1b[?25l");  // DECTCEM: hide the cursor
     s.ShownVisible = false;

@@ -44,6 +44,7 @@ struct TerminalScreen {
   std::vector<int16_t> DirtyFrom, DirtyTo;   // per row, DirtyFrom > DirtyTo: clean
 
   int CursorRow = 0, CursorCol = 0;          // the logic's cursor
+  bool CursorPlaced = false;                 // set by a move: before, the place is a guess
   uint16_t Shape = 0x0607;                   // the logic's cursor shape
   uint16_t UserShape = 0x0607;               // the shape that means "the user's cursor"
   int CharHeight = 16;
@@ -85,8 +86,8 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 void SetScreenSelection(TerminalScreen& s, int row, int first, int last);
 
 // Appends the bytes that show every pending change, then the cursor's place
-// (also while it is hidden, so that screen readers follow it), style and
-// visibility.
+// (also while it is hidden, once it has been placed, so that screen readers
+// follow it), style and visibility.
 void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out);
 
 // Appends the pending changes, then scrolls the terminal and the grid up one
