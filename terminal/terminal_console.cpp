@@ -480,7 +480,7 @@ std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts) {
   const std::string needs = ": the menu needs a terminal that can place the cursor";
   if (term == nullptr || term[0] == 0) return "TERM is not set" + needs;
   if (!facts.Found) return "no terminfo entry for TERM=" + Shown(term) + needs;
-  if (!facts.CursorAddressing) return "TERM=" + Shown(term) + " cannot place the cursor" + needs.substr(1);
+  if (!facts.CursorAddressing) return "TERM=" + Shown(term) + " cannot place the cursor, which the menu needs";
   return "";
 }
 

@@ -1,7 +1,7 @@
 // The terminal console on a pseudo-terminal: keys with the real Esc wait,
 // sequences split across reads, keys typed ahead, the cursor report, raw
-// mode and its restore, and the whole start-up path with the fatal-signal
-// restore in a child.
+// mode and its restore, mouse reports and pastes, the terminals it refuses,
+// and the whole start-up path with the fatal-signal restore in a child.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,12 +13,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/std_output.h"
+#include "screen/key_codes.h"
 #include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -37,6 +42,9 @@ std::string Drain(int fd, int waitMs = 50) {
 }
 
 void Send(int fd, const std::string& s) { ASSERT_EQ(write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+
+constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
+constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
 
 struct Pty : testing::Test {
   int Master = -1, Slave = -1;
@@ -88,6 +96,7 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
   }
   std::string restore = Drain(Master);
   EXPECT_NE(restore.find("\x1b[?1036l"), std::string::npos);
+  EXPECT_NE(restore.find(kPointerOff), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[m"), std::string::npos);
@@ -128,6 +137,114 @@ TEST_F(Pty, KeysTypedAheadReachTheMenuAndAnswersDoNot) {
   uint16_t provisional = 0, reported = 0;
   EXPECT_TRUE(con.TakeStartCursor(provisional, reported));
   EXPECT_EQ(reported, (6 << 8) | 11);
+}
+
+// Mouse reports and pastes reach the logic only while it has the pointer
+// on; the modes go to the terminal with the next flush. A paste is read
+// whole however it is cut into reads and however long it is: its first
+// line, at most 255 characters, the rest dropped and said so.
+TEST_F(Pty, MouseReportsAndPastesOnlyWhileThePointerIsOn) {
+  TerminalOptions o = Options();
+  o.SetUpTerminal = false;
+  o.AskCursor = false;
+  MakeRaw();
+  TerminalConsole con(o, nullptr);
+  Send(Master, "\x1b[<0;5;3M" "\x1b[200~ab\r\x1b[201~" "k");
+  EXPECT_EQ(con.ReadKey(), 0x6B25) << "dropped unseen, never typed";
+  EXPECT_EQ(Drain(Master).find("1002"), std::string::npos);
+
+  con.SetPointerInput(true);
+  Send(Master, "\x1b[<0;5;3M");
+  EXPECT_EQ(con.ReadKey(), kKeyMouse);
+  EXPECT_NE(Drain(Master).find(kPointerOn), std::string::npos);
+  MouseEvent m = con.LastMouse();
+  EXPECT_EQ(m.Kind, MouseKind::Press);
+  EXPECT_EQ(m.Row, 2);
+  EXPECT_EQ(m.Col, 4);
+  Send(Master, "\x1b[<66;5;3M" "\x1b[<0;5;3m");  // a report without a use is dropped
+  EXPECT_EQ(con.ReadKey(), kKeyMouse);
+  EXPECT_EQ(con.LastMouse().Kind, MouseKind::Release);
+
+  struct Case {
+    std::vector<std::string> Reads;  // the paste as the reads bring it
+    std::string Text;                // CP895
+    bool Cut;
+  } cases[] = {
+      {{"\x1b[200~ab\xc4", "\x8d\xe2\x82\xac\r\nnext line\x1b[20", "1~"}, "ab\x87?", true},
+      {{"\x1b[200~cd\n\x1b[201~"}, "cd", false},
+      {{"\x1b[200~" + std::string(300, 'x') + "\x1b[201~"}, std::string(255, 'x'), true},
+      {{"\x1b[200~", std::string(100000, 'y') + "\n" + std::string(100000, 'z'), "\x1b[201~"},
+       std::string(255, 'y'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 8));
+    std::thread writer([&] {
+      for (const std::string& r : c.Reads) {
+        Send(Master, r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      Send(Master, "z");
+    });
+    EXPECT_EQ(con.ReadKey(), kKeyPaste);
+    PasteText p = con.LastPaste();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.Chars), p.Len), c.Text);
+    EXPECT_EQ(p.Cut, c.Cut);
+    EXPECT_EQ(con.ReadKey(), 0x7A2C) << "the key after the paste";
+    writer.join();
+  }
+
+  con.SetPointerInput(false);
+  Send(Master, "\x1b[<0;5;3M" "q");
+  EXPECT_EQ(con.ReadKey(), 0x7110);
+  EXPECT_NE(Drain(Master).find(kPointerOff), std::string::npos);
+}
+
+// A terminal that cannot place the cursor is refused with one line, before
+// anything is written to it; so is one that terminfo does not know.
+TEST_F(Pty, TerminalsWithoutCursorAddressingAreRefused) {
+  TempDir dir("terminfo-refusal");
+  ASSERT_FALSE(dir.Path.empty());
+  std::string src = dir.Path + "/entries.src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("dumb|no cursor addressing, am,\nansi-test|a terminal, cup=\\E[%i%p1%d;%p2%dH,\n", f);
+  std::fclose(f);
+  if (std::system(("tic -x -o " + dir.Path + " " + src + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
+  setenv("TERMINFO", dir.Path.c_str(), 1);
+  struct Case {
+    const char* Term;
+    const char* Problem;  // "" when the terminal will do
+  } cases[] = {
+      {nullptr, "TERM is not set: the menu needs a terminal that can place the cursor"},
+      {"dumb", "TERM=dumb cannot place the cursor, which the menu needs"},
+      {"no-such\x1b[2J", "no terminfo entry for TERM=no-such?[2J: the menu needs a terminal that can place the cursor"},
+      {"ansi-test", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Term == nullptr ? "(unset)" : c.Term);
+    EXPECT_EQ(MenuTerminalProblem(c.Term), c.Problem);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      ioctl(Slave, TIOCSCTTY, 0);
+      if (c.Term != nullptr) setenv("TERM", c.Term, 1); else unsetenv("TERM");
+      std::string problem;
+      Console* con = OpenTerminalConsole(nullptr, &problem);
+      if (con != nullptr) CloseTerminalConsole();
+      _exit(con != nullptr ? 0 : problem == c.Problem ? 1 : 2);
+    }
+    int status = 0;
+    std::string seen;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 10);
+    seen += Drain(Master, 10);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.Problem[0] == 0 ? 0 : 1);
+    if (c.Problem[0] != 0) {
+      EXPECT_EQ(seen, "") << "written to a terminal that was refused";
+    }
+  }
+  unsetenv("TERMINFO");
 }
 
 TEST_F(Pty, EscWaitAndSplitSequences) {
@@ -218,6 +335,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
     setsid();
     ioctl(Slave, TIOCSCTTY, 0);
     dup2(Slave, 1);
+    setenv("TERM", "xterm", 1);
     Console* con = OpenTerminalConsole(nullptr);
     if (con == nullptr) _exit(3);
     UseConsole(*con);
@@ -239,6 +357,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_EQ(seen.find("Hexlo"), std::string::npos);  // never as raw bytes
   EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(seen.find("\x1b[?1036l"), std::string::npos);
+  EXPECT_NE(seen.find(kPointerOff), std::string::npos);
   termios after;
   tcgetattr(Slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -256,6 +375,7 @@ TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
     if (child == 0) {
       setsid();
       ioctl(Slave, TIOCSCTTY, 0);
+      setenv("TERM", "xterm", 1);
       Console* con = OpenTerminalConsole(nullptr);
       if (con == nullptr) _exit(3);
       auto* terminal = static_cast<TerminalConsole*>(con);
