@@ -164,32 +164,9 @@ KeyDecode Make(KeyDecodeKind kind, size_t length, KeyCode key = 0) {
   return d;
 }
 
-// Parses "digits ; digits" from p[0..n), and with most = 3 perhaps a third
-// "; digits" (ignored): the first two numbers, or false.
-bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b, int most = 2) {
-  int values[3] = {0, 0, 0};
-  int count = 1;
-  bool digits = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] == ';' && count < most) {
-      if (!digits) return false;
-      ++count;
-      digits = false;
-    } else if (InRange(p[i], '0', '9')) {
-      int& v = values[count - 1];
-      if (v < 10000) v = v * 10 + (p[i] - '0');
-      digits = true;
-    } else {
-      return false;
-    }
-  }
-  a = values[0];
-  b = values[1];
-  return count >= 2 && digits;
-}
-
-// Parses up to `most` ";"-separated numbers from p[0..n) into values; the
-// count, or 0 when anything else is there or a number is missing.
+// Parses up to `most` (at most 3) ";"-separated numbers from p[0..n) into
+// values; the count, or 0 when anything else is there or a number is
+// missing.
 int Numbers(const uint8_t* p, size_t n, int* values, int most) {
   int count = 1;
   bool digits = false;
@@ -208,6 +185,16 @@ int Numbers(const uint8_t* p, size_t n, int* values, int most) {
     }
   }
   return digits ? count : 0;
+}
+
+// "digits ; digits", and with most = 3 perhaps a third "; digits"
+// (ignored): the first two numbers, or false.
+bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b, int most = 2) {
+  int values[3] = {0, 0, 0};
+  if (Numbers(p, n, values, most) < 2) return false;
+  a = values[0];
+  b = values[1];
+  return true;
 }
 
 // A mouse report's button byte (xterm's encoding, less 32 in the X10 form)
