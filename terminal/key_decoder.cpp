@@ -77,6 +77,7 @@ const KeyRow kKeyTable[] = {
     {"\x1b" "-", kKeyAltInsert},
     {"\x1b" ",", kKeyAltHome},
     {"\x1b" ".", kKeyAltEnd},
+    {"\x1b" "/", kKeyShiftF1},  // the "?" key: the help screen's editor
 };
 const size_t kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
 

@@ -8,12 +8,13 @@
 //
 // Second keys: keys that every terminal sends, for the keys some terminals
 // cannot send (the Linux console sends Ctrl and Alt with the grey keys, and
-// Ctrl-F5, as the plain keys or not at all). Alt with the digit a grey key
+// Ctrl-F5, as the plain keys or not at all), and for Shift-F1, whose forms
+// differ most from one terminal to the next. Alt with the digit a grey key
 // bears on the numeric keypad stands for Ctrl with that key; the rest
 // follow it:
 //   Alt+4 Ctrl+Left    Alt+6 Ctrl+Right   Alt+8 Ctrl+Up      Alt+2 Ctrl+Down
 //   Alt+7 Ctrl+Home    Alt+1 Ctrl+End     Alt+0 Ctrl+Insert  Alt+5 Ctrl-F5
-//   Alt+- Alt+Insert   Alt+, Alt+Home     Alt+. Alt+End
+//   Alt+- Alt+Insert   Alt+, Alt+Home     Alt+. Alt+End      Alt+/ Shift-F1
 // They decode as the keys they stand for, so every key table of the menu
 // gives them the same action.
 #pragma once

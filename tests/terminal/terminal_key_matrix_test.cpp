@@ -56,7 +56,7 @@ const Form kSecondKeys[] = {
     {kKeyCtrlLeft, "\x1b" "4"},   {kKeyCtrlRight, "\x1b" "6"}, {kKeyCtrlUp, "\x1b" "8"},
     {kKeyCtrlDown, "\x1b" "2"},   {kKeyCtrlHome, "\x1b" "7"},  {kKeyCtrlEnd, "\x1b" "1"},
     {kKeyCtrlInsert, "\x1b" "0"}, {kKeyCtrlF5, "\x1b" "5"},    {kKeyAltInsert, "\x1b" "-"},
-    {kKeyAltHome, "\x1b" ","},    {kKeyAltEnd, "\x1b" "."},
+    {kKeyAltHome, "\x1b" ","},    {kKeyAltEnd, "\x1b" "."},    {kKeyShiftF1, "\x1b" "/"},
 };
 
 // The keys every terminal sends alike.
