@@ -104,6 +104,7 @@ void SelectionMove(benchmark::State& state) {
     con.SetCell(row, 58, MakeCell(' ', 0x1F));
     con.SetCell(next, 21, MakeCell(16, 0x1F));  // ► ◄ on the next line
     con.SetCell(next, 58, MakeCell(17, 0x1F));
+    con.MoveCursor(next, 21);  // the hidden cursor on the marker, as the menu puts it
     row = next;
     con.Flush();
     bytes = sink.Take();

@@ -238,9 +238,10 @@ void TerminalSession::PutBackMenuScreen() {
                          : "\x1b[m";
   out.insert(out.end(), tail, tail + std::strlen(tail));
   // The menu may have changed the cursor colour and could not put it back.
-  TerminfoDrawing entry;
+  TerminfoFacts entry;
   std::string colourSet, colourReset;
-  if (LoadTerminfoDrawing(std::getenv("TERM"), entry)) CursorColourBytes(entry, colourSet, colourReset);
+  LoadTerminfo(std::getenv("TERM"), nullptr, entry);
+  CursorColourBytes(entry, colourSet, colourReset);
   out.insert(out.end(), colourReset.begin(), colourReset.end());
   WriteAll(OutFd, out.data(), out.size());
   Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());

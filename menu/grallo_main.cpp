@@ -1,6 +1,8 @@
 // grallo: the interactive menu. Started by the Controller with the
 // CallerMarker and the block's descriptor and offset; draws on the
 // controlling terminal and leaves the chosen command (or End) in the block.
+#include <string>
+
 #include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "platform/std_output.h"
@@ -9,9 +11,10 @@
 
 int main(int argc, char** argv) {
   BindMenuBlock(argc, argv);
-  Console* console = OpenTerminalConsole(nullptr);
+  std::string problem;
+  Console* console = OpenTerminalConsole(nullptr, &problem);
   if (console == nullptr) {
-    WriteOutputString("grallo: no terminal to draw the menu on\r\n");
+    WriteOutputString(("grallo: " + problem + "\r\n").c_str());
     return 1;
   }
   UseConsole(*console);

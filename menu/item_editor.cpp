@@ -25,6 +25,7 @@ const EditKey kExtendedEditKeys[] = {
     {kKeyAltHome, EditAction::HotKey},
     {kKeyAltEnd, EditAction::MoveKey},
     {kKeySizeChanged, EditAction::SizeChanged},
+    {kKeyPaste, EditAction::Paste},
 };
 const size_t kExtendedEditKeyCount = sizeof kExtendedEditKeys / sizeof kExtendedEditKeys[0];
 
@@ -72,6 +73,7 @@ void ReplaceSpanByBlank(ItemEditor& e);
 void DeleteAtCursor(ItemEditor& e);
 void DeleteBeforeCursor(ItemEditor& e);
 void TypeItemChar(ItemEditor& e, uint8_t ch);
+void TypePaste(ItemEditor& e);
 void StartSpanAtCursor(ItemEditor& e);
 void EndSpanAtCursor(ItemEditor& e);
 void CopySpan(ItemEditor& e, KeyCode key);
@@ -103,11 +105,13 @@ void EditItem(ItemEditor& e, KeyCode firstKey) {
   const RowSpan span = FindRowSpan(b.YCur);
   e.SpanFirst = span.First;
   e.SpanLast = span.Last;
-  // A key with a character of its own replaces the span's contents. A row
-  // without a span cell keeps its text: there is nothing to replace, and
-  // the key acts on the span [1, 1] as every other key does.
+  // A key with a character of its own replaces the span's contents, and so
+  // does a paste, which types characters. A row without a span cell keeps
+  // its text: there is nothing to replace, and the key acts on the span
+  // [1, 1] as every other key does.
   const uint8_t ch = KeyChar(firstKey);
-  if (ch != kExtendedKeyChar && ch != kGreyKeyChar && span.Last != 0) ReplaceSpanByBlank(e);
+  const bool typesText = (ch != kExtendedKeyChar && ch != kGreyKeyChar) || firstKey == kKeyPaste;
+  if (typesText && span.Last != 0) ReplaceSpanByBlank(e);
   e.EditColumn = e.SpanFirst;
   if (e.SpanLast == 0) e.SpanLast = 1;
 
@@ -199,6 +203,9 @@ void HandleEditKey(ItemEditor& e, KeyCode key) {
       break;
     case EditAction::Type:
       TypeItemChar(e, KeyChar(key));
+      break;
+    case EditAction::Paste:
+      TypePaste(e);
       break;
   }
 }
@@ -351,6 +358,15 @@ void TypeItemChar(ItemEditor& e, uint8_t ch) {
   if (c < h && c != l) ++c;
 }
 
+// A paste: each of its characters typed in TypingColour, one after another
+// as typed keys would be; one bell when the console dropped the rest of it
+// (what followed its first line end, which is never an Enter).
+void TypePaste(ItemEditor& e) {
+  const PasteText paste = LastPaste();
+  for (int k = 0; k < paste.Len; ++k) TypeItemChar(e, paste.Chars[k]);
+  if (paste.Cut) Beep();
+}
+
 // ---- The span's bounds ------------------------------------------------------
 
 // Ctrl+Home: the span starts at the cursor; [C, C] when it ended before it.
@@ -499,6 +515,10 @@ void EditKeyCell(ItemEditor& e, bool moveKey, uint8_t attr, uint8_t& key) {
     if (k != kKeySizeChanged) break;
     FollowSizeChange(e);
     if (e.Done) return;
+  }
+  if (k == kKeyMouse || k == kKeyPaste) {
+    Beep();
+    return;
   }
   const int j = moveKey ? EditWidth() + 2 : -1;
   if (KeyChar(k) == kExtendedKeyChar) {

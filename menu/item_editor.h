@@ -65,6 +65,7 @@ enum class EditAction {
   Escape,
   Enter,
   Type,
+  Paste,            // a paste: its characters typed as keys would type them
 };
 
 struct EditKey {

@@ -57,6 +57,8 @@ void MoveResizeWindow() {
         DrawAnchorMark();
         ShowWindowAgain();
         break;
+      case kKeyMouse:
+        break;  // the pointer has no part here; a drag is the main loop's
       default:
         Beep();  // Esc included: only Enter ends the mode
         break;
@@ -64,6 +66,62 @@ void MoveResizeWindow() {
   }
   DrawAnchorMark();
   PutWindowArea(gWindowImage);
+}
+
+namespace {
+
+// n columns (negative: left) or rows (negative: up) of move along one axis,
+// kept to the screen: before and after are the free cells on either side.
+void ShiftAxis(int n, uint8_t& before, uint8_t& after) {
+  if (n < -before) n = -before;
+  if (n > after) n = after;
+  before = static_cast<uint8_t>(before + n);
+  after = static_cast<uint8_t>(after - n);
+}
+
+// The anchoring bit toward the side a move goes to: set for left or up,
+// cleared for right or down.
+void AnchorToward(uint8_t bit, int n) {
+  MenuBlock& b = Block();
+  if (n < 0) b.Flag |= bit;
+  if (n > 0) b.Flag &= static_cast<uint8_t>(~bit);
+}
+
+}  // namespace
+
+// The outline from the press on; each drag puts the window's place where the
+// grabbed cell is under the pointer again, as far as the screen allows, and
+// the margins the window is placed from follow. Any key but the mouse ends
+// the drag; a size change then places the window again.
+void DragWindow(const MouseEvent& press) {
+  WindowPlacement& p = gPlacement;
+  const int grabRow = press.Row - p.WinTop;
+  const int grabCol = press.Col - p.WinLeft;
+  EraseAnchorMark();
+  DrawMoveFrame();
+  KeyCode key = 0;
+  while ((key = ReadKey()) == kKeyMouse) {
+    const MouseEvent m = LastMouse();
+    if (m.Kind == MouseKind::Release) break;
+    if (m.Kind != MouseKind::Drag) continue;
+    const int down = m.Row - grabRow - p.WinTop;
+    const int right = m.Col - grabCol - p.WinLeft;
+    if (down == 0 && right == 0) continue;
+    PutWindowArea(gWindowBackground);
+    // As with the arrow keys, the anchoring follows the direction even at
+    // the screen's edge.
+    AnchorToward(kLastLeft, right);
+    AnchorToward(kLastUp, down);
+    ShiftAxis(right, p.WinLeft, p.WinRightGap);
+    ShiftAxis(down, p.WinTop, p.WinBottomGap);
+    if (right != 0) MarginFollowsPlacement(/*vertical=*/false);
+    if (down != 0) MarginFollowsPlacement(/*vertical=*/true);
+    SaveBackground();
+    DrawMoveFrame();
+  }
+  DrawAnchorMark();
+  PutWindowArea(gWindowImage);
+  if (key == kKeySizeChanged) ShowWindowAgain();
 }
 
 namespace {

@@ -3,6 +3,15 @@
 // until Enter. The window shows as a double-line outline meanwhile.
 #pragma once
 
+#include "screen/console.h"
+
 // The mode, until Enter or keypad Enter; then the window at its new place.
-// Every refusal is a bell alone.
+// Every refusal is a bell alone; the mouse does nothing in it.
 void MoveResizeWindow();
+
+// The window dragged by its frame with the mouse, from the press given (on
+// the frame) until the button comes up: the outline follows the pointer,
+// kept on the screen, the anchoring follows the direction of each move as
+// the arrow keys set it, and the window is drawn at its new place at the
+// end. A key ends the drag too, and does nothing else.
+void DragWindow(const MouseEvent& press);

@@ -1,6 +1,6 @@
 // The key loop: the main program's run, the dispatch of one key, the moves of
-// the selection, and what follows a chosen Item (the composition's echo and
-// the MoveKey's step).
+// the selection (by keys and by the mouse), and what follows a chosen Item
+// (the composition's echo and the MoveKey's step).
 #include "menu/run_menu.h"
 
 #include "menu/compose_command.h"
@@ -17,10 +17,21 @@
 
 namespace {
 
+// A left click under way: the line pressed (0: none), and whether its
+// release there runs it (it was the selected line already, JustExec is
+// set, or it is the QuitRow).
+struct Click {
+  int Line = 0;
+  bool Runs = false;
+};
+
 // The steps below, in the order of this file.
-bool DispatchKey(KeyCode key, ItemEditor& editor);
+KeyCode ReadKeyOnSelection();
+bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click);
+bool ActOnMouse(const MouseEvent& m, Click& click);
 void MoveCurrent(int delta);
 bool SelectByHotKey(KeyCode key);
+void SelectLine(int line);
 void PutCurrentRowMarkers(bool on);
 void EchoCommand(const Composition& c);
 
@@ -44,8 +55,9 @@ void RunMenuProgram() {
 void RunMenu() {
   ShowWindow();
   ItemEditor editor;  // the editor's state lasts from one edit to the next
+  Click click;
   bool leaveLoop = false;
-  while (!leaveLoop) leaveLoop = DispatchKey(ReadKey(), editor);
+  while (!leaveLoop) leaveLoop = DispatchKey(ReadKeyOnSelection(), editor, click);
   HideWindow();
   MenuBlock& b = Block();
   if (!CurrentIsItem()) {  // the QuitRow, also standing for an Item not shown
@@ -60,10 +72,32 @@ namespace {
 
 // ---- One key ----------------------------------------------------------------
 
+// A key of the main loop, read while the hidden cursor stands on the current
+// line's marker cell and the console knows the selected line's cells, so
+// that screen readers and braille displays follow the selection. The cursor
+// is put back after, where messages and the editor expect it.
+KeyCode ReadKeyOnSelection() {
+  const int line = CurrentRow();
+  const uint16_t cursor = ReadCursor();
+  const uint16_t startCursor = gScreenInfo.SavedCursorPos;
+  SetCursor(static_cast<uint8_t>(ScreenColOf(0)), static_cast<uint8_t>(ScreenRowOf(line)));
+  MarkSelection(ScreenRowOf(line), ScreenColOf(-1), ScreenColOf(gPlacement.ShownHSize + 2));
+  const KeyCode key = ReadKey();
+  MarkSelection(-1, 0, 0);
+  // The terminal's late answer to the start's cursor question corrects the
+  // cursor that was only guessed.
+  const uint16_t back = cursor == startCursor ? gScreenInfo.SavedCursorPos : cursor;
+  SetCursor(back & 0xFF, back >> 8);
+  return key;
+}
+
 // Acts on one key of the main loop; returns true when the loop is to end.
-// Keys without a row here go to the editor on an Item row, else beep.
-bool DispatchKey(KeyCode key, ItemEditor& editor) {
+// Keys without a row here go to the editor on an Item row, else beep; a
+// paste goes there too and is typed.
+bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click) {
   MenuBlock& b = Block();
+  if (key == kKeyMouse) return ActOnMouse(LastMouse(), click);
+  click = Click{};  // any other key comes between a press and its release
   switch (key) {
     case kKeyUp:
       MoveCurrent(-1);
@@ -125,6 +159,51 @@ bool DispatchKey(KeyCode key, ItemEditor& editor) {
   return false;
 }
 
+// ---- The mouse --------------------------------------------------------------
+
+// The wheel moves the selection; a left press on a line selects it and its
+// release on the same line runs it when it was selected before (so a
+// second click, or a double click, runs it), under JustExec, and always on
+// the QuitRow; a press on the frame drags the window. A click with Shift
+// (or another modifier) is the terminal's, for selecting text: nothing
+// happens. Returns true when the loop is to end.
+bool ActOnMouse(const MouseEvent& m, Click& click) {
+  if (m.Modified) return false;
+  if (m.Kind == MouseKind::WheelUp || m.Kind == MouseKind::WheelDown) {
+    MoveCurrent(m.Kind == MouseKind::WheelUp ? -1 : +1);
+    return false;
+  }
+  MenuBlock& b = Block();
+  // The window as it is shown: on a small screen fewer Items and columns.
+  const int v = gPlacement.ShownVSize;
+  const int h = gPlacement.ShownHSize;
+  const int i = m.Row - ScreenRowOf(0);
+  const int j = m.Col - ScreenColOf(0);
+  const bool inside = i >= -1 && i <= v + 3 && j >= -2 && j <= h + 3;
+  const bool frame = inside && (i == -1 || i == v + 3 || j == -2 || j == h + 3);
+  // The line under the pointer as a row of the window: an Item, the QuitRow,
+  // else 0.
+  const int line = !inside || frame ? 0 : i >= 1 && i <= v ? i : i == v + 2 ? v + 2 : 0;
+  if (m.Kind == MouseKind::Release) {
+    const bool runs = click.Line != 0 && click.Line == line && click.Runs;
+    click = Click{};
+    return runs;
+  }
+  if (m.Kind != MouseKind::Press || m.Button != 0) return false;
+  click = Click{};
+  if (frame) {
+    DragWindow(m);
+    return false;
+  }
+  if (line == 0) return false;
+  const int current = CurrentRow();
+  click.Line = line;
+  click.Runs = line == current || line == v + 2 || (b.Flag & kJustExec) != 0;
+  // The QuitRow is VSize + 2 in the block, whatever the window shows.
+  if (line != current) SelectLine(line == v + 2 ? b.VSize + 2 : line);
+  return false;
+}
+
 // ---- The selection ----------------------------------------------------------
 
 // The current line one step (delta -1 or +1) through the Items shown and the
@@ -152,10 +231,15 @@ bool SelectByHotKey(KeyCode key) {
   }
   // The current line's key runs it.
   if (number == b.YCur || (!CurrentIsItem() && number > gPlacement.ShownVSize)) return true;
-  PutCurrentRowMarkers(false);
-  b.YCur = number;
-  PutCurrentRowMarkers(true);
+  SelectLine(number);
   return (b.Flag & kJustExec) != 0;
+}
+
+// Line (an Item or the QuitRow) made current; the markers follow.
+void SelectLine(int line) {
+  PutCurrentRowMarkers(false);
+  Block().YCur = static_cast<uint8_t>(line);
+  PutCurrentRowMarkers(true);
 }
 
 // The markers either side of the current row off, or on.

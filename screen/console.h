@@ -17,6 +17,31 @@ inline Cell MakeCell(uint8_t ch, uint8_t attr) { return static_cast<Cell>(attr <
 inline uint8_t CellChar(Cell c) { return static_cast<uint8_t>(c & 0xFF); }
 inline uint8_t CellAttr(Cell c) { return static_cast<uint8_t>(c >> 8); }
 
+// One report of the mouse, in grid coordinates (row and column from 0).
+enum class MouseKind : uint8_t {
+  None,
+  Press,      // a button went down
+  Release,    // a button came up (which one the terminal may not say)
+  Drag,       // the pointer moved with a button down
+  WheelUp,
+  WheelDown,
+};
+struct MouseEvent {
+  MouseKind Kind = MouseKind::None;
+  uint8_t Button = 0;     // 0 left, 1 middle, 2 right (Press, Drag)
+  bool Modified = false;  // Shift, Alt or Ctrl was held
+  int Row = 0, Col = 0;
+};
+
+// The text of one paste, in CP895: its first line, at most 255 characters.
+// Cut: more followed (a further line, or characters past the 255), and was
+// dropped.
+struct PasteText {
+  uint8_t Len = 0;
+  uint8_t Chars[255] = {};
+  bool Cut = false;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -90,4 +115,23 @@ class Console {
   // nothing once answered or waited for, and nothing on a start that asked
   // nothing.
   virtual void AwaitStartCursor() {}
+
+  // ---- The pointer and pastes ----
+  // Mouse reports and bracketed pastes on (while a menu window is up) or
+  // off. While they are on, ReadKey returns kKeyMouse for a mouse report and
+  // kKeyPaste for a paste (screen/key_codes.h), whose data the two calls
+  // below give until the next such key; while they are off, both are
+  // dropped unseen.
+  virtual void SetPointerInput(bool on) { (void)on; }
+  virtual MouseEvent LastMouse() const { return MouseEvent{}; }
+  virtual PasteText LastPaste() const { return PasteText{}; }
+
+  // The cells of one row that show the selected line (row -1: none). A
+  // console that cannot tell the current row by colour shows them in
+  // reverse; others need not do anything.
+  virtual void MarkSelection(int row, int firstCol, int lastCol) {
+    (void)row;
+    (void)firstCol;
+    (void)lastCol;
+  }
 };

@@ -109,8 +109,12 @@ constexpr KeyCode kKeyAltB = 0x0030;
 constexpr KeyCode kKeyAltN = 0x0031;
 constexpr KeyCode kKeyAltM = 0x0032;
 
-// ---- Pseudo-keys: what the console reports through ReadKey besides keys ----
-// The screen's size changed (the terminal was resized): the console's grid
-// has the new size, and the whole screen is drawn again at the next read.
-// Every key loop places the window again and reads on; no key is lost.
+// ---- Pseudo-keys: events the console reports as keys -----------------------
+// Extended codes that no PC key has. The screen's size changed (the terminal
+// was resized): the console's grid has the new size, and the whole screen is
+// drawn again at the next read; every key loop places the window again and
+// reads on, no key is lost. A mouse report or a bracketed paste: the event's
+// data comes from the console (Console::LastMouse, Console::LastPaste).
 constexpr KeyCode kKeySizeChanged = 0x00F0;
+constexpr KeyCode kKeyMouse = 0x00F8;  // a mouse report
+constexpr KeyCode kKeyPaste = 0x00F9;  // a bracketed paste

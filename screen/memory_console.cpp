@@ -46,17 +46,53 @@ void MemoryConsole::SetCursorShape(uint16_t shape) {
 }
 
 KeyCode MemoryConsole::ReadKey() {
-  if (Keys.empty()) {
-    std::fprintf(stderr, "MemoryConsole: the key script ran out (a test read more keys than it gave)\n");
-    std::abort();
+  for (;;) {
+    if (Keys.empty()) {
+      std::fprintf(stderr, "MemoryConsole: the key script ran out (a test read more keys than it gave)\n");
+      std::abort();
+    }
+    KeyCode k = Keys.front();
+    Keys.pop_front();
+    if (k == kKeyMouse && !Mice.empty()) {
+      MouseEvent e = Mice.front();
+      Mice.pop_front();
+      if (!PointerInput) continue;
+      Mouse = e;
+    } else if (k == kKeyPaste && !Pastes.empty()) {
+      PasteText p = Pastes.front();
+      Pastes.pop_front();
+      if (!PointerInput) continue;
+      Paste = p;
+    } else if (k == kKeySizeChanged && !Sizes.empty()) {
+      Resize(Sizes.front().first, Sizes.front().second);
+      Sizes.pop_front();
+    }
+    return k;
   }
-  KeyCode k = Keys.front();
-  Keys.pop_front();
-  if (k == kKeySizeChanged && !Sizes.empty()) {
-    Resize(Sizes.front().first, Sizes.front().second);
-    Sizes.pop_front();
-  }
-  return k;
+}
+
+void MemoryConsole::SetPointerInput(bool on) {
+  PointerInput = on;
+  PointerChanges.push_back(on);
+}
+
+void MemoryConsole::MarkSelection(int row, int firstCol, int lastCol) {
+  SelectionRow = row;
+  SelectionFirst = firstCol;
+  SelectionLast = lastCol;
+}
+
+void MemoryConsole::QueueMouse(const MouseEvent& event) {
+  Keys.push_back(kKeyMouse);
+  Mice.push_back(event);
+}
+
+void MemoryConsole::QueuePaste(const std::string& text, bool cut) {
+  PasteText p;
+  for (size_t i = 0; i < text.size() && p.Len < sizeof p.Chars; ++i) p.Chars[p.Len++] = static_cast<uint8_t>(text[i]);
+  p.Cut = cut || text.size() > sizeof p.Chars;
+  Keys.push_back(kKeyPaste);
+  Pastes.push_back(p);
 }
 
 void MemoryConsole::Resize(int rows, int cols) {

@@ -1,9 +1,10 @@
-// The in-memory console: a cell grid of any size, a scripted queue of keys,
-// counts of bells and of changed cells, and every cursor shape set. The
-// menu's logic runs on it unchanged in tests. Reading a key from an empty
-// queue is a fault in the script: it says so on standard error and aborts,
-// never hangs. A kKeySizeChanged in the queue resizes the grid to the next
-// of Sizes as it is read, as a terminal's resize does.
+// The in-memory console: a cell grid of any size, a scripted queue of keys
+// (mouse events and pastes among them), counts of bells and of changed
+// cells, and every cursor shape set. The menu's logic runs on it unchanged
+// in tests. Reading a key from an empty queue is a fault in the script: it
+// says so on standard error and aborts, never hangs. A kKeySizeChanged in
+// the queue resizes the grid to the next of Sizes as it is read, as a
+// terminal's resize does.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,15 @@ class MemoryConsole : public Console {
   uint8_t CharHeight() const override { return Height; }
   KeyCode ReadKey() override;
   void Bell() override { ++Bells; }
+  void SetPointerInput(bool on) override;
+  MouseEvent LastMouse() const override { return Mouse; }
+  PasteText LastPaste() const override { return Paste; }
+  void MarkSelection(int row, int firstCol, int lastCol) override;
+
+  // A mouse event or a paste (CP895 text) queued as its pseudo-key. Like a
+  // terminal, the console drops them unread while the pointer input is off.
+  void QueueMouse(const MouseEvent& event);
+  void QueuePaste(const std::string& text, bool cut = false);
 
   // Fills the whole grid with one cell.
   void Fill(Cell cell);
@@ -52,6 +62,13 @@ class MemoryConsole : public Console {
   uint8_t Height = 16;
   std::vector<uint16_t> Shapes;      // every shape set, in order
   int CellWrites = 0;                // SetCell calls that changed a cell
+  std::deque<MouseEvent> Mice;       // behind each kKeyMouse of Keys, in order
+  std::deque<PasteText> Pastes;      // behind each kKeyPaste
+  MouseEvent Mouse;                  // the last one read
+  PasteText Paste;
+  bool PointerInput = false;
+  std::vector<bool> PointerChanges;  // every SetPointerInput, in order
+  int SelectionRow = -1, SelectionFirst = 0, SelectionLast = 0;
 };
 
 // Captures everything the programs write to standard output, and sends bells

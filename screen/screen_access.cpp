@@ -60,6 +60,11 @@ KeyCode ReadKey() {
   return key;
 }
 
+void SetPointerInput(bool on) { gConsole->SetPointerInput(on); }
+MouseEvent LastMouse() { return gConsole->LastMouse(); }
+PasteText LastPaste() { return gConsole->LastPaste(); }
+void MarkSelection(int row, int firstCol, int lastCol) { gConsole->MarkSelection(row, firstCol, lastCol); }
+
 uint16_t ReadCursor() { return gConsole->GetCursor(); }
 
 void SetCursor(uint8_t column, uint8_t row) { gConsole->MoveCursor(row, column); }

@@ -51,6 +51,14 @@ void RestoreScreen(const ScreenImage& image);  // drawn, or put back where saved
 void ForgetOriginals(ScreenImage& image);      // every cell of the image a drawn one
 uint8_t AltKeyLetter(KeyCode key);
 
+// The pointer and pastes (mouse reports and bracketed pastes), on while a
+// menu window is up; the data of the last kKeyMouse or kKeyPaste read; and
+// the selected line's cells, for a console that shows it without colour.
+void SetPointerInput(bool on);
+MouseEvent LastMouse();
+PasteText LastPaste();
+void MarkSelection(int row, int firstCol, int lastCol);
+
 // Direct cells of the active page.
 Cell ScreenCell(int row, int col);
 void SetScreenCell(int row, int col, Cell cell);

@@ -65,8 +65,53 @@ const KeyRow kKeyTable[] = {
     {"\x1b[1;2P", kKeyShiftF1},
     {"\x1b[15;5~", kKeyCtrlF5},
     {"\x1bOM", kKeyPadEnter},
+    // The second keys (see the header): Alt with the keypad digit of the grey key.
+    {"\x1b" "4", kKeyCtrlLeft},
+    {"\x1b" "6", kKeyCtrlRight},
+    {"\x1b" "8", kKeyCtrlUp},
+    {"\x1b" "2", kKeyCtrlDown},
+    {"\x1b" "7", kKeyCtrlHome},
+    {"\x1b" "1", kKeyCtrlEnd},
+    {"\x1b" "0", kKeyCtrlInsert},
+    {"\x1b" "5", kKeyCtrlF5},
+    {"\x1b" "-", kKeyAltInsert},
+    {"\x1b" ",", kKeyAltHome},
+    {"\x1b" ".", kKeyAltEnd},
+    {"\x1b" "/", kKeyShiftF1},  // the "?" key: the help screen's editor
 };
 const size_t kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
+
+// rxvt's own forms of the keys the menu uses (its Home and End, ESC [ 7 ~
+// and ESC [ 8 ~, are built-in rows).
+const KeyRow kRxvtKeyTable[] = {
+    {"\x1bOa", kKeyCtrlUp},
+    {"\x1bOb", kKeyCtrlDown},
+    {"\x1bOc", kKeyCtrlRight},
+    {"\x1bOd", kKeyCtrlLeft},
+    {"\x1b[7^", kKeyCtrlHome},
+    {"\x1b[8^", kKeyCtrlEnd},
+    {"\x1b[2^", kKeyCtrlInsert},
+    {"\x1b[15^", kKeyCtrlF5},
+    {"\x1b[23~", kKeyShiftF1},  // F11, which rxvt also sends for Shift-F1
+};
+const size_t kRxvtKeyTableSize = sizeof kRxvtKeyTable / sizeof kRxvtKeyTable[0];
+
+int EscWaitOf(const char* escDelay) {
+  if (escDelay == nullptr || escDelay[0] == 0) return kEscWaitMs;
+  long ms = 0;
+  for (const char* p = escDelay; *p != 0; ++p) {
+    if (*p < '0' || *p > '9') return kEscWaitMs;
+    if (ms <= kEscWaitMaxMs) ms = ms * 10 + (*p - '0');
+  }
+  return ms > kEscWaitMaxMs ? kEscWaitMaxMs : static_cast<int>(ms);
+}
+
+KeyFamily KeyFamilyOf(const char* term) {
+  if (term == nullptr) return KeyFamily::Xterm;
+  if (std::strncmp(term, "rxvt", 4) == 0 || std::strncmp(term, "urxvt", 5) == 0) return KeyFamily::Rxvt;
+  if (std::strncmp(term, "linux", 5) == 0) return KeyFamily::Linux;
+  return KeyFamily::Xterm;
+}
 
 namespace {
 
@@ -120,28 +165,76 @@ KeyDecode Make(KeyDecodeKind kind, size_t length, KeyCode key = 0) {
   return d;
 }
 
-// Parses "digits ; digits" from p[0..n), and with most = 3 perhaps a third
-// "; digits" (ignored): the first two numbers, or false.
-bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b, int most = 2) {
-  int values[3] = {0, 0, 0};
+// Parses up to `most` (at most 3) ";"-separated numbers from p[0..n) into
+// values; the count, or 0 when anything else is there or a number is
+// missing.
+int Numbers(const uint8_t* p, size_t n, int* values, int most) {
   int count = 1;
   bool digits = false;
+  values[0] = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (p[i] == ';' && count < most) {
-      if (!digits) return false;
-      ++count;
+    if (p[i] == ';') {
+      if (!digits || count == most) return 0;
+      values[count++] = 0;
       digits = false;
     } else if (InRange(p[i], '0', '9')) {
       int& v = values[count - 1];
-      if (v < 10000) v = v * 10 + (p[i] - '0');
+      if (v < 100000) v = v * 10 + (p[i] - '0');
       digits = true;
     } else {
-      return false;
+      return 0;
     }
   }
+  return digits ? count : 0;
+}
+
+// "digits ; digits", and with most = 3 perhaps a third "; digits"
+// (ignored): the first two numbers, or false.
+bool TwoNumbers(const uint8_t* p, size_t n, int& a, int& b, int most = 2) {
+  int values[3] = {0, 0, 0};
+  if (Numbers(p, n, values, most) < 2) return false;
   a = values[0];
   b = values[1];
-  return count >= 2 && digits;
+  return true;
+}
+
+// A mouse report's button byte (xterm's encoding, less 32 in the X10 form)
+// as the menu sees it: presses, releases, drags with a button down and the
+// wheel; anything else (horizontal wheel, further buttons, motion with no
+// button) is Kind None.
+MouseEvent MouseOf(int b, bool release, int x, int y) {
+  MouseEvent m;
+  m.Row = y > 0 ? y - 1 : 0;
+  m.Col = x > 0 ? x - 1 : 0;
+  m.Modified = (b & (4 | 8 | 16)) != 0;  // Shift, Meta, Ctrl
+  const int button = b & 3;
+  if (b & 128) return m;
+  if (b & 64) {
+    if (button == 0) m.Kind = MouseKind::WheelUp;
+    if (button == 1) m.Kind = MouseKind::WheelDown;
+    return m;
+  }
+  if (b & 32) {
+    if (button != 3) {
+      m.Kind = MouseKind::Drag;
+      m.Button = static_cast<uint8_t>(button);
+    }
+    return m;
+  }
+  // X10 says a release by button 3; SGR by its final byte.
+  if (release || button == 3) {
+    m.Kind = MouseKind::Release;
+  } else {
+    m.Kind = MouseKind::Press;
+  }
+  m.Button = static_cast<uint8_t>(button == 3 ? 0 : button);
+  return m;
+}
+
+KeyDecode MakeMouse(size_t length, const MouseEvent& m) {
+  KeyDecode d = Make(KeyDecodeKind::MouseReport, length);
+  d.Mouse = m;
+  return d;
 }
 
 }  // namespace
@@ -151,6 +244,12 @@ bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
   for (size_t r = 0; r < kKeyTableSize; ++r) {
     const char* row = kKeyTable[r].Bytes;
     if (std::strlen(row) == n && std::memcmp(row, bytes, n) == 0) return false;
+  }
+  if (Family == KeyFamily::Rxvt) {
+    for (size_t r = 0; r < kRxvtKeyTableSize; ++r) {
+      const char* row = kRxvtKeyTable[r].Bytes;
+      if (std::strlen(row) == n && std::memcmp(row, bytes, n) == 0) return false;
+    }
   }
   for (const auto& row : Extra) {
     if (row.size() == n && std::memcmp(row.data(), bytes, n) == 0) return false;
@@ -163,7 +262,36 @@ bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
 KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int escWaitMs) const {
   if (n == 0) return Make(KeyDecodeKind::NeedMore, 0);
   const bool timedOut = elapsedMs >= escWaitMs;
+  if (Family == KeyFamily::Rxvt && n >= 2 && bytes[0] == kEsc && bytes[1] == kEsc) {
+    return DecodeAltPrefix(bytes, n, timedOut);
+  }
+  return DecodeOne(bytes, n, timedOut);
+}
 
+// rxvt sends Alt with a key that has a sequence as ESC before the sequence:
+// Alt+Insert, Alt+Home and Alt+End are keys of the menu, any other is
+// swallowed whole. ESC ESC before anything else is Esc, and the rest decodes
+// on its own.
+KeyDecode KeyDecoder::DecodeAltPrefix(const uint8_t* bytes, size_t n, bool timedOut) const {
+  KeyDecode inner = DecodeOne(bytes + 1, n - 1, timedOut);
+  const bool sequence = n >= 3 && (bytes[2] == '[' || bytes[2] == 'O');
+  if (inner.Kind == KeyDecodeKind::NeedMore) return inner;
+  if (!sequence || inner.Length < 2 || (inner.Kind != KeyDecodeKind::Key && inner.Kind != KeyDecodeKind::Swallowed)) {
+    return Make(KeyDecodeKind::Key, 1, kKeyEsc);
+  }
+  const size_t length = inner.Length + 1;
+  if (inner.Kind == KeyDecodeKind::Key) {
+    switch (inner.Key) {
+      case kKeyInsert: return Make(KeyDecodeKind::Key, length, kKeyAltInsert);
+      case kKeyHome: return Make(KeyDecodeKind::Key, length, kKeyAltHome);
+      case kKeyEnd: return Make(KeyDecodeKind::Key, length, kKeyAltEnd);
+      default: break;
+    }
+  }
+  return Make(KeyDecodeKind::Swallowed, length);
+}
+
+KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) const {
   // The table, built-in rows and terminfo rows alike: a whole row, or the
   // start of one.
   bool prefix = false;
@@ -182,6 +310,12 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
   for (size_t r = 0; r < kKeyTableSize; ++r) {
     const char* row = kKeyTable[r].Bytes;
     consider(reinterpret_cast<const uint8_t*>(row), std::strlen(row), kKeyTable[r].Key);
+  }
+  if (Family == KeyFamily::Rxvt) {
+    for (size_t r = 0; r < kRxvtKeyTableSize; ++r) {
+      const char* row = kRxvtKeyTable[r].Bytes;
+      consider(reinterpret_cast<const uint8_t*>(row), std::strlen(row), kRxvtKeyTable[r].Key);
+    }
   }
   for (size_t r = 0; r < Extra.size(); ++r) consider(Extra[r].data(), Extra[r].size(), ExtraKeys[r]);
   // A longer row may still come (ESC [ 1 ~ against ESC [ 1 ; 5 A never
@@ -215,11 +349,24 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
       if (!timedOut) return Make(KeyDecodeKind::NeedMore, 0);
       return Make(KeyDecodeKind::Key, 2, AltScanOf(b1));  // Alt+[ or Alt+O after all
     }
+    // CSI M and three raw bytes: a mouse report in the X10 form, from a
+    // terminal without the SGR form; its bytes are never typed.
+    if (b1 == '[' && bytes[2] == 'M') {
+      if (n < 6) return timedOut ? Make(KeyDecodeKind::Swallowed, n) : Make(KeyDecodeKind::NeedMore, 0);
+      return MakeMouse(6, MouseOf(bytes[3] - 32, false, bytes[4] - 32, bytes[5] - 32));
+    }
     // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, one final byte
     // 40h-7Eh. SS3 takes the same shape here (ESC O 1 ; 5 P from old xterms).
     size_t i = 2;
     while (i < n && InRange(bytes[i], 0x30, 0x3F)) ++i;
     size_t paramEnd = i;
+    // rxvt's Shift forms end in "$", which is an intermediate byte elsewhere:
+    // ESC [ digits $ is a whole key (none the menu uses).
+    if (Family == KeyFamily::Rxvt && b1 == '[' && paramEnd < n && bytes[paramEnd] == '$' && paramEnd > 2) {
+      bool digits = true;
+      for (size_t k = 2; k < paramEnd; ++k) digits = digits && InRange(bytes[k], '0', '9');
+      if (digits) return Make(KeyDecodeKind::Swallowed, paramEnd + 1);
+    }
     while (i < n && InRange(bytes[i], 0x20, 0x2F)) ++i;
     if (i == n) return timedOut ? Make(KeyDecodeKind::Swallowed, n) : Make(KeyDecodeKind::NeedMore, 0);
     uint8_t final = bytes[i];
@@ -252,6 +399,16 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
       // CSI ? ... c: primary device attributes.
       if (final == 'c' && paramCount > 0 && params[0] == '?' && paramEnd == i) {
         return Make(KeyDecodeKind::DeviceReport, length);
+      }
+      // CSI < b ; x ; y M (press, drag, wheel) or m (release): SGR mouse.
+      int v[3] = {0, 0, 0};
+      if ((final == 'M' || final == 'm') && paramEnd == i && paramCount > 1 && params[0] == '<' &&
+          Numbers(params + 1, paramCount - 1, v, 3) == 3) {
+        return MakeMouse(length, MouseOf(v[0], final == 'm', v[1], v[2]));
+      }
+      // CSI 200 ~: bracketed paste begins.
+      if (final == '~' && paramEnd == i && paramCount == 3 && std::memcmp(params, "200", 3) == 0) {
+        return Make(KeyDecodeKind::PasteStart, length);
       }
     }
     return Make(KeyDecodeKind::Swallowed, length);

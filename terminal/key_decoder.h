@@ -3,7 +3,20 @@
 // descriptor and never sleeps. It is fed what has arrived so far and the time
 // since the last byte came; it answers with a key and the bytes it used,
 // "need more", or bytes to swallow (an unknown sequence, or a terminal reply
-// the console asked for). The caller owns the Esc wait.
+// the console asked for), a mouse report or the start of a paste. The caller
+// owns the Esc wait.
+//
+// Second keys: keys that every terminal sends, for the keys some terminals
+// cannot send (the Linux console sends Ctrl and Alt with the grey keys, and
+// Ctrl-F5, as the plain keys or not at all), and for Shift-F1, whose forms
+// differ most from one terminal to the next. Alt with the digit a grey key
+// bears on the numeric keypad stands for Ctrl with that key; the rest
+// follow it:
+//   Alt+4 Ctrl+Left    Alt+6 Ctrl+Right   Alt+8 Ctrl+Up      Alt+2 Ctrl+Down
+//   Alt+7 Ctrl+Home    Alt+1 Ctrl+End     Alt+0 Ctrl+Insert  Alt+5 Ctrl-F5
+//   Alt+- Alt+Insert   Alt+, Alt+Home     Alt+. Alt+End      Alt+/ Shift-F1
+// They decode as the keys they stand for, so every key table of the menu
+// gives them the same action.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,15 +26,34 @@
 
 // A lone ESC is the Esc key once this long has passed with nothing behind it.
 constexpr int kEscWaitMs = 50;
+constexpr int kEscWaitMaxMs = 10000;
+
+// The Esc wait ESCDELAY asks for (milliseconds, as curses programs read it):
+// kEscWaitMs when it is unset or not a whole number, else kept to
+// 0..kEscWaitMaxMs.
+int EscWaitOf(const char* escDelay);
+
+// How a family of terminals sends its keys, told by TERM.
+enum class KeyFamily : uint8_t {
+  Xterm,  // xterm's forms: xterm, VTE terminals, kitty, tmux, screen and most others
+  Rxvt,   // rxvt and urxvt: ESC [ n ^ (Ctrl), ESC [ n $ (Shift), ESC [ n @ (both),
+          // ESC O a-d (Ctrl + arrows), Alt as a doubled ESC, Shift-F1 = F11
+  Linux,  // the Linux console: ESC [ [ A-E for F1-F5, Shift-F1 as F13 (or F11)
+};
+KeyFamily KeyFamilyOf(const char* term);
 
 struct KeyRow {
   const char* Bytes;  // NUL-terminated
   KeyCode Key;
 };
 
-// The built-in rows: xterm's CSI and SS3 forms and the single bytes.
+// The built-in rows: xterm's CSI and SS3 forms, the single bytes and the
+// second keys.
 extern const KeyRow kKeyTable[];
 extern const size_t kKeyTableSize;
+// The rows rxvt adds, read only where TERM says rxvt.
+extern const KeyRow kRxvtKeyTable[];
+extern const size_t kRxvtKeyTableSize;
 
 enum class KeyDecodeKind : uint8_t {
   Key,           // Key holds the KeyCode
@@ -31,6 +63,8 @@ enum class KeyDecodeKind : uint8_t {
   CursorReport,  // CSI row ; col R, or CSI ? row ; col [; page] R: Row and Col, 0-based
   ModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
   DeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
+  MouseReport,   // CSI < b ; x ; y M/m (SGR), or CSI M and three bytes (X10): Mouse
+  PasteStart,    // CSI 200 ~: the pasted text follows, up to CSI 201 ~
 };
 
 struct KeyDecode {
@@ -41,10 +75,15 @@ struct KeyDecode {
   bool Marked = false;     // CursorReport in the DECXCPR form (CSI ? ...), which no
                            // key sends; the plain form is also Ctrl-F3 (CSI 1 ; 5 R)
   int Mode = 0, ModeValue = 0;  // ModeReport
+  MouseEvent Mouse;        // MouseReport; Kind None for a report the menu has no use for
 };
 
 class KeyDecoder {
  public:
+  // The family's forms are read besides the built-in ones (Xterm: none).
+  void SetFamily(KeyFamily family) { Family = family; }
+  KeyFamily GetFamily() const { return Family; }
+
   // Adds a further byte form for a key (from the terminal's terminfo entry).
   // Forms that do not start with ESC, or that the table already has, are
   // ignored. Returns whether the row was added.
@@ -57,6 +96,10 @@ class KeyDecoder {
   KeyDecode Decode(const uint8_t* bytes, size_t n, int elapsedMs, int escWaitMs = kEscWaitMs) const;
 
  private:
+  KeyDecode DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) const;
+  KeyDecode DecodeAltPrefix(const uint8_t* bytes, size_t n, bool timedOut) const;
+
+  KeyFamily Family = KeyFamily::Xterm;
   std::vector<std::vector<uint8_t>> Extra;
   std::vector<KeyCode> ExtraKeys;
 };

@@ -1,5 +1,6 @@
 #include "terminal/terminal_console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/cp895.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
 #include "terminal/terminfo_keys.h"
@@ -91,6 +93,30 @@ void TeletypeSink(const uint8_t* bytes, size_t n) {
   TeletypeBytes(*gTerminal, bytes, n, -1);
 }
 
+// DECSET/DECRST 1002 (button events), 1006 (SGR form), 2004 (bracketed paste).
+constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
+constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr size_t kPasteEndLen = sizeof kPasteEnd - 1;
+// Bytes of a paste's first line kept to turn into its 255 characters.
+constexpr size_t kPasteRawMax = 1024;
+
+// NO_COLOR set to anything but the empty string asks for no colours.
+bool NoColourAsked() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && v[0] != 0;
+}
+
+// A value from the environment shown in a message: printable ASCII only,
+// so that no control byte reaches the terminal, and not too long.
+std::string Shown(const char* value) {
+  std::string out;
+  for (const char* p = value; *p != 0 && out.size() < 64; ++p) {
+    out += *p >= 0x20 && *p < 0x7F ? *p : '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHandover* start) : Options(options) {
@@ -138,7 +164,13 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   }
   ProvisionalCursor = GetCursor();
 
-  if (Options.TermName != nullptr) LoadTerminfoKeys(Options.TermName, Decoder);
+  Screen.NoColour = Options.NoColour;
+  if (Options.Keys != nullptr) {
+    Decoder = *Options.Keys;
+  } else if (Options.TermName != nullptr) {
+    Decoder.SetFamily(KeyFamilyOf(Options.TermName));
+    LoadTerminfoKeys(Options.TermName, Decoder);
+  }
 
   if (Options.SetUpTerminal && Options.InFd >= 0) {
     struct termios t;
@@ -209,6 +241,7 @@ uint16_t TerminalConsole::GetCursor() const {
 }
 
 void TerminalConsole::MoveCursor(int row, int col) {
+  Screen.CursorPlaced = true;
   Screen.CursorRow = row < 0 ? 0 : row >= Screen.Rows ? Screen.Rows - 1 : row;
   Screen.CursorCol = col < 0 ? 0 : col >= Screen.Cols ? Screen.Cols - 1 : col;
 }
@@ -248,6 +281,11 @@ void TerminalConsole::FlushWith(const char* tail) {
     CursorColourOn = true;
     PrepareRestoreString();
   }
+  if (PointerWanted != PointerShown) {
+    const char* modes = PointerWanted ? kPointerOn : kPointerOff;
+    Output.insert(Output.end(), modes, modes + std::strlen(modes));
+    PointerShown = PointerWanted;
+  }
   if (tail != nullptr) Output.insert(Output.end(), tail, tail + std::strlen(tail));
   if (!Output.empty()) WriteAll(Options.OutFd, Output.data(), Output.size());
   Output.clear();
@@ -283,6 +321,10 @@ bool TerminalConsole::SizeChanged() {
   }
   if (signalled) Flush();
   return false;
+}
+
+void TerminalConsole::MarkSelection(int row, int firstCol, int lastCol) {
+  SetScreenSelection(Screen, row, firstCol, lastCol);
 }
 
 // The bell goes out at once, behind whatever was drawn before it.
@@ -379,6 +421,18 @@ KeyCode TerminalConsole::ReadKey() {
       case KeyDecodeKind::NoCp895:
         Bell();  // a character the menu cannot hold
         break;
+      case KeyDecodeKind::MouseReport:
+        // Reports that come after the pointer went off were on their way.
+        if (PointerWanted && d.Mouse.Kind != MouseKind::None) {
+          Mouse = d.Mouse;
+          return kKeyMouse;
+        }
+        break;
+      case KeyDecodeKind::PasteStart:
+        // Read whole even when unwanted: its text is never typed as keys.
+        CollectPaste();
+        if (PointerWanted && (Paste.Len > 0 || Paste.Cut)) return kKeyPaste;
+        break;
       case KeyDecodeKind::CursorReport:
       case KeyDecodeKind::ModeReport:
       case KeyDecodeKind::DeviceReport:
@@ -390,6 +444,52 @@ KeyCode TerminalConsole::ReadKey() {
   }
 }
 
+// The pasted bytes up to CSI 201 ~, read as they come: the first line (up
+// to a CR or LF) turned from UTF-8 into at most 255 CP895 characters ("?"
+// for one without a CP895 form) in Paste; Cut when anything else followed.
+// Only the first line's bytes are kept, so a paste of any size takes
+// little memory.
+void TerminalConsole::CollectPaste() {
+  std::vector<uint8_t> line;
+  bool lineEnded = false;
+  bool more = false;
+  for (;;) {
+    auto at = std::search(Input.begin(), Input.end(), kPasteEnd, kPasteEnd + kPasteEndLen);
+    const bool ended = at != Input.end();
+    // Without the end, the last bytes may be its start: they wait.
+    size_t usable = ended ? static_cast<size_t>(at - Input.begin())
+                          : Input.size() > kPasteEndLen - 1 ? Input.size() - (kPasteEndLen - 1) : 0;
+    for (size_t k = 0; k < usable; ++k) {
+      const uint8_t b = Input[k];
+      if (b == '\r' || b == '\n') {
+        lineEnded = true;
+      } else if (lineEnded || line.size() >= kPasteRawMax) {
+        more = true;
+      } else {
+        line.push_back(b);
+      }
+    }
+    Input.erase(Input.begin(), Input.begin() + static_cast<long>(usable + (ended ? kPasteEndLen : 0)));
+    if (ended) break;
+    ReadMore(-1);
+  }
+  Paste = PasteText{};
+  for (size_t k = 0; k < line.size();) {
+    char32_t u = 0;
+    size_t used = DecodeUtf8(line.data() + k, line.size() - k, u);
+    if (used == 0) break;  // cut inside a character
+    k += used;
+    uint8_t code = '?';
+    if (u == 0xFFFD || !UnicodeToCp895(u, code)) code = '?';
+    if (Paste.Len == sizeof Paste.Chars) {
+      more = true;
+      break;
+    }
+    Paste.Chars[Paste.Len++] = code;
+  }
+  Paste.Cut = more;
+}
+
 void TerminalConsole::PrepareRestoreString() {
   RestoreString.clear();
   auto put = [&](const char* s) { RestoreString.insert(RestoreString.end(), s, s + std::strlen(s)); };
@@ -398,6 +498,7 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[?25h");    // DECTCEM: cursor shown
   if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
   if (CursorColourOn) put(Options.CursorColourReset.c_str());  // OSC 112: the terminal's cursor colour
+  if (Options.SetUpTerminal) put(kPointerOff);  // no mouse reports, no paste brackets
   if (this == gTerminal) {
     // The fatal signals wait while the handler's copy changes: it writes the
     // old string or the new one, never a mix of the two.
@@ -513,7 +614,7 @@ bool PlainSequence(const std::string& s) {
 
 }  // namespace
 
-void CursorColourBytes(const TerminfoDrawing& entry, std::string& set, std::string& reset) {
+void CursorColourBytes(const TerminfoFacts& entry, std::string& set, std::string& reset) {
   set.clear();
   reset.clear();
   static const char kParameter[] = "%p1%s";
@@ -529,22 +630,48 @@ void CursorColourBytes(const TerminfoDrawing& entry, std::string& set, std::stri
   reset = entry.ResetCursorColour;
 }
 
-Console* OpenTerminalConsole(const ScreenHandover* start) {
+std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts) {
+  const std::string needs = ": the menu needs a terminal that can place the cursor";
+  if (term == nullptr || term[0] == 0) return "TERM is not set" + needs;
+  if (!facts.Found) return "no terminfo entry for TERM=" + Shown(term) + needs;
+  if (!facts.CursorAddressing) return "TERM=" + Shown(term) + " cannot place the cursor, which the menu needs";
+  return "";
+}
+
+std::string MenuTerminalProblem(const char* term) {
+  TerminfoFacts facts;
+  LoadTerminfo(term, nullptr, facts);
+  return MenuTerminalProblem(term, facts);
+}
+
+Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) {
   if (gTerminal != nullptr) return gTerminal;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  // What the terminal is comes first: nothing is written to one that
+  // cannot carry the menu.
+  const char* term = std::getenv("TERM");
+  KeyDecoder keys;
+  keys.SetFamily(KeyFamilyOf(term));
+  TerminfoFacts facts;
+  LoadTerminfo(term, &keys, facts);
+  std::string why = MenuTerminalProblem(term, facts);
+  int fd = why.empty() ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (why.empty() && fd < 0) why = "no terminal to draw the menu on";
+  if (!why.empty()) {
+    if (problem != nullptr) *problem = why;
+    return nullptr;
+  }
   ScreenHandover handover;
   if (start == nullptr && ReadScreenHandover(handover)) start = &handover;
   TerminalOptions options;
   options.InFd = fd;
   options.OutFd = fd;
   options.TrueColour = TerminalTrueColour();
-  options.TermName = std::getenv("TERM");
-  TerminfoDrawing entry;
-  if (LoadTerminfoDrawing(options.TermName, entry)) {
-    options.Colours256 = entry.Colours >= 256;
-    CursorColourBytes(entry, options.CursorColourSet, options.CursorColourReset);
-  }
+  options.TermName = term;
+  options.Keys = &keys;
+  options.EscWaitMs = EscWaitOf(std::getenv("ESCDELAY"));
+  options.NoColour = NoColourAsked() || facts.Colours < 8;
+  options.Colours256 = facts.Colours >= 256;
+  CursorColourBytes(facts, options.CursorColourSet, options.CursorColourReset);
 
   // SIGWINCH is caught before the console reads the terminal's size, so no
   // resize falls between the two.

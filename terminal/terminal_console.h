@@ -24,9 +24,19 @@
 //     user's own cursor: DECSCUSR 0, the terminal's default style, shown.
 //     RestoreCursor therefore gives the user back the cursor they had.
 //
-// Keys: xterm's CSI and SS3 forms, the terminfo entry's forms, ESC + key as
-// Alt, UTF-8 as CP895 (a character without a CP895 form rings the bell and
-// is dropped). Keys typed before the console starts are kept for the menu
+// Keys: xterm's CSI and SS3 forms, the forms of TERM's family (rxvt's) and
+// of its terminfo entry, the second keys, ESC + key as Alt, UTF-8 as CP895
+// (a character without a CP895 form rings the bell and is dropped). The Esc
+// wait is ESCDELAY's, as in curses programs (50 ms when unset).
+//
+// The pointer: while the logic has it on (a menu window is up), the console
+// has the terminal report the mouse (CSI ? 1002 h, buttons and drags, in
+// the SGR form CSI ? 1006 h) and bracket pastes (CSI ? 2004 h); ReadKey
+// gives kKeyMouse and kKeyPaste for them. A paste is read whole up to its
+// end, whatever time that takes; its first line is kept (at most 255
+// characters), the rest dropped. Reports and pastes that come while the
+// pointer is off are dropped unseen. The modes go off again with the
+// pointer, at the end and on a fatal signal. Keys typed before the console starts are kept for the menu
 // (raw mode is set without flushing the input), as the PC's keyboard buffer
 // keeps typeahead. The kitty keyboard protocol is not used, so the keypad's
 // cursor keys come as the grey ones. Terminal answers (cursor position,
@@ -55,15 +65,21 @@
 // ANSI colours (SGR 30-37, 90-97, 40-47, 100-107), but where the terminfo
 // entry gives 256 colours or more the dark grey background (the span's) as
 // xterm's colour 240, the PC's #555555 rather than a light bright black.
-// Every cell the program draws goes out in its colours; only cells never
-// drawn, or put back as they were saved (RestoreCell), show their original
-// form.
+// With NO_COLOR set, or on a terminal whose entry gives fewer than 8
+// colours, no colour at all: the terminal's own, with attributes for what
+// the colours told, and the selected line in reverse (PlainPenOfAttr,
+// MarkSelection). Every cell the program draws goes out in its colours;
+// only cells never drawn, or put back as they were saved (RestoreCell), show
+// their original form.
 //
 // Cursor colour: where the terminfo entry can set it and put it back (Cs,
 // Cr: OSC 12 and OSC 112), the first time the cursor shows (the editors) it
 // becomes white, so that it shows on the window's black whatever the
 // terminal's default foreground; the terminal's own comes back on every way
 // out, with the rest of the restore string (fatal signals included).
+//
+// The hidden cursor still goes where the logic puts it: screen readers and
+// braille displays follow it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -91,8 +107,10 @@ struct TerminalOptions {
   bool TrueColour = false;             // 24-bit VGA colours, else 16 ANSI colours
   bool SetUpTerminal = true;           // raw mode, Alt as ESC prefix (CSI ? 1036 h)
   bool AskCursor = true;               // CSI ? 6 n when there is no hand-over
-  const char* TermName = nullptr;      // terminfo entry for further key forms
+  const char* TermName = nullptr;      // TERM: the key family and the terminfo entry's key forms
+  const KeyDecoder* Keys = nullptr;    // a decoder set up already (then TermName is not read)
   int EscWaitMs = kEscWaitMs;          // a lone ESC is Esc after this long
+  bool NoColour = false;               // the terminal's own colours, attributes instead
   int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
   int Cols = 0;                        // 0: the terminal's size, else 80
   bool Colours256 = false;             // 256 colours: the dark grey background as xterm's 240
@@ -104,7 +122,7 @@ struct TerminalOptions {
 // cursor colour back, from the entry's Cs and Cr; both empty unless the
 // entry has both in a known form (Cs with its one string parameter %p1%s;
 // short; printable but for ESC and BEL).
-void CursorColourBytes(const TerminfoDrawing& entry, std::string& set, std::string& reset);
+void CursorColourBytes(const TerminfoFacts& entry, std::string& set, std::string& reset);
 
 class TerminalConsole : public Console {
  public:
@@ -132,6 +150,10 @@ class TerminalConsole : public Console {
   bool CellIsOriginal(int row, int col) const override;
   void RestoreCell(int row, int col, Cell cell, bool original) override;
   void AwaitStartCursor() override;
+  void SetPointerInput(bool on) override { PointerWanted = on; }
+  MouseEvent LastMouse() const override { return Mouse; }
+  PasteText LastPaste() const override { return Paste; }
+  void MarkSelection(int row, int firstCol, int lastCol) override;
 
   // Sends every pending change in one write().
   void Flush();
@@ -155,6 +177,7 @@ class TerminalConsole : public Console {
   void TakeReplies();
   bool NoteSizeChange();
   bool SizeChanged();
+  void CollectPaste();
 
   TerminalOptions Options;
   TerminalScreen Screen;
@@ -184,17 +207,30 @@ class TerminalConsole : public Console {
   bool HasStart = false;
   uint8_t StartLastRowAttr = 0x07;
   long LastInputMs = 0;                // when the last input byte arrived
+  bool PointerWanted = false;          // the logic's wish: mouse reports and pastes on
+  bool PointerShown = false;           // the modes as last sent
+  MouseEvent Mouse;                    // behind the last kKeyMouse
+  PasteText Paste;                     // behind the last kKeyPaste
 };
 
+// Why the terminal TERM names cannot carry the menu, as one line (TERM
+// unset, no terminfo entry for it, or an entry without cursor addressing,
+// as TERM=dumb); "" when it can. The facts are those of TERM's entry.
+std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts);
+std::string MenuTerminalProblem(const char* term);
+
 // Opens the controlling terminal (/dev/tty) as the console: raw mode, Alt as
-// an ESC prefix, colours by COLORTERM, keys by TERM's terminfo entry; start
+// an ESC prefix, colours by COLORTERM and NO_COLOR and the terminfo entry,
+// keys by TERM's family and terminfo entry, the Esc wait by ESCDELAY; start
 // is the starting screen, or nullptr to take the Controller's hand-over
 // named by WENDIX_SCREEN when there is a valid one (else a blank grid). While standard output is that
 // terminal, WriteOutput is routed into the grid as teletype output (messages
 // and bells become part of the screen); redirected, it stays raw bytes.
 // Registers the restore with atexit, for fatal signals and as the StopHook
-// of the Runtime error stop. Returns nullptr when there is no terminal.
-Console* OpenTerminalConsole(const ScreenHandover* start);
+// of the Runtime error stop. Returns nullptr, before anything is written to
+// the terminal, when there is no terminal or it cannot carry the menu
+// (MenuTerminalProblem); problem then holds the one line that says why.
+Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem = nullptr);
 
 // Flushes and puts the terminal back; the console stays usable as a grid
 // but draws no more. Safe to call more than once.

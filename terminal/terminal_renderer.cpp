@@ -53,6 +53,24 @@ void MarkDirty(TerminalScreen& s, int row, int from, int to) {
 
 bool IsContinuation(const OriginalCell& o) { return o.Width == 0; }
 
+bool Selected(const TerminalScreen& s, int row, int col) {
+  return s.NoColour && row == s.SelectionRow && col >= s.SelectionFirst && col <= s.SelectionLast;
+}
+
+// The pen cell (row, col) is drawn with when it shows its PC form.
+CellPen PenOfCell(const TerminalScreen& s, int row, int col) {
+  const uint8_t attr = CellAttr(s.Cells[Index(s, row, col)]);
+  if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours256);
+  CellPen pen = PlainPenOfAttr(attr);
+  if (Selected(s, row, col)) pen.Style |= kStyleReverse;
+  return pen;
+}
+
+// The ShownState a cell in its PC form has once drawn.
+uint8_t CellState(const TerminalScreen& s, int row, int col) {
+  return static_cast<uint8_t>(kShownCell | (Selected(s, row, col) ? kShownSelected : 0));
+}
+
 // Whether the cell is to be shown in its original form. A wide glyph is
 // original only as a whole: both its halves still hold their start values.
 bool WantsOriginal(const TerminalScreen& s, int row, int col) {
@@ -204,8 +222,7 @@ void MoveTo(TerminalScreen& s, int row, int col, std::vector<uint8_t>& out) {
     bool ok = true;
     for (int c = s.TermCol; c < col && ok && gap.size() < move.size(); ++c) {
       size_t i = Index(s, row, c);
-      ok = s.ShownState[i] == kShownCell && s.Shown[i] == s.Cells[i] &&
-           PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256) == s.Pen;
+      ok = s.ShownState[i] == CellState(s, row, c) && s.Shown[i] == s.Cells[i] && PenOfCell(s, row, c) == s.Pen;
       if (ok) PutGlyph(CellChar(s.Cells[i]), gap);
     }
     if (ok && gap.size() < move.size()) move = gap;
@@ -235,7 +252,7 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
     for (int c = from; c <= to; ++c) {
       size_t i = Index(s, r, c);
       bool original = WantsOriginal(s, r, c);
-      uint8_t state = original ? kShownOriginal : kShownCell;
+      uint8_t state = original ? static_cast<uint8_t>(kShownOriginal) : CellState(s, r, c);
       if (s.ShownState[i] == state && s.Shown[i] == s.Cells[i]) continue;
       if (original && IsContinuation(s.Originals[i])) {
         // Drawn with its left half; only reached when that half was shown
@@ -256,7 +273,7 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
           s.ShownState[i + 1] = kShownOriginal;
         }
       } else {
-        PutPen(s, PenOfAttr(CellAttr(s.Cells[i]), s.TrueColour, s.Colours256), out);
+        PutPen(s, PenOfCell(s, r, c), out);
         PutGlyph(CellChar(s.Cells[i]), out);
       }
       s.Shown[i] = s.Cells[i];
@@ -270,17 +287,20 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
 void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
   int style = CursorStyleOf(s.Shape, s.CharHeight);
   bool visible = style >= 0;
-  if (!visible) {
-    if (s.ShownVisible) Put(out, "\x1b[?25l");  // DECTCEM: hide the cursor
-    s.ShownVisible = false;
-    return;
-  }
   int row = s.CursorRow, col = s.CursorCol;
   int maxRow = (s.Rows < s.VisibleRows ? s.Rows : s.VisibleRows) - 1;
   int maxCol = (s.Cols < s.VisibleCols ? s.Cols : s.VisibleCols) - 1;
   if (row > maxRow) row = maxRow;
   if (col > maxCol) col = maxCol;
-  MoveTo(s, row, col, out);
+  // A hidden cursor has its place too, as on the PC: screen readers and
+  // braille displays follow it. Until it is placed that place is only a
+  // guess, and the cursor stays where drawing left it.
+  if (visible || s.CursorPlaced) MoveTo(s, row, col, out);
+  if (!visible) {
+    if (s.ShownVisible) Put(out, "\x1b[?25l");  // DECTCEM: hide the cursor
+    s.ShownVisible = false;
+    return;
+  }
   int wanted = s.Shape == s.UserShape ? -2 : style;
   if (s.ShownStyle != wanted) {
     // DECSCUSR: cursor style (0 is the terminal's own default)
@@ -325,6 +345,23 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
   pen.Fg = colour(fg);
   pen.Bg = colour(bg);
   if (colours256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
+  return pen;
+}
+
+CellPen PlainPenOfAttr(uint8_t attr) {
+  // Foreground colour to style bits, by PC colour number.
+  static constexpr uint8_t kStyleOfFg[16] = {
+      kStyleFaint, 0, kStyleBold, 0, kStyleBold, kStyleItalic, 0, 0,
+      kStyleFaint, kStyleBold, kStyleBold, kStyleBold, kStyleBold, kStyleItalic | kStyleBold, kStyleBold, kStyleBold,
+  };
+  CellPen pen;  // the terminal's default colours
+  const uint8_t fg = attr & 0x0F;
+  const bool background = (attr & 0x70) != 0;
+  pen.Style = kStyleOfFg[fg];
+  // Black on a colour is plain reverse video, not faint.
+  if (fg == 0 && background) pen.Style = 0;
+  if (background) pen.Style |= kStyleReverse;
+  if (attr & 0x80) pen.Underline = kUnderlineSingle;
   return pen;
 }
 
@@ -394,6 +431,17 @@ void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool orig
   s.IsOriginal[i] = form;
   // A neighbour may be half of a wide original glyph that now breaks.
   MarkDirty(s, row, col - 1, col + 1);
+}
+
+void SetScreenSelection(TerminalScreen& s, int row, int first, int last) {
+  if (!s.NoColour) return;
+  if (row < 0 || row >= s.Rows || first > last) row = -1;
+  if (row == s.SelectionRow && (row < 0 || (first == s.SelectionFirst && last == s.SelectionLast))) return;
+  if (s.SelectionRow >= 0) MarkDirty(s, s.SelectionRow, s.SelectionFirst, s.SelectionLast);
+  s.SelectionRow = row;
+  s.SelectionFirst = first;
+  s.SelectionLast = last;
+  if (row >= 0) MarkDirty(s, row, first, last);
 }
 
 void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out) {

@@ -21,6 +21,15 @@ bool TerminalTrueColour();
 // 16-colour palette's bright black.
 CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
 
+// The pen of a PC attribute on a terminal drawn without colours (NO_COLOR,
+// or none in its terminfo entry): the terminal's own colours, and
+// attributes for what the colours told. Bit 7 (the span's dark grey)
+// underlines and a background colour reverses; foreground black or dark
+// grey (comments) is faint, red (hot keys), green (the frame and Command
+// characters under JustExec) and the bright colours bold, magenta
+// (references) italic.
+CellPen PlainPenOfAttr(uint8_t attr);
+
 // DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's default;
 // -1 when the shape hides the cursor.
 int CursorStyleOf(uint16_t shape, int charHeight);
@@ -39,6 +48,7 @@ struct TerminalScreen {
   std::vector<int16_t> DirtyFrom, DirtyTo;   // per row, DirtyFrom > DirtyTo: clean
 
   int CursorRow = 0, CursorCol = 0;          // the logic's cursor
+  bool CursorPlaced = false;                 // set by a move: before, the place is a guess
   uint16_t Shape = 0x0607;                   // the logic's cursor shape
   uint16_t UserShape = 0x0607;               // the shape that means "the user's cursor"
   int CharHeight = 16;
@@ -51,9 +61,13 @@ struct TerminalScreen {
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside
   bool Colours256 = false;                   // PenOfAttr's colours256
+  bool NoColour = false;                     // PlainPenOfAttr, the selection in reverse
+  int SelectionRow = -1;                     // the selected line's cells (NoColour only)
+  int SelectionFirst = 0, SelectionLast = -1;
 };
 
-enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2 };
+// kShownSelected: drawn as part of the selection (added to kShownCell).
+enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2, kShownSelected = 4 };
 
 // Whether cell i (row x Cols + column) shows its original form: the program
 // has not drawn it since the start, or has put it back as it saved it.
@@ -77,8 +91,15 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 // back; otherwise as PutScreenCell.
 void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original);
 
-// Appends the bytes that show every pending change, then the cursor's place,
-// style and visibility.
+
+// The selected line's cells, columns first..last of row (row -1: none);
+// without colours they are drawn in reverse, and the cells that change are
+// marked dirty. With colours nothing changes.
+void SetScreenSelection(TerminalScreen& s, int row, int first, int last);
+
+// Appends the bytes that show every pending change, then the cursor's place
+// (also while it is hidden, once it has been placed, so that screen readers
+// follow it), style and visibility.
 void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out);
 
 // Appends the pending changes, then scrolls the terminal and the grid up one

@@ -9,10 +9,26 @@
 
 namespace {
 
-// Standard string capabilities by their place in the entry.
+// Families a row applies to.
+constexpr uint8_t kXterm = 1, kRxvt = 2, kLinux = 4, kAll = kXterm | kRxvt | kLinux;
+
+uint8_t FamilyBit(KeyFamily f) {
+  switch (f) {
+    case KeyFamily::Rxvt: return kRxvt;
+    case KeyFamily::Linux: return kLinux;
+    default: return kXterm;
+  }
+}
+
+// Standard string capabilities by their place in the entry. The function
+// keys past F10 are counted differently by the families: xterm's F13 is
+// Shift-F1 and F29 Ctrl-F5; rxvt's F11 is Shift-F1 (its F13 is Shift-F3)
+// and F27 Ctrl-F5; the Linux console's Shift-F1 is F13 (or F11 with the
+// kernel's own keymap).
 struct StandardKey {
   int Index;
   KeyCode Key;
+  uint8_t Families = kAll;
 };
 constexpr StandardKey kStandardKeys[] = {
     {55, kKeyBackspace},   // kbs
@@ -37,9 +53,15 @@ constexpr StandardKey kStandardKeys[] = {
     {87, kKeyUp},          // kcuu1
     {164, kKeyEnd},        // kend
     {165, kKeyPadEnter},   // kent
-    {218, kKeyShiftF1},    // kf13
-    {234, kKeyCtrlF5},     // kf29
+    {218, kKeyShiftF1, kXterm | kLinux},  // kf13
+    {216, kKeyShiftF1, kRxvt | kLinux},   // kf11
+    {234, kKeyCtrlF5, kXterm},            // kf29
+    {232, kKeyCtrlF5, kRxvt},             // kf27
 };
+
+// Other capabilities by their place.
+constexpr int kCursorAddress = 10;  // cup, a string
+constexpr int kMaxColours = 13;     // colors, a number
 
 // Extended (user-defined) capabilities by name.
 struct NamedKey {
@@ -205,45 +227,50 @@ bool LoadEntry(const char* term, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
+// ---- The entry's key forms and facts ----------------------------------------
+
+int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder* decoder, TerminfoFacts& facts) {
+  facts = TerminfoFacts{};
   EntryLayout l;
   if (!ReadLayout(e, n, l)) return 0;
+  facts.Found = true;
+  const long colours = StandardNumber(l, kMaxColours);
+  facts.Colours = colours < 0 ? -1 : colours > 1 << 24 ? 1 << 24 : colours;
+  size_t cupLen = 0;
+  facts.CursorAddressing = StandardString(l, kCursorAddress, cupLen) != nullptr && cupLen > 0;
   int added = 0;
-  for (const StandardKey& k : kStandardKeys) {
-    size_t len = 0;
-    const uint8_t* s = StandardString(l, k.Index, len);
-    if (s != nullptr && decoder.AddSequence(s, len, k.Key)) ++added;
+  const uint8_t family = decoder != nullptr ? FamilyBit(decoder->GetFamily()) : 0;
+  if (decoder != nullptr) {
+    for (const StandardKey& k : kStandardKeys) {
+      if ((k.Families & family) == 0) continue;
+      size_t len = 0;
+      const uint8_t* s = StandardString(l, k.Index, len);
+      if (s != nullptr && decoder->AddSequence(s, len, k.Key)) ++added;
+    }
   }
   ForEachExtendedString(l, [&](const uint8_t* name, size_t nameLen, const uint8_t* value, size_t valueLen) {
+    if (SameName("Cs", name, nameLen)) facts.SetCursorColour.assign(reinterpret_cast<const char*>(value), valueLen);
+    if (SameName("Cr", name, nameLen)) facts.ResetCursorColour.assign(reinterpret_cast<const char*>(value), valueLen);
+    if (decoder == nullptr) return;
     for (const NamedKey& k : kNamedKeys) {
-      if (SameName(k.Name, name, nameLen) && decoder.AddSequence(value, valueLen, k.Key)) ++added;
+      if (SameName(k.Name, name, nameLen) && decoder->AddSequence(value, valueLen, k.Key)) ++added;
     }
   });
   return added;
 }
 
+int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder& decoder) {
+  TerminfoFacts facts;
+  return AddTerminfoKeys(e, n, &decoder, facts);
+}
+
+int LoadTerminfo(const char* term, KeyDecoder* decoder, TerminfoFacts& facts) {
+  facts = TerminfoFacts{};
+  std::vector<uint8_t> bytes;
+  return LoadEntry(term, bytes) ? AddTerminfoKeys(bytes.data(), bytes.size(), decoder, facts) : 0;
+}
+
 int LoadTerminfoKeys(const char* term, KeyDecoder& decoder) {
-  std::vector<uint8_t> bytes;
-  return LoadEntry(term, bytes) ? AddTerminfoKeys(bytes.data(), bytes.size(), decoder) : 0;
-}
-
-// ---- What drawing needs of the entry ----------------------------------------
-
-bool ReadTerminfoDrawing(const uint8_t* e, size_t n, TerminfoDrawing& out) {
-  out = TerminfoDrawing{};
-  EntryLayout l;
-  if (!ReadLayout(e, n, l)) return false;
-  out.Colours = StandardNumber(l, 13);  // colors
-  ForEachExtendedString(l, [&](const uint8_t* name, size_t nameLen, const uint8_t* value, size_t valueLen) {
-    std::string v(reinterpret_cast<const char*>(value), valueLen);
-    if (SameName("Cs", name, nameLen)) out.SetCursorColour = v;
-    if (SameName("Cr", name, nameLen)) out.ResetCursorColour = v;
-  });
-  return true;
-}
-
-bool LoadTerminfoDrawing(const char* term, TerminfoDrawing& out) {
-  out = TerminfoDrawing{};
-  std::vector<uint8_t> bytes;
-  return LoadEntry(term, bytes) && ReadTerminfoDrawing(bytes.data(), bytes.size(), out);
+  TerminfoFacts facts;
+  return LoadTerminfo(term, &decoder, facts);
 }

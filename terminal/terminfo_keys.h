@@ -1,7 +1,8 @@
-// The terminal's own terminfo entry, read from the compiled entry files: the
-// key forms it names (kf1, khome, kLFT5 ...), added to a key decoder, and
-// what drawing needs of it (the number of colours, the cursor colour's
-// strings).
+// The terminal's own terminfo entry, read from its compiled file: the key
+// forms it names (kf1, khome, kLFT5 ...), added to a key decoder, and the
+// facts the menu needs of it: whether it can place the cursor (cup), how
+// many colours it has (colors) and the strings that set the cursor's colour
+// and put the terminal's own back (Cs, Cr).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,24 +10,22 @@
 
 #include "terminal/key_decoder.h"
 
+struct TerminfoFacts {
+  bool Found = false;             // an entry was read
+  bool CursorAddressing = false;  // cup
+  long Colours = -1;              // colors; -1 when the entry gives none
+  std::string SetCursorColour;    // Cs, with one string parameter; empty: none
+  std::string ResetCursorColour;  // Cr; empty: none
+};
+
 // Finds the compiled entry of term ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS,
-// /etc/terminfo, /lib/terminfo, /usr/share/terminfo) and adds the key forms
-// it names. Returns the number of forms added; 0 when there is no entry.
+// /etc/terminfo, /lib/terminfo, /usr/share/terminfo), adds the key forms it
+// names to decoder (when given; by the decoder's family, which tells what
+// its kf11, kf13, kf27 and kf29 stand for) and fills facts. Returns the
+// number of forms added; 0 when there is no entry.
+int LoadTerminfo(const char* term, KeyDecoder* decoder, TerminfoFacts& facts);
 int LoadTerminfoKeys(const char* term, KeyDecoder& decoder);
 
 // The same over an entry's bytes.
+int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder* decoder, TerminfoFacts& facts);
 int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder& decoder);
-
-// What drawing needs of an entry: `colors`, and the extended strings that
-// set the cursor's colour (Cs, with one string parameter) and put the
-// terminal's own back (Cr); empty where the entry has none.
-struct TerminfoDrawing {
-  long Colours = -1;  // -1: not given
-  std::string SetCursorColour;
-  std::string ResetCursorColour;
-};
-
-// Reads them from term's entry, or from an entry's bytes; false (and
-// nothing set) when there is no entry.
-bool LoadTerminfoDrawing(const char* term, TerminfoDrawing& out);
-bool ReadTerminfoDrawing(const uint8_t* entry, size_t n, TerminfoDrawing& out);

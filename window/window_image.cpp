@@ -221,9 +221,10 @@ void PutWindowArea(const WindowBuffer& buffer) {
 }
 
 // The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden. On a screen whose size changed since the window was
-// placed, the Items as the image shows them go into the block and the window
-// is placed and built again by the same rules first.
+// set; the cursor hidden, the mouse and pastes on. On a screen whose size
+// changed since the window was placed, the Items as the image shows them go
+// into the block and the window is placed and built again by the same rules
+// first.
 void ShowWindow() {
   if (!PlacedForScreen()) {
     ImageToBlock();
@@ -237,10 +238,13 @@ void ShowWindow() {
   SaveBackground();
   PutWindowArea(gWindowImage);
   SetCursorMode(0);
+  SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// The window and the help screen off; the user's screen and cursor back.
+// The mouse and pastes off, the window and the help screen off; the user's
+// screen and cursor back.
 void HideWindow() {
+  SetPointerInput(false);
   PutWindowArea(gWindowBackground);
   RestoreScreen(gScreenCopy);
   RestoreCursor();

@@ -1,5 +1,6 @@
 // Key decoding: every key form of the platform's key table, whole and split
-// at every byte; the Esc wait; Alt+letter; unknown sequences; replies; UTF-8.
+// at every byte; the Esc wait and ESCDELAY; Alt+letter; unknown sequences;
+// replies; mouse reports and the start of a paste; UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,6 +104,24 @@ TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheWait) {
   EXPECT_EQ(d.Decode(U("\x1b\x1b"), 2, 0).Length, 1u);
 }
 
+TEST(KeyDecoder, EscDelaySetsTheWaitAsInCursesPrograms) {
+  struct Case {
+    const char* Value;
+    int Ms;
+  } cases[] = {
+      {nullptr, kEscWaitMs}, {"", kEscWaitMs},   {"250", 250},  {"0", 0},
+      {"abc", kEscWaitMs},   {"-5", kEscWaitMs}, {"12x", kEscWaitMs},
+      {"99999999999999", kEscWaitMaxMs},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscWaitOf(c.Value), c.Ms) << (c.Value ? c.Value : "(unset)");
+  // The wait given decides: an arrow whose bytes come 80 ms apart is still
+  // an arrow with a wait of 250 ms.
+  KeyDecoder d;
+  EXPECT_EQ(d.Decode(U("\x1b"), 1, 80, 250).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b[B"), 3, 80, 250).Key, 0xE050);
+  EXPECT_EQ(d.Decode(U("\x1b"), 1, 250, 250).Key, 0x1B01);
+}
+
 TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
   KeyDecoder d;
   int letters = 0;
@@ -128,7 +147,7 @@ TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   KeyDecoder d;
-  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[200~", "\x1bOx", "\x1b[>0;136;0c"};
+  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[201~", "\x1bOx", "\x1b[>0;136;0c"};
   for (const char* u : unknown) {
     std::string s = std::string(u) + "q";
     KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
@@ -172,6 +191,61 @@ TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   KeyDecode da = d.Decode(U("\x1b[?62;22c"), 9, 0);
   EXPECT_EQ(da.Kind, KeyDecodeKind::DeviceReport);
   EXPECT_EQ(da.Length, 9u);
+}
+
+// Mouse reports in the SGR form and in the old X10 one: whole, never typed;
+// what the menu has no use for comes as Kind None.
+TEST(KeyDecoder, MouseReportsAreEventsNeverKeys) {
+  struct Case {
+    const char* Bytes;
+    MouseKind Kind;
+    int Button, Row, Col;
+    bool Modified;
+  } cases[] = {
+      {"\x1b[<0;10;5M", MouseKind::Press, 0, 4, 9, false},
+      {"\x1b[<0;10;5m", MouseKind::Release, 0, 4, 9, false},
+      {"\x1b[<2;1;1M", MouseKind::Press, 2, 0, 0, false},
+      {"\x1b[<32;11;6M", MouseKind::Drag, 0, 5, 10, false},
+      {"\x1b[<64;3;2M", MouseKind::WheelUp, 0, 1, 2, false},
+      {"\x1b[<65;3;2M", MouseKind::WheelDown, 0, 1, 2, false},
+      {"\x1b[<4;10;5M", MouseKind::Press, 0, 4, 9, true},     // Shift
+      {"\x1b[<16;10;5M", MouseKind::Press, 0, 4, 9, true},    // Ctrl
+      {"\x1b[<66;3;2M", MouseKind::None, 0, 1, 2, false},     // wheel to the side
+      {"\x1b[<35;3;2M", MouseKind::None, 0, 1, 2, false},     // motion, no button
+      {"\x1b[<128;3;2M", MouseKind::None, 0, 1, 2, false},    // button 8
+      {"\x1b[<0;300;120M", MouseKind::Press, 0, 119, 299, false},
+      {"\x1b[M *&", MouseKind::Press, 0, 5, 9, false},        // X10: 32 + button, 32 + column, 32 + row
+      {"\x1b[M#*&", MouseKind::Release, 0, 5, 9, false},
+      {"\x1b[M`!!", MouseKind::WheelUp, 0, 0, 0, false},
+  };
+  KeyDecoder d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Bytes + 1);
+    std::string bytes = c.Bytes;
+    KeyDecode m = d.Decode(U(bytes.data()), bytes.size(), 0);
+    EXPECT_EQ(m.Kind, KeyDecodeKind::MouseReport);
+    EXPECT_EQ(m.Length, bytes.size());
+    EXPECT_EQ(m.Mouse.Kind, c.Kind);
+    if (c.Kind == MouseKind::None) continue;
+    EXPECT_EQ(m.Mouse.Button, c.Button);
+    EXPECT_EQ(m.Mouse.Row, c.Row);
+    EXPECT_EQ(m.Mouse.Col, c.Col);
+    EXPECT_EQ(m.Mouse.Modified, c.Modified);
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      EXPECT_EQ(d.Decode(U(bytes.data()), cut, 0).Kind, KeyDecodeKind::NeedMore) << cut;
+    }
+  }
+  // An X10 report cut short is dropped after the wait, never typed.
+  KeyDecode cut = d.Decode(U("\x1b[M *"), 5, kEscWaitMs);
+  EXPECT_EQ(cut.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(cut.Length, 5u);
+}
+
+TEST(KeyDecoder, BracketedPasteStartIsNoKey) {
+  KeyDecoder d;
+  KeyDecode p = d.Decode(U("\x1b[200~x"), 7, 0);
+  EXPECT_EQ(p.Kind, KeyDecodeKind::PasteStart);
+  EXPECT_EQ(p.Length, 6u);
 }
 
 TEST(KeyDecoder, TypedCharacterWithoutCp895FormIsDropped) {

@@ -1,7 +1,7 @@
 // The terminal console on a pseudo-terminal: keys with the real Esc wait,
 // sequences split across reads, keys typed ahead, the cursor report, raw
-// mode and its restore, and the whole start-up path with the fatal-signal
-// restore in a child.
+// mode and its restore, mouse reports and pastes, the terminals it refuses,
+// and the whole start-up path with the fatal-signal restore in a child.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
@@ -64,6 +66,9 @@ bool CompileEntry(const std::string& dir, const std::string& source) {
 
 const char kWhiteCursor[] = "\x1b]12;rgb:ff/ff/ff\a";  // OSC 12
 const char kOwnCursorColour[] = "\x1b]112\a";         // OSC 112
+
+constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
+constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
 
 struct Pty : testing::Test {
   int Master = -1, Slave = -1;
@@ -115,6 +120,7 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
   }
   std::string restore = Drain(Master);
   EXPECT_NE(restore.find("\x1b[?1036l"), std::string::npos);
+  EXPECT_NE(restore.find(kPointerOff), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[m"), std::string::npos);
@@ -146,18 +152,19 @@ TEST(TerminalEntry, ColoursAndCursorColourStrings) {
     if (!CompileEntry(dir.Path, c.Source)) GTEST_SKIP() << "tic is not available";
     setenv("TERMINFO", dir.Path.c_str(), 1);
     std::string name(c.Source, std::strchr(c.Source, '|'));
-    TerminfoDrawing entry;
-    bool found = LoadTerminfoDrawing(name.c_str(), entry);
+    TerminfoFacts entry;
+    LoadTerminfo(name.c_str(), nullptr, entry);
     unsetenv("TERMINFO");
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(entry.Found);
     EXPECT_EQ(entry.Colours, c.Colours);
     std::string set, reset;
     CursorColourBytes(entry, set, reset);
     EXPECT_EQ(set, c.Set);
     EXPECT_EQ(reset, c.Reset);
   }
-  TerminfoDrawing none;
-  EXPECT_FALSE(LoadTerminfoDrawing("no-such-terminal-here", none));
+  TerminfoFacts none;
+  LoadTerminfo("no-such-terminal-here", nullptr, none);
+  EXPECT_FALSE(none.Found);
 }
 
 // The cursor colour goes out the first time the cursor shows, never while
@@ -223,6 +230,114 @@ TEST_F(Pty, KeysTypedAheadReachTheMenuAndAnswersDoNot) {
   uint16_t provisional = 0, reported = 0;
   EXPECT_TRUE(con.TakeStartCursor(provisional, reported));
   EXPECT_EQ(reported, (6 << 8) | 11);
+}
+
+// Mouse reports and pastes reach the logic only while it has the pointer
+// on; the modes go to the terminal with the next flush. A paste is read
+// whole however it is cut into reads and however long it is: its first
+// line, at most 255 characters, the rest dropped and said so.
+TEST_F(Pty, MouseReportsAndPastesOnlyWhileThePointerIsOn) {
+  TerminalOptions o = Options();
+  o.SetUpTerminal = false;
+  o.AskCursor = false;
+  MakeRaw();
+  TerminalConsole con(o, nullptr);
+  Send(Master, "\x1b[<0;5;3M" "\x1b[200~ab\r\x1b[201~" "k");
+  EXPECT_EQ(con.ReadKey(), 0x6B25) << "dropped unseen, never typed";
+  EXPECT_EQ(Drain(Master).find("1002"), std::string::npos);
+
+  con.SetPointerInput(true);
+  Send(Master, "\x1b[<0;5;3M");
+  EXPECT_EQ(con.ReadKey(), kKeyMouse);
+  EXPECT_NE(Drain(Master).find(kPointerOn), std::string::npos);
+  MouseEvent m = con.LastMouse();
+  EXPECT_EQ(m.Kind, MouseKind::Press);
+  EXPECT_EQ(m.Row, 2);
+  EXPECT_EQ(m.Col, 4);
+  Send(Master, "\x1b[<66;5;3M" "\x1b[<0;5;3m");  // a report without a use is dropped
+  EXPECT_EQ(con.ReadKey(), kKeyMouse);
+  EXPECT_EQ(con.LastMouse().Kind, MouseKind::Release);
+
+  struct Case {
+    std::vector<std::string> Reads;  // the paste as the reads bring it
+    std::string Text;                // CP895
+    bool Cut;
+  } cases[] = {
+      {{"\x1b[200~ab\xc4", "\x8d\xe2\x82\xac\r\nnext line\x1b[20", "1~"}, "ab\x87?", true},
+      {{"\x1b[200~cd\n\x1b[201~"}, "cd", false},
+      {{"\x1b[200~" + std::string(300, 'x') + "\x1b[201~"}, std::string(255, 'x'), true},
+      {{"\x1b[200~", std::string(100000, 'y') + "\n" + std::string(100000, 'z'), "\x1b[201~"},
+       std::string(255, 'y'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 8));
+    std::thread writer([&] {
+      for (const std::string& r : c.Reads) {
+        Send(Master, r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      Send(Master, "z");
+    });
+    EXPECT_EQ(con.ReadKey(), kKeyPaste);
+    PasteText p = con.LastPaste();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.Chars), p.Len), c.Text);
+    EXPECT_EQ(p.Cut, c.Cut);
+    EXPECT_EQ(con.ReadKey(), 0x7A2C) << "the key after the paste";
+    writer.join();
+  }
+
+  con.SetPointerInput(false);
+  Send(Master, "\x1b[<0;5;3M" "q");
+  EXPECT_EQ(con.ReadKey(), 0x7110);
+  EXPECT_NE(Drain(Master).find(kPointerOff), std::string::npos);
+}
+
+// A terminal that cannot place the cursor is refused with one line, before
+// anything is written to it; so is one that terminfo does not know.
+TEST_F(Pty, TerminalsWithoutCursorAddressingAreRefused) {
+  TempDir dir("terminfo-refusal");
+  ASSERT_FALSE(dir.Path.empty());
+  std::string src = dir.Path + "/entries.src";
+  FILE* f = std::fopen(src.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("dumb|no cursor addressing, am,\nansi-test|a terminal, cup=\\E[%i%p1%d;%p2%dH,\n", f);
+  std::fclose(f);
+  if (std::system(("tic -x -o " + dir.Path + " " + src + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
+  setenv("TERMINFO", dir.Path.c_str(), 1);
+  struct Case {
+    const char* Term;
+    const char* Problem;  // "" when the terminal will do
+  } cases[] = {
+      {nullptr, "TERM is not set: the menu needs a terminal that can place the cursor"},
+      {"dumb", "TERM=dumb cannot place the cursor, which the menu needs"},
+      {"no-such\x1b[2J", "no terminfo entry for TERM=no-such?[2J: the menu needs a terminal that can place the cursor"},
+      {"ansi-test", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Term == nullptr ? "(unset)" : c.Term);
+    EXPECT_EQ(MenuTerminalProblem(c.Term), c.Problem);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      ioctl(Slave, TIOCSCTTY, 0);
+      if (c.Term != nullptr) setenv("TERM", c.Term, 1); else unsetenv("TERM");
+      std::string problem;
+      Console* con = OpenTerminalConsole(nullptr, &problem);
+      if (con != nullptr) CloseTerminalConsole();
+      _exit(con != nullptr ? 0 : problem == c.Problem ? 1 : 2);
+    }
+    int status = 0;
+    std::string seen;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) seen += Drain(Master, 10);
+    seen += Drain(Master, 10);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.Problem[0] == 0 ? 0 : 1);
+    if (c.Problem[0] != 0) {
+      EXPECT_EQ(seen, "") << "written to a terminal that was refused";
+    }
+  }
+  unsetenv("TERMINFO");
 }
 
 TEST_F(Pty, EscWaitAndSplitSequences) {
@@ -309,7 +424,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   tcgetattr(Slave, &before);
   // A terminal whose entry can set the cursor's colour and put it back.
   TempDir entries("terminfo-signal");
-  bool colour = CompileEntry(entries.Path, "colourcursor|test,\n\tCs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n");
+  bool colour = CompileEntry(entries.Path, "colourcursor|test,\n\tcup=\\E[%i%p1%d;%p2%dH, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -344,6 +459,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
     EXPECT_NE(set, std::string::npos);
     EXPECT_NE(seen.find(kOwnCursorColour, set), std::string::npos) << "the cursor colour put back";
   }
+  EXPECT_NE(seen.find(kPointerOff), std::string::npos);
   termios after;
   tcgetattr(Slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -361,6 +477,7 @@ TEST_F(Pty, FatalSignalDuringTheRestoreRewriteStillRestores) {
     if (child == 0) {
       setsid();
       ioctl(Slave, TIOCSCTTY, 0);
+      setenv("TERM", "xterm", 1);
       Console* con = OpenTerminalConsole(nullptr);
       if (con == nullptr) _exit(3);
       auto* terminal = static_cast<TerminalConsole*>(con);

@@ -31,7 +31,8 @@ struct Rig {
   VtScreen Vt;
   size_t LastBatch = 0;
 
-  Rig(int rows, int cols, bool trueColour, const ScreenHandover* start = nullptr) : Vt(rows, cols) {
+  Rig(int rows, int cols, bool trueColour, const ScreenHandover* start = nullptr, bool noColour = false)
+      : Vt(rows, cols) {
     Out = memfd_create("terminal", 0);
     EXPECT_EQ(pipe(KeysIn), 0);
     TerminalOptions o;
@@ -42,6 +43,7 @@ struct Rig {
     o.AskCursor = false;
     o.Rows = rows;
     o.Cols = cols;
+    o.NoColour = noColour;
     Con = new TerminalConsole(o, start);
   }
   ~Rig() {
@@ -336,6 +338,85 @@ TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
     EXPECT_EQ(rig.Vt.CursorShape, s.VtShape) << std::hex << s.Value;
     EXPECT_EQ(rig.Vt.CursorBlink, s.Blink) << std::hex << s.Value;
   }
+}
+
+// The hidden cursor goes where the logic puts it (screen readers follow it),
+// after all drawing; until then it stays where drawing left it.
+TEST(Renderer, HiddenCursorStandsWhereItWasPut) {
+  Rig rig(25, 80, false);
+  UseConsole(*rig.Con);
+  SetCursorShape(0xA080);
+  SetScreenCell(20, 70, MakeCell('x', 0x1F));
+  rig.Flush();
+  EXPECT_EQ(rig.Vt.Cursor().row, 20) << "not placed yet: where the drawing ended";
+  SetCursor(12, 7);
+  SetScreenCell(3, 60, MakeCell('y', 0x1F));
+  rig.Flush();
+  EXPECT_FALSE(rig.Vt.CursorVisible);
+  EXPECT_EQ(rig.Vt.Cursor().row, 7);
+  EXPECT_EQ(rig.Vt.Cursor().col, 12);
+  EXPECT_EQ(rig.Flush().size(), 0u) << "nothing changed, nothing sent";
+}
+
+// Without colours every cell is drawn in the terminal's own colours, with
+// attributes that tell what the colours told in the menu, and the selected
+// line in reverse; with colours the selection changes nothing.
+TEST(Renderer, WithoutColoursAttributesTellWhatColoursTold) {
+  struct Case {
+    uint8_t Attr;
+    const char* What;
+    bool Bold, Faint, Italic, Reverse, Underline;
+  } cases[] = {
+      {0x06, "frame, Command", false, false, false, false, false},
+      {0x02, "frame under JustExec", true, false, false, false, false},
+      {0x04, "hot key", true, false, false, false, false},
+      {0x03, "move key", false, false, false, false, false},
+      {0x05, "Reference", false, false, true, false, false},
+      {0x08, "Comment", false, true, false, false, false},
+      {0x86, "Command in the span", false, false, false, false, true},
+      {0x85, "Reference in the span", false, false, true, false, true},
+      {0x80, "Comment in the span", false, true, false, false, true},
+      {0x07, "text", false, false, false, false, false},
+      {0x70, "black on grey", false, false, false, true, false},
+      {0x1F, "white on blue", true, false, false, true, false},
+  };
+  Rig rig(4, 20, false, nullptr, true);
+  UseConsole(*rig.Con);
+  SetCursorShape(0xA080);
+  int col = 0;
+  for (const Case& c : cases) SetScreenCell(1, col++, MakeCell('x', c.Attr));
+  rig.Flush();
+  col = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    VTermScreenCell vc = rig.Vt.CellAt(1, col++);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+    EXPECT_EQ(vc.attrs.bold != 0, c.Bold);
+    EXPECT_EQ((FaintConcealOfFont(vc.attrs.font) & kStyleFaint) != 0, c.Faint);
+    EXPECT_EQ(vc.attrs.italic != 0, c.Italic);
+    EXPECT_EQ(vc.attrs.reverse != 0, c.Reverse);
+    EXPECT_EQ(vc.attrs.underline != 0, c.Underline);
+  }
+  // The selection: reverse on its cells only, and off again when it moves.
+  for (int c = 0; c < 20; ++c) SetScreenCell(2, c, MakeCell('s', 0x06));
+  rig.Con->MarkSelection(2, 3, 8);
+  rig.Flush();
+  for (int c = 0; c < 20; ++c) EXPECT_EQ(rig.Vt.CellAt(2, c).attrs.reverse != 0, c >= 3 && c <= 8) << c;
+  rig.Con->MarkSelection(1, 0, 2);
+  rig.Flush();
+  for (int c = 0; c < 20; ++c) EXPECT_EQ(rig.Vt.CellAt(2, c).attrs.reverse, 0u) << c;
+  EXPECT_NE(rig.Vt.CellAt(1, 1).attrs.reverse, 0u);
+  rig.Con->MarkSelection(-1, 0, 0);
+  rig.Flush();
+  EXPECT_EQ(rig.Vt.CellAt(1, 1).attrs.reverse, 0u);
+
+  Rig colours(4, 20, false);
+  UseConsole(*colours.Con);
+  SetScreenCell(2, 4, MakeCell('s', 0x06));
+  colours.Flush();
+  colours.Con->MarkSelection(2, 3, 8);
+  EXPECT_EQ(colours.Flush().size(), 0u);
 }
 
 // A hand-over cell: the form the terminal showed.

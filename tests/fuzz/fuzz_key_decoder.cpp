@@ -1,0 +1,43 @@
+// Any bytes as terminal input, decoded as the console decodes them, in every
+// family, before and after the Esc wait; and any bytes as a compiled
+// terminfo entry. Fails when a decode uses more bytes than it was given,
+// asks for more once the wait is over (the console would wait for ever), or
+// reports a mouse event outside the grid's range of numbers.
+#include <cstdint>
+#include <cstdlib>
+
+#include "terminal/key_decoder.h"
+#include "terminal/terminfo_keys.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  for (KeyFamily family : {KeyFamily::Xterm, KeyFamily::Rxvt, KeyFamily::Linux}) {
+    KeyDecoder d;
+    d.SetFamily(family);
+    TerminfoFacts facts;
+    AddTerminfoKeys(data, size, &d, facts);
+    for (int elapsed : {0, kEscWaitMs}) {
+      size_t at = 0;
+      while (at < size) {
+        KeyDecode k = d.Decode(data + at, size - at, elapsed);
+        if (k.Kind == KeyDecodeKind::NeedMore) {
+          Check(elapsed < kEscWaitMs && k.Length == 0);
+          break;
+        }
+        Check(k.Length >= 1 && k.Length <= size - at);
+        if (k.Kind == KeyDecodeKind::MouseReport) {
+          Check(k.Mouse.Row >= 0 && k.Mouse.Col >= 0 && k.Mouse.Row <= 100000 && k.Mouse.Col <= 100000);
+        }
+        at += k.Length;
+      }
+    }
+  }
+  return 0;
+}
