@@ -3,8 +3,8 @@
 # one 80 x 25 screen, 4000 bytes, each cell a character byte (ASCII here, so
 # the same in CP895) followed by its attribute. The example menu's window
 # covers columns 2-47 of rows 1-13, so the text there keeps to the right of
-# it and to the rows below it; rows 14, 20, 23 and 24 are left free for keys
-# still to come.
+# it and to the rows below it. Rows 20, 23 and 24 give the second keys, for
+# terminals that cannot send a Ctrl or Alt key, and the mouse.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -45,10 +45,15 @@ key 18 2 'Alt+Home, X  ' 'hot key of the line'
 key 18 40 'Alt+End, X   ' 'line to go to after it'
 key 19 2 'Alt+X        ' "insert line X's span"
 key 19 40 'Esc / Enter  ' 'undo / keep the edit'
+key 20 2 'Alt+0 / Alt+-' 'Ctrl+Insert / Alt+Insert'
+key 20 42 'Alt+, / Alt+.' 'Alt+Home / Alt+End'
 put 21 0 11 'Ctrl-F5'
 put 21 8 7 '- arrows move the window, Ctrl+arrows its width and lines; Enter ends.'
 put 22 0 11 'Shift-F1'
 put 22 9 7 '- arrows, typing, Ctrl+arrows colours; F2 saves menu.hlp, Esc leaves.'
+put 23 0 11 'Other keys'
+put 23 11 7 '- Alt+4 6 8 2 Ctrl+arrows, Alt+7 1 Ctrl+Home/End, Alt+5 Ctrl-F5,'
+put 24 11 7 '  Alt+/ Shift-F1. Mouse: click, again to run; wheel; drag the frame.'
 
 {
   for ((i = 0; i < 2000; ++i)); do
