@@ -102,10 +102,7 @@ constexpr size_t kPasteEndLen = sizeof kPasteEnd - 1;
 constexpr size_t kPasteRawMax = 1024;
 
 // NO_COLOR set to anything but the empty string asks for no colours.
-bool NoColourAsked() {
-  const char* v = std::getenv("NO_COLOR");
-  return v != nullptr && v[0] != 0;
-}
+bool NoColourAsked() { return std::getenv("NO_COLOR") != nullptr; }
 
 // A value from the environment shown in a message: printable ASCII only,
 // so that no control byte reaches the terminal, and not too long.

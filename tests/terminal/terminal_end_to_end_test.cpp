@@ -80,32 +80,36 @@ TEST(TerminalEndToEnd, TerminalsThatCannotPlaceTheCursorAreRefused) {
   }
 }
 
-// With NO_COLOR no cell of the window has a colour of its own; the hot keys
-// are bold, the selected line reverse, and the reverse follows Down.
+// With NO_COLOR set (to any value, the empty one too) no cell of the window
+// has a colour of its own; the hot keys are bold, the selected line reverse,
+// and the reverse follows Down.
 TEST(TerminalEndToEnd, NoColorDrawsWithAttributes) {
-  TempDir dir("nocolor-e2e");
-  PtySession s;
-  StartGrallo(s, dir, {"NO_COLOR=1"});
-  ASSERT_TRUE(s.WaitFor([&] { return WindowShown(s); }, 5000)) << s.ScreenText();
-  s.WaitForQuiet(100, 2000);
-  for (int r = 1; r <= 7; ++r) {
-    for (int c = 3; c <= 28; ++c) {
-      PtyCell cell = s.CellAt(r, c);
-      EXPECT_TRUE(cell.Fg.Kind == 0 && cell.Bg.Kind == 0) << "a colour at " << r << "," << c;
+  for (const char* setting : {"NO_COLOR=1", "NO_COLOR="}) {
+    SCOPED_TRACE(setting);
+    TempDir dir("nocolor-e2e");
+    PtySession s;
+    StartGrallo(s, dir, {setting});
+    ASSERT_TRUE(s.WaitFor([&] { return WindowShown(s); }, 5000)) << s.ScreenText();
+    s.WaitForQuiet(100, 2000);
+    for (int r = 1; r <= 7; ++r) {
+      for (int c = 3; c <= 28; ++c) {
+        PtyCell cell = s.CellAt(r, c);
+        EXPECT_TRUE(cell.Fg.Kind == 0 && cell.Bg.Kind == 0) << "a colour at " << r << "," << c;
+      }
     }
+    EXPECT_TRUE(s.CellAt(3, 4).Bold) << "the hot key A";
+    EXPECT_TRUE(s.CellAt(3, 10).Reverse) << "the selected Item";
+    EXPECT_FALSE(s.CellAt(4, 10).Reverse);
+    s.SendKeys(kKeyDown);
+    ASSERT_TRUE(s.WaitFor([&] { return s.CellAt(4, 10).Reverse && !s.CellAt(3, 10).Reverse; }, 3000))
+        << s.ScreenText();
+    // The hidden cursor stands on the selected line's marker.
+    EXPECT_FALSE(s.CursorVisible());
+    EXPECT_EQ(s.CursorRow(), 4);
+    EXPECT_EQ(s.CursorCol(), 5);
+    s.SendKeys(std::string(kKeyDown) + kKeyEnter);
+    EXPECT_EQ(ExitCode(s), 0);
   }
-  EXPECT_TRUE(s.CellAt(3, 4).Bold) << "the hot key A";
-  EXPECT_TRUE(s.CellAt(3, 10).Reverse) << "the selected Item";
-  EXPECT_FALSE(s.CellAt(4, 10).Reverse);
-  s.SendKeys(kKeyDown);
-  ASSERT_TRUE(s.WaitFor([&] { return s.CellAt(4, 10).Reverse && !s.CellAt(3, 10).Reverse; }, 3000))
-      << s.ScreenText();
-  // The hidden cursor stands on the selected line's marker.
-  EXPECT_FALSE(s.CursorVisible());
-  EXPECT_EQ(s.CursorRow(), 4);
-  EXPECT_EQ(s.CursorCol(), 5);
-  s.SendKeys(std::string(kKeyDown) + kKeyEnter);
-  EXPECT_EQ(ExitCode(s), 0);
 }
 
 // With ESCDELAY at 2 s an arrow whose bytes come 300 ms apart (a slow link)
