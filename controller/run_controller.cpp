@@ -13,19 +13,93 @@
 #include "platform/block_mapping.h"
 #include "platform/cp895.h"
 #include "platform/menu_note.h"
+#include "platform/program_help.h"
 #include "platform/start_up.h"
 
 // ---- The command line ----
 
+const char kWendixHelp[] =
+    "Usage: wendix [OPTION]... [--] [KESTO-ARGUMENT]...\n"
+    "Shows the command menu over the terminal's screen and runs the command of\n"
+    "each Item chosen, until Quit.\n"
+    "\n"
+    "  --talk      set Talk: kesto and grallo show their messages, F2 says where\n"
+    "              it saved, and Shift-F1 edits the help screen\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          end of wendix's options: every word after it goes to kesto\n"
+    "\n"
+    "KESTO-ARGUMENTs, handed to kesto, which loads the menu:\n"
+    "  &FILE       the menu file to load; a name that is not found is looked for\n"
+    "              in the menu directory\n"
+    "  /SWITCH     ignored\n"
+    "  PARAM       the positional parameters %1 to %7 of the menu lines\n"
+    "\n"
+    "With nothing set the menu comes from $XDG_CONFIG_HOME/wendix/menu.cfg (else\n"
+    "~/.config/wendix/menu.cfg), a copy of the example menu at first use, and F2\n"
+    "saves it there. MenuCfg, TMP, Grallo and Wendixdir win when set; COMSPEC\n"
+    "names the program that runs the commands (else /bin/sh).\n"
+    "\n"
+    "Exit status: 0 after Quit; 1 when wendix cannot start (no terminal, no safe\n"
+    "per-user place) or its terminal went away; 2 wrong usage; 127 kesto or\n"
+    "grallo missing beside wendix; otherwise the exit code of the kesto or\n"
+    "grallo that failed (128 + N when signal N ended it).\n"
+    "\n"
+    "The keys of the menu: wendix(1). The menu files: wendix-menu(5).\n";
+
 WendixOptions ParseWendixArgs(int argc, char** argv) {
   WendixOptions o;
   int i = 1;
-  if (i < argc && std::strcmp(argv[i], "--talk") == 0) {
-    o.Talk = true;
-    ++i;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (std::strcmp(argv[i], "--talk") == 0) {
+      o.Talk = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      o.Action = WendixAction::kHelp;
+      return o;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      o.Action = WendixAction::kVersion;
+      return o;
+    } else {
+      o.Action = WendixAction::kUsageError;
+      o.Problem = std::string("unrecognized option '") + argv[i] + "'";
+      return o;
+    }
   }
   for (; i < argc; ++i) o.KestoArgs.emplace_back(argv[i]);
   return o;
+}
+
+bool AnswerBeforeTheMenu(const WendixOptions& options, int& code) {
+  switch (options.Action) {
+    case WendixAction::kHelp:
+      PrintHelp(kWendixHelp);
+      code = 0;
+      return true;
+    case WendixAction::kVersion:
+      PrintVersion("wendix");
+      code = 0;
+      return true;
+    case WendixAction::kUsageError:
+      std::fprintf(stderr, "wendix: %s\nTry 'wendix --help'.\n", options.Problem.c_str());
+      code = 2;
+      return true;
+    case WendixAction::kRun:
+      break;
+  }
+  // Drawn into a file or fed keys from one, the menu would be lost: the
+  // screen blank, the terminal's answers in the file.
+  const char* notTerminal = !::isatty(0) ? "standard input" : !::isatty(1) ? "standard output" : nullptr;
+  if (notTerminal == nullptr) return false;
+  std::fprintf(stderr,
+               "wendix: %s is not a terminal; the menu needs one (start wendix in a terminal, "
+               "without redirecting its input or output)\n",
+               notTerminal);
+  code = 1;
+  return true;
 }
 
 // ---- The run ----

@@ -1,4 +1,4 @@
-// wendix [--talk] [kesto arguments ...]: the Controller.
+// wendix [--talk] [--] [kesto arguments ...]: the Controller.
 #include <csignal>
 
 #include "controller/child_session.h"
@@ -7,9 +7,11 @@
 
 int main(int argc, char** argv) {
   WendixOptions options = ParseWendixArgs(argc, argv);
+  int code = 0;
+  if (AnswerBeforeTheMenu(options, code)) return code;
   TerminalSession terminal;
   if (terminal.Open(0, 1)) {
-    int code = RunController(options, terminal);
+    code = RunController(options, terminal);
     if (int sig = terminal.StopSignal()) {
       // Asked to end by a signal: end by it, now that the terminal is back.
       ::signal(sig, SIG_DFL);

@@ -7,8 +7,12 @@
 #include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
 
+namespace {
+const char kByHand[] = "grallo is the menu that wendix shows, and wendix starts it: run wendix (see man grallo).";
+}  // namespace
+
 int main(int argc, char** argv) {
-  BindMenuBlock(argc, argv);
+  BindMenuBlock(argc, argv, kByHand);
   Console* console = OpenTerminalConsole(nullptr);
   if (console == nullptr) {
     WriteOutputString("grallo: no terminal to draw the menu on\r\n");
