@@ -3,20 +3,26 @@
 // the MoveKey's step).
 #include "menu/run_menu.h"
 
+#include <string>
+
 #include "menu/compose_command.h"
 #include "menu/item_editor.h"
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
+#include "platform/cp895.h"
+#include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
 #include "screen/screen_access.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
+#include "window/window_notice.h"
 
 namespace {
 
 // The steps below, in the order of this file.
+void ShowControllerNotice();
 bool DispatchKey(KeyCode key, ItemEditor& editor);
 void MoveCurrent(int delta);
 bool SelectByHotKey(KeyCode key);
@@ -42,9 +48,14 @@ void RunMenuProgram() {
 // hidden; then End for the QuitRow, or the Items back and the command composed.
 void RunMenu() {
   ShowWindow();
+  ShowControllerNotice();
   ItemEditor editor;  // the editor's state lasts from one edit to the next
   bool leaveLoop = false;
-  while (!leaveLoop) leaveLoop = DispatchKey(ReadKey(), editor);
+  while (!leaveLoop) {
+    const KeyCode key = ReadKey();
+    ClearNotice();  // a notice lasts until the next key, which then acts as ever
+    leaveLoop = DispatchKey(key, editor);
+  }
   HideWindow();
   MenuBlock& b = Block();
   if (b.YCur > b.VSize || b.YCur == 0) {
@@ -56,6 +67,16 @@ void RunMenu() {
 }
 
 namespace {
+
+// The Controller's line for the user (why this menu and not the one asked
+// for), shown over the screen until the first key.
+void ShowControllerNotice() {
+  const std::string line = ControllerNotice();
+  if (line.empty()) return;
+  NoticeLines notice;
+  notice.Add(Utf8ToCp895(line.c_str()));
+  ShowNotice(notice);
+}
 
 // ---- One key ----------------------------------------------------------------
 
