@@ -74,7 +74,8 @@ void ShowControllerNotice() {
   const std::string line = ControllerNotice();
   if (line.empty()) return;
   NoticeLines notice;
-  notice.Add(Utf8ToCp895(line.c_str()));
+  const std::string cp895 = Utf8ToCp895String(line);
+  notice.Add(cp895);
   ShowNotice(notice);
 }
 

@@ -34,25 +34,16 @@ void SaveConfiguration() {
   // old name only when it is complete: a failed save leaves the old file.
   FileRefusal why = FileRefusal::kNone;
   NoticeLines outcome;
+  const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
   if (ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
                   bytes.size(), &why) != 0) {
-    outcome.Add("   ****  Menu Error  ****");
-    Text path = MakeText("  Nemohu otevrit pro zapis soubor: ");
-    AppendText(path, gStartUp.ConfigPath);
-    outcome.Add(path);
-    if (why != FileRefusal::kNone) {
-      Text reason = MakeText("  Refused: ");
-      AppendText(reason, MakeText(FileRefusalText(why)));
-      outcome.Add(reason);
-    }
+    outcome.Add(std::string("   ****  Menu Error  ****"));
+    outcome.Add("  Nemohu otevrit pro zapis soubor: " + path);
+    if (why != FileRefusal::kNone) outcome.Add(std::string("  Refused: ") + FileRefusalText(why));
   } else {
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
-    if (Block().Flag & kTalk) {
-      Text saved = MakeText("  Menu saved to: ");
-      AppendText(saved, gStartUp.ConfigPath);
-      outcome.Add(saved);
-    }
+    if (Block().Flag & kTalk) outcome.Add("  Menu saved to: " + path);
   }
   const bool readable = outcome.Count == 0 || WriteNoticeLines(outcome);
   ShowWindow();

@@ -3,17 +3,19 @@
 // until the next key.
 #include "window/window_notice.h"
 
+#include <vector>
+
 #include "common/menu_block.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
 #include "window/window_geometry.h"
 
-void NoticeLines::Add(const Text& line) {
+void NoticeLines::Add(const std::string& line) {
   if (Count < kMax) Lines[Count++] = line;
 }
 
-void NoticeLines::Add(const char* line) { Add(MakeText(line)); }
+void NoticeLines::Add(const Text& line) { Add(std::string(reinterpret_cast<const char*>(line.Chars), line.Len)); }
 
 namespace {
 
@@ -37,16 +39,12 @@ WindowArea ShownWindowArea() {
 
 // The lines with their ends in one write, then looked for where they landed.
 bool WriteNoticeLines(const NoticeLines& notice) {
-  uint8_t bytes[NoticeLines::kMax * 257];
-  size_t n = 0;
-  for (int k = 0; k < notice.Count; ++k) {
-    for (int i = 0; i < notice.Lines[k].Len; ++i) bytes[n++] = notice.Lines[k].Chars[i];
-    bytes[n++] = '\r';
-    bytes[n++] = '\n';
-  }
+  std::string out;
+  for (int k = 0; k < notice.Count; ++k) out += notice.Lines[k] + "\r\n";
   const uint16_t from = ReadCursor();
-  WriteOutput(bytes, n);
-  return TeletypeTextReadable(from, bytes, n);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(out.data());
+  WriteOutput(bytes, out.size());
+  return TeletypeTextReadable(from, bytes, out.size());
 }
 
 // Follows the teletype (screen/teletype.h) from `from`, counting each
@@ -56,14 +54,13 @@ bool WriteNoticeLines(const NoticeLines& notice) {
 bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n) {
   const int rows = gScreenInfo.ScreenRows;
   const int cols = gScreenInfo.ScreenCols;
-  if (rows <= 0 || cols <= 0 || n > kMaxTeletypeText) return false;
+  if (rows <= 0 || cols <= 0) return false;
   struct Placed {
     long Line;
     int Col;
     uint8_t Char;
   };
-  static Placed placed[kMaxTeletypeText];
-  size_t count = 0;
+  std::vector<Placed> placed;
   int row = from >> 8;
   int col = from & 0xFF;
   long scrolls = 0;
@@ -88,7 +85,7 @@ bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n) {
       case 7:
         break;
       default:
-        placed[count++] = {row + scrolls, col, ch};
+        placed.push_back({row + scrolls, col, ch});
         if (++col >= cols) {
           col = 0;
           newLine();
@@ -96,12 +93,11 @@ bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n) {
     }
   }
   const WindowArea window = ShownWindowArea();
-  for (size_t k = 0; k < count; ++k) {
-    const long line = placed[k].Line - scrolls;
+  for (const Placed& p : placed) {
+    const long line = p.Line - scrolls;
     if (line < 0) return false;  // scrolled off the top
     const int r = static_cast<int>(line);
-    const int c = placed[k].Col;
-    if (window.Holds(r, c) || CellChar(ScreenCell(r, c)) != placed[k].Char) return false;
+    if (window.Holds(r, p.Col) || CellChar(ScreenCell(r, p.Col)) != p.Char) return false;
   }
   return true;
 }
@@ -124,7 +120,9 @@ struct ShownNotice {
 ShownNotice gNotice;
 
 // The screen rows a line takes from column 0: at least one.
-int RowsOf(const Text& line, int cols) { return line.Len == 0 ? 1 : (line.Len + cols - 1) / cols; }
+int RowsOf(const std::string& line, int cols) {
+  return line.empty() ? 1 : static_cast<int>((line.size() + cols - 1) / cols);
+}
 
 }  // namespace
 
@@ -157,9 +155,9 @@ void ShowNotice(const NoticeLines& notice) {
   }
   int r = 0;
   for (int k = 0; k < notice.Count && r < need; ++k) {
-    const Text& line = notice.Lines[k];
-    for (int i = 0; i < line.Len && r + i / cols < need; ++i) {
-      SetScreenCell(first + r + i / cols, i % cols, MakeCell(line.Chars[i], kNoticeAttr));
+    const std::string& line = notice.Lines[k];
+    for (int i = 0; i < static_cast<int>(line.size()) && r + i / cols < need; ++i) {
+      SetScreenCell(first + r + i / cols, i % cols, MakeCell(static_cast<uint8_t>(line[i]), kNoticeAttr));
     }
     r += RowsOf(line, cols);
   }

@@ -7,16 +7,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/text.h"
 
-// Up to four lines of CP895 text, each of any length up to 255.
+// Up to four lines of CP895 text, each of any length (a path may make one
+// longer than a Text holds).
 struct NoticeLines {
   static constexpr int kMax = 4;
-  Text Lines[kMax];
+  std::string Lines[kMax];
   int Count = 0;
-  void Add(const Text& line);  // nothing past kMax
-  void Add(const char* line);
+  void Add(const std::string& line);  // nothing past kMax
+  void Add(const Text& line);
 };
 
 // Colour of a notice shown over the screen: black on grey.
@@ -29,9 +31,7 @@ bool WriteNoticeLines(const NoticeLines& notice);
 
 // True when text written to standard output from the cursor position `from`
 // (row x 256 + column) stands on the screen as the teletype put it, every
-// character clear of the window's area. Text longer than kMaxTeletypeText
-// bytes counts as unreadable.
-constexpr size_t kMaxTeletypeText = NoticeLines::kMax * 257;
+// character clear of the window's area.
 bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n);
 
 // With the window shown: the lines over the screen, each from column 0 and
