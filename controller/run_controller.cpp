@@ -42,9 +42,9 @@ const char kWendixHelp[] =
     "names the program that runs the commands (else /bin/sh).\n"
     "\n"
     "Exit status: 0 after Quit; 1 when wendix cannot start (no terminal, no safe\n"
-    "per-user place) or its terminal went away; 2 wrong usage; 127 kesto or\n"
-    "grallo missing beside wendix; otherwise the exit code of the kesto or\n"
-    "grallo that failed (128 + N when signal N ended it).\n"
+    "per-user place); 2 wrong usage; 127 kesto or grallo missing beside wendix;\n"
+    "otherwise the exit code of the kesto or grallo that failed (128 + N when\n"
+    "signal N ended it).\n"
     "\n"
     "The keys of the menu: wendix(1). The menu files: wendix-menu(5).\n";
 
