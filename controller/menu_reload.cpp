@@ -101,13 +101,17 @@ std::vector<std::string> ReloadArgs(const std::string& path,
   return args;
 }
 
+std::string LoadErrorText(const LoadNote& note) {
+  std::string text = note.Path.empty() ? std::string("standard input") : note.Path;
+  if (note.ErrorLine > 0) text += ", line " + std::to_string(note.ErrorLine);
+  return text + ": " + note.Error;
+}
+
 bool ReloadTaken(const std::string& path, const LoadNote& note, int exitCode, std::string& why) {
   const std::string kept = "; the menu stays as it was";
   const bool thisFile = note.Loaded && note.Path == path;
   if (thisFile && note.Failed) {
-    why = "wendix: " + path;
-    if (note.ErrorLine > 0) why += ", line " + std::to_string(note.ErrorLine);
-    why += ": " + note.Error + kept;
+    why = "wendix: " + LoadErrorText(note) + kept;
     return false;
   }
   if (exitCode != 0) {

@@ -80,6 +80,10 @@ std::string ChangedMenuFile(const MenuFiles& files);
 std::vector<std::string> ReloadArgs(const std::string& path,
                                     const std::vector<std::string>& kestoArgs);
 
+// The file and the first error of a load that met one: "PATH, line N:
+// WHAT", or "PATH: WHAT" when the error has no line.
+std::string LoadErrorText(const LoadNote& note);
+
 // Whether the load of path that note describes may replace the menu; when
 // not, the one line that says why, naming the file and the line. exitCode
 // is kesto's.

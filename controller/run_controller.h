@@ -11,15 +11,32 @@ struct MenuBlock;
 
 // ---- The command line ----
 
-// wendix [--talk] [kesto arguments ...].
+// wendix [--talk] [--] [kesto arguments ...], or --help, or --version.
+enum class WendixAction { kRun, kHelp, kVersion, kUsageError };
+
 struct WendixOptions {
+  WendixAction Action = WendixAction::kRun;
   bool Talk = false;                    // --talk: Talk set before kesto starts
-  std::vector<std::string> KestoArgs;   // everything after it, as given
+  std::vector<std::string> KestoArgs;   // everything after the options, as given
+  std::string Problem;                  // kUsageError: what is wrong
 };
 
-// Reads argv. Only the first word may be --talk; every other word goes to
-// kesto unchanged (so a kesto argument "--talk" can follow a first one).
+// Reads argv. wendix's options are the leading words that start with "--"
+// (--talk, --help, --version); "--" ends them, and the first word that is
+// no option (a "&FILE", a parameter, also one such as "-la") goes to kesto
+// with every word after it, unchanged. Another "--word" among the leading
+// ones is a usage error.
 WendixOptions ParseWendixArgs(int argc, char** argv);
+
+// What wendix answers before any menu: the --help text or the version on
+// standard output (exit code 0), a usage error (2), a missing terminal or a
+// TERM the menu cannot be drawn on (1) in one line on standard error. True,
+// with the exit code, when it answered so; false when the menu is to run.
+// Standard input and standard output must both be terminals for the menu;
+// nothing is drawn before.
+bool AnswerBeforeTheMenu(const WendixOptions& options, int& code);
+
+extern const char kWendixHelp[];
 
 // ---- The run ----
 

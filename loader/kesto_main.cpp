@@ -3,8 +3,12 @@
 #include "platform/start_up.h"
 #include "loader/loader.h"
 
+namespace {
+const char kByHand[] = "kesto loads the menu for wendix, which starts it: run wendix (see man kesto).";
+}  // namespace
+
 int main(int argc, char** argv) {
-  BindMenuBlock(argc, argv);
+  BindMenuBlock(argc, argv, kByHand);
   static KestoArgs args;
   CollectArguments(argc, argv, args);
   return RunLoader(Block(), args);

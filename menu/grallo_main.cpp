@@ -9,8 +9,12 @@
 #include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
 
+namespace {
+const char kByHand[] = "grallo is the menu that wendix shows, and wendix starts it: run wendix (see man grallo).";
+}  // namespace
+
 int main(int argc, char** argv) {
-  BindMenuBlock(argc, argv);
+  BindMenuBlock(argc, argv, kByHand);
   std::string problem;
   Console* console = OpenTerminalConsole(nullptr, &problem);
   if (console == nullptr) {

@@ -3,10 +3,14 @@
 // (the composition's echo and the MoveKey's step).
 #include "menu/run_menu.h"
 
+#include <string>
+
 #include "menu/compose_command.h"
 #include "menu/item_editor.h"
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
+#include "platform/cp895.h"
+#include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
@@ -14,6 +18,7 @@
 #include "window/help_screen.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
+#include "window/window_notice.h"
 
 namespace {
 
@@ -26,6 +31,7 @@ struct Click {
 };
 
 // The steps below, in the order of this file.
+void ShowControllerNotice();
 KeyCode ReadKeyOnSelection();
 bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click);
 bool ActOnMouse(const MouseEvent& m, Click& click);
@@ -54,10 +60,15 @@ void RunMenuProgram() {
 // hidden; then End for the QuitRow, or the Items back and the command composed.
 void RunMenu() {
   ShowWindow();
+  ShowControllerNotice();
   ItemEditor editor;  // the editor's state lasts from one edit to the next
   Click click;
   bool leaveLoop = false;
-  while (!leaveLoop) leaveLoop = DispatchKey(ReadKeyOnSelection(), editor, click);
+  while (!leaveLoop) {
+    const KeyCode key = ReadKeyOnSelection();
+    ClearNotice();  // a notice lasts until the next key, which then acts as ever
+    leaveLoop = DispatchKey(key, editor, click);
+  }
   HideWindow();
   MenuBlock& b = Block();
   if (!CurrentIsItem()) {  // the QuitRow, also standing for an Item not shown
@@ -69,6 +80,17 @@ void RunMenu() {
 }
 
 namespace {
+
+// The Controller's line for the user (why this menu and not the one asked
+// for), shown over the screen until the first key.
+void ShowControllerNotice() {
+  const std::string line = ControllerNotice();
+  if (line.empty()) return;
+  NoticeLines notice;
+  const std::string cp895 = Utf8ToCp895String(line);
+  notice.Add(cp895);
+  ShowNotice(notice);
+}
 
 // ---- One key ----------------------------------------------------------------
 

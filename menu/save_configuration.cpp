@@ -12,13 +12,15 @@
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "window/window_image.h"
+#include "window/window_notice.h"
 
 // ---- F2 ---------------------------------------------------------------------
 
 // Window hidden, Items written back, the file at ConfigPath replaced safely
 // in the encoding the menu was loaded in, window shown again; a file that
 // cannot be written gets two error lines, and a third with the reason when
-// the file rules refused it.
+// the file rules refused it; with Talk a save says where it wrote. Where the
+// window covers those lines, they show over the screen until the next key.
 void SaveConfiguration() {
   HideWindow();
   ImageToBlock();
@@ -31,22 +33,21 @@ void SaveConfiguration() {
   // The new contents go to a fresh file beside the old one, which takes the
   // old name only when it is complete: a failed save leaves the old file.
   FileRefusal why = FileRefusal::kNone;
+  NoticeLines outcome;
+  const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
   if (ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
                   bytes.size(), &why) != 0) {
-    WriteOutputString("   ****  Menu Error  ****\r\n");
-    WriteOutputString("  Nemohu otevrit pro zapis soubor: ");
-    WriteOutputText(gStartUp.ConfigPath);
-    WriteOutputString("\r\n");
-    if (why != FileRefusal::kNone) {
-      WriteOutputString("  Refused: ");
-      WriteOutputString(FileRefusalText(why));
-      WriteOutputString("\r\n");
-    }
+    outcome.Add(std::string("   ****  Menu Error  ****"));
+    outcome.Add("  Nemohu otevrit pro zapis soubor: " + path);
+    if (why != FileRefusal::kNone) outcome.Add(std::string("  Refused: ") + FileRefusalText(why));
   } else {
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
+    if (Block().Flag & kTalk) outcome.Add("  Menu saved to: " + path);
   }
+  const bool readable = outcome.Count == 0 || WriteNoticeLines(outcome);
   ShowWindow();
+  if (!readable) ShowNotice(outcome);
 }
 
 // ---- The file's bytes -------------------------------------------------------

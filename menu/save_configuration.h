@@ -33,5 +33,7 @@ void FormatConfiguration(const MenuBlock& b, ConfigText& out);
 // A file that cannot be written draws two error lines on standard output (a
 // third names the reason when the file rules refuse it: a link or another
 // user's file where others can write, no regular file, an owner that would
-// change) and leaves the old file whole.
+// change) and leaves the old file whole; with Talk a save says where it
+// wrote. Lines the window covers show over the screen until the next key
+// (window_notice.h): the key loop clears them.
 void SaveConfiguration();

@@ -101,12 +101,18 @@ size_t DecodeUtf8(const uint8_t* s, size_t n, char32_t& u) {
 }
 
 Text Utf8ToCp895(const char* utf8) {
-  Text t;
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8);
+  const std::string bytes = Utf8ToCp895String(utf8, kTextMax);
+  return MakeText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string Utf8ToCp895String(const std::string& utf8, size_t max) {
+  std::string out;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  // Up to a NUL, as a C string ends.
   size_t n = 0;
-  while (s[n] != 0) ++n;
+  while (n < utf8.size() && s[n] != 0) ++n;
   size_t i = 0;
-  while (i < n && t.Len < kTextMax) {
+  while (i < n && out.size() < max) {
     char32_t u;
     size_t used = DecodeUtf8(s + i, n - i, u);
     if (used == 0) {  // a character cut off at the end
@@ -114,10 +120,10 @@ Text Utf8ToCp895(const char* utf8) {
       used = n - i;
     }
     uint8_t code;
-    AppendChar(t, UnicodeToCp895(u, code) ? code : static_cast<uint8_t>('?'));
+    out += static_cast<char>(UnicodeToCp895(u, code) ? code : static_cast<uint8_t>('?'));
     i += used;
   }
-  return t;
+  return out;
 }
 
 std::string Cp895ToUtf8(const uint8_t* bytes, size_t n, bool glyphs) {

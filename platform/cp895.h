@@ -27,6 +27,9 @@ size_t DecodeUtf8(const uint8_t* s, size_t n, char32_t& u);
 // UTF-8 text (a command-line word, an environment value) as CP895, cut at
 // 255; a character with no CP895 form becomes "?".
 Text Utf8ToCp895(const char* utf8);
+// The same as CP895 bytes of any length (up to max), for lines longer than a
+// Text; up to the first NUL.
+std::string Utf8ToCp895String(const std::string& utf8, size_t max = static_cast<size_t>(-1));
 
 // CP895 bytes as UTF-8. With glyphs, every code is its screen glyph; without,
 // the codes below 20h and 7Fh stay control bytes (text sent to a terminal).

@@ -94,3 +94,10 @@ std::vector<std::vector<std::string>> ReadMenuNote(int fd, size_t maxFields) {
   }
   return records;
 }
+
+// ---- The Controller's line for the menu ----
+
+std::string ControllerNotice() {
+  const char* value = std::getenv(kMenuNoticeVar);
+  return value == nullptr ? std::string() : std::string(value);
+}

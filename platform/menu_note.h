@@ -5,6 +5,10 @@
 // grallo find in WENDIX_MENU_NOTE. Started by any other caller they find
 // no such descriptor and write nothing.
 //
+// The other way, the Controller hands the next grallo one line of its own
+// that the user must read (why the menu shown is not the one asked for) in
+// WENDIX_NOTICE; grallo shows it over the screen until the first key.
+//
 // A record is fields divided by tabs and ended by a zero byte (a path, the
 // last field, may hold any other byte):
 //   loaded ENCODING PATH   kesto loaded the file at PATH (host form; empty
@@ -19,6 +23,7 @@
 
 constexpr char kMenuNoteVar[] = "WENDIX_MENU_NOTE";
 constexpr char kMenuNoteName[] = "wendix-menu-note";
+constexpr char kMenuNoticeVar[] = "WENDIX_NOTICE";
 
 // ---- kesto and grallo ----
 
@@ -38,3 +43,8 @@ void ClearMenuNote(int fd);
 // The records a child left, each as its fields. A record is split at its
 // first tabs only, into at most maxFields fields, so that a path stays whole.
 std::vector<std::vector<std::string>> ReadMenuNote(int fd, size_t maxFields = 3);
+
+// ---- The Controller's line for the menu ----
+
+// The line WENDIX_NOTICE holds (UTF-8), empty when it is not set.
+std::string ControllerNotice();

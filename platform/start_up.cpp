@@ -32,21 +32,27 @@ bool ParseWord(const Text& t, unsigned& value) {
   return true;
 }
 
-[[noreturn]] void Refuse(const char* why) {
+// The empty line and the refusal, then the line for a user who started the
+// program by hand, when there is one.
+[[noreturn]] void Refuse(const char* why, const char* byHand) {
   WriteOutputString("\r\n");
   WriteOutputString(why);
   WriteOutputString("\r\n");
+  if (byHand != nullptr) {
+    WriteOutputString(byHand);
+    WriteOutputString("\r\n");
+  }
   std::exit(1);
 }
 
 }  // namespace
 
-void BindMenuBlock(int argc, char** argv) {
+void BindMenuBlock(int argc, char** argv, const char* byHand) {
   gStartUp.ArgCount = 0;
   for (int i = 1; i < argc && gStartUp.ArgCount < 64; ++i) {
     gStartUp.Args[gStartUp.ArgCount++] = Utf8ToCp895(argv[i]);
   }
-  if (gStartUp.ArgCount < 1 || !SameText(gStartUp.Args[0], kCallerMarker)) Refuse(kRefusal);
+  if (gStartUp.ArgCount < 1 || !SameText(gStartUp.Args[0], kCallerMarker)) Refuse(kRefusal, byHand);
   // A segment or offset that is not a number reads as 0 and names no block:
   // it is refused like a descriptor that names none, rather than guessed at
   // (offset 0 of the Controller's file would be a real, wrong place).

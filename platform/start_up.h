@@ -30,8 +30,9 @@ inline MenuBlock& Block() { return *gStartUp.Block; }
 // program with exit code 1 and its refusal when the caller is wrong, and with
 // one line saying why when the parameters name no block (not numbers, a
 // descriptor not open for reading and writing, a file too short). argv is
-// the host's: argv[1] is parameter 1.
-void BindMenuBlock(int argc, char** argv);
+// the host's: argv[1] is parameter 1. A wrong caller's refusal is followed
+// by byHand, when given: one line saying who starts the program.
+void BindMenuBlock(int argc, char** argv, const char* byHand = nullptr);
 
 // Binds a block in memory; for tests and in-process tools.
 void UseMenuBlock(MenuBlock& block);

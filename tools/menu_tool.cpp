@@ -11,6 +11,7 @@
 #include "menu/compose_command.h"
 #include "platform/cp895.h"
 #include "platform/menu_encoding.h"
+#include "platform/program_help.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 
@@ -36,7 +37,9 @@ const char kMenuToolHelp[] =
     "      Write FILE to standard output in CP895. A character CP895 has no form\n"
     "      for becomes '?' and is listed on standard error (exit code 1).\n"
     "  --help\n"
-    "      This text.\n"
+    "      Show this help and exit.\n"
+    "  --version\n"
+    "      Show the version and exit.\n"
     "\n"
     "FILE \"-\", or no FILE for the conversions, is standard input. PARAM are the\n"
     "positional parameters that %1 to %7 insert, as wendix passes them to kesto\n"
@@ -47,7 +50,7 @@ const char kMenuToolHelp[] =
     "code page (a Czech letter, a marker such as \u00bb \u00ab \u2588 \u2584 \u2580); any other\n"
     "file is read byte for byte as CP895. Converting a CP895 file to UTF-8 and\n"
     "back gives the same bytes. F2 in the menu writes a file back in the encoding\n"
-    "it was read in. The format is described in docs/menu-format.md.\n"
+    "it was read in. The format is described in wendix-menu(5).\n"
     "\n"
     "Exit codes: 0 done; 1 the file has an error, or to-cp895 lost characters;\n"
     "2 wrong usage, or a file that cannot be read.\n";
@@ -65,7 +68,7 @@ constexpr CommandName kCommands[] = {
     {"check", MenuToolCommand::kCheck},     {"show", MenuToolCommand::kShow},
     {"to-utf8", MenuToolCommand::kToUtf8},  {"to-cp895", MenuToolCommand::kToCp895},
     {"--help", MenuToolCommand::kHelp},     {"-h", MenuToolCommand::kHelp},
-    {"help", MenuToolCommand::kHelp},
+    {"help", MenuToolCommand::kHelp},       {"--version", MenuToolCommand::kVersion},
 };
 
 }  // namespace
@@ -90,6 +93,7 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
   std::vector<std::string> rest(argv + 2, argv + argc);
   switch (a.Command) {
     case MenuToolCommand::kHelp:
+    case MenuToolCommand::kVersion:
       break;
     case MenuToolCommand::kCheck:
     case MenuToolCommand::kShow:
@@ -403,6 +407,10 @@ int RunMenuTool(const MenuToolArgs& args) {
     Print(1, kMenuToolHelp);
     return kToolOk;
   }
+  if (args.Command == MenuToolCommand::kVersion) {
+    PrintVersion("wendix-menu");
+    return kToolOk;
+  }
   std::string bytes, why;
   if (!ReadInput(args.File, bytes, why)) {
     Print(2, "wendix-menu: " + why + "\n");
@@ -418,6 +426,7 @@ int RunMenuTool(const MenuToolArgs& args) {
     case MenuToolCommand::kToCp895:
       return ToCp895(args, bytes);
     case MenuToolCommand::kHelp:
+    case MenuToolCommand::kVersion:
       break;
   }
   return kToolOk;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class MenuToolCommand { kHelp, kCheck, kShow, kToUtf8, kToCp895 };
+enum class MenuToolCommand { kHelp, kVersion, kCheck, kShow, kToUtf8, kToCp895 };
 
 // The command line, read.
 struct MenuToolArgs {

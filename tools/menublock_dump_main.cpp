@@ -1,4 +1,4 @@
-// menublock-dump BLOCKFILE [OFFSET]
+// menublock-dump BLOCKFILE [OFFSET], --help, --version
 // Prints every field of the MenuBlock at OFFSET (default 0) of BLOCKFILE:
 // Flag bits by name, CommandLine, the header, and each Item in use with its
 // keys, span, text (as UTF-8, one glyph per position) and classes.
@@ -12,9 +12,22 @@
 
 #include "common/menu_block.h"
 #include "platform/cp895.h"
+#include "platform/program_help.h"
 #include "platform/std_output.h"
 
 namespace {
+
+const char kDumpHelp[] =
+    "Usage: menublock-dump BLOCKFILE [OFFSET]\n"
+    "Prints every field of the 1887-byte MenuBlock at OFFSET (default 0) of\n"
+    "BLOCKFILE: the Flag bits by name, CommandLine, the header, and each Item in\n"
+    "use with its keys, span, text and the class of each position.\n"
+    "\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 printed; 1 BLOCKFILE cannot be read or holds no block at\n"
+    "OFFSET; 2 wrong usage.\n";
 
 void Print(const std::string& s) { WriteAll(1, s.data(), s.size()); }
 
@@ -71,8 +84,16 @@ void DumpItem(const MenuBlock& b, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    PrintHelp(kDumpHelp);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    PrintVersion("menublock-dump");
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: menublock-dump BLOCKFILE [OFFSET]\n");
+    std::fprintf(stderr, "menublock-dump: wrong number of arguments\nTry 'menublock-dump --help'.\n");
     return 2;
   }
   char* end = nullptr;

@@ -46,15 +46,40 @@ TEST(InterpreterCommand, ShellOrComspec) {
             (V{"/bin/sh", "-c", "ls"}));  // the first one wins, and it is empty
 }
 
-TEST(ParseWendixArgs, TalkOnlyFirst) {
-  const char* a[] = {"wendix", "--talk", "&x.cfg", "--talk", nullptr};
-  WendixOptions o = ParseWendixArgs(4, const_cast<char**>(a));
-  EXPECT_TRUE(o.Talk);
-  EXPECT_EQ(o.KestoArgs, (std::vector<std::string>{"&x.cfg", "--talk"}));
-  const char* b[] = {"wendix", "p1", "--talk", nullptr};
-  o = ParseWendixArgs(3, const_cast<char**>(b));
-  EXPECT_FALSE(o.Talk);
-  EXPECT_EQ(o.KestoArgs, (std::vector<std::string>{"p1", "--talk"}));
+// wendix's options are its leading "--" words; "--" ends them, and the first
+// other word and everything after it go to kesto as they are.
+TEST(ParseWendixArgs, LeadingOptionsThenKestoArguments) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V Words;
+    WendixAction Action;
+    bool Talk;
+    V Kesto;
+    const char* Problem;
+  } cases[] = {
+      {{}, WendixAction::kRun, false, {}, ""},
+      {{"--talk", "&x.cfg", "--talk"}, WendixAction::kRun, true, {"&x.cfg", "--talk"}, ""},
+      {{"p1", "--talk"}, WendixAction::kRun, false, {"p1", "--talk"}, ""},
+      {{"-la", "--help"}, WendixAction::kRun, false, {"-la", "--help"}, ""},
+      {{"--", "--help"}, WendixAction::kRun, false, {"--help"}, ""},
+      {{"--talk", "--", "--", "x"}, WendixAction::kRun, true, {"--", "x"}, ""},
+      {{"--help", "&x.cfg"}, WendixAction::kHelp, false, {}, ""},
+      {{"--talk", "--version"}, WendixAction::kVersion, true, {}, ""},
+      {{"--talkative"}, WendixAction::kUsageError, false, {}, "unrecognized option '--talkative'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"wendix"};
+    words.insert(words.end(), c.Words.begin(), c.Words.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const WendixOptions o = ParseWendixArgs(static_cast<int>(words.size()), argv.data());
+    SCOPED_TRACE(words.size() > 1 ? words[1] : "no words");
+    EXPECT_EQ(o.Action, c.Action);
+    EXPECT_EQ(o.Talk, c.Talk);
+    EXPECT_EQ(o.KestoArgs, c.Kesto);
+    EXPECT_EQ(o.Problem, c.Problem);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // wendix with the real kesto and grallo, in a pseudo-terminal whose outer
 // terminal is a libvterm screen.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -131,24 +132,28 @@ TEST_F(WendixTest, EarlierOutputGoesIntoTheScrollbackAndOutputFollowsOnFromTheTo
   }
 }
 
-// wendix with no terminal at all (setsid, output to a file): when its
-// standard input ends, the keys read before it still count, then the
-// children are hung up and wendix ends with a message instead of waiting
-// for keys for ever.
-TEST_F(WendixTest, TheEndOfInputHangsUpTheChildrenAndEndsIt) {
+// wendix needs a terminal: when standard input or standard output is none,
+// it says so in one line on standard error and ends with 1 before it draws
+// anything.
+TEST_F(WendixTest, WithoutATerminalItSaysSoAndDrawsNothing) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  const std::string out = Dir + "/out", err = Dir + "/err";
   struct Case {
-    bool DevNull;       // else a pipe, closed once the menu shows
-    const char* Keys;   // written to the pipe before it closes
-    int Code;
+    const char* Name;
+    bool InIsTerminal, OutIsTerminal;
+    const char* Which;
   } cases[] = {
-      {true, "", 1},
-      {false, "", 1},
-      {false, "\x1bq", 0},  // Quit, typed just before the end: taken
+      {"input from /dev/null, output to a file", false, false, "standard input"},
+      {"output to a file", true, false, "standard output"},
+      {"input from /dev/null", false, true, "standard input"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Keys);
-    const std::string out = Dir + "/out", err = Dir + "/err";
-    ::unlink(out.c_str());
+    SCOPED_TRACE(c.Name);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + Dir + "/config", "HOME=" + Dir,
                                     "PATH=/usr/bin:/bin", "TERM=xterm"};
     std::vector<char*> envp;
@@ -156,46 +161,34 @@ TEST_F(WendixTest, TheEndOfInputHangsUpTheChildrenAndEndsIt) {
     envp.push_back(nullptr);
     std::string wendix = kBin + "/wendix", file = "&" + Fixture("two_items.cfg");
     char* argv[] = {&wendix[0], &file[0], nullptr};
-    int keys[2] = {-1, -1};
-    ASSERT_EQ(::pipe(keys), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::setsid();
-      int in = c.DevNull ? ::open("/dev/null", O_RDONLY) : keys[0];
-      ::dup2(in, 0);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(c.InIsTerminal ? slave : ::open("/dev/null", O_RDONLY), 0);
+      ::dup2(c.OutIsTerminal ? slave : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-      ::close(keys[1]);
       ::execve(argv[0], argv, envp.data());
       ::_exit(127);
     }
-    ::close(keys[0]);
-    auto waitFor = [&](const std::function<bool()>& done) {
-      for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        ::usleep(10000);
-      }
-      return false;
-    };
-    if (!c.DevNull) {
-      EXPECT_TRUE(waitFor([&] { return ReadAll(out).find("Quit") != std::string::npos; }));
-      ASSERT_EQ(::write(keys[1], c.Keys, std::strlen(c.Keys)), static_cast<ssize_t>(std::strlen(c.Keys)));
-    }
-    ::close(keys[1]);
     int status = -1;
-    bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "wendix still waits for keys";
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), c.Code) << ReadAll(err);
-    if (c.Code != 0) {
-      EXPECT_EQ(ReadAll(err), "wendix: standard input has ended; the programs were hung up\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadAll(err), "wendix: " + std::string(c.Which) +
+                                " is not a terminal; the menu needs one (start wendix in a terminal, "
+                                "without redirecting its input or output)\n");
+    if (!c.OutIsTerminal) {
+      EXPECT_EQ(ReadAll(out), "") << "nothing is drawn";
     }
+    ::unlink(out.c_str());
   }
+  // Nothing reached the terminal either.
+  ASSERT_EQ(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
+  char byte;
+  EXPECT_EQ(::read(master, &byte, 1), -1);
+  ::close(slave);
+  ::close(master);
 }
 
 // Keys typed while a command is still running reach the menu that follows
@@ -298,15 +291,47 @@ TEST_F(WendixTest, TheUsersMenuCfgWinsAndAnUnsafePlaceIsRefused) {
   EXPECT_NE(S.Output().find("can be written by other users"), std::string::npos) << S.Output();
 }
 
-TEST_F(WendixTest, MissingProgramsAndFailuresEndItWithTheirCode) {
-  // kesto stops with 106 on a header value that is not a number.
-  std::string bad = Dir + "/bad.cfg";
-  std::ofstream(bad) << "  x  HMargin\r\n";
+// A menu file kesto stops on (a header value that is no number) is named
+// with its line: wendix starts with the example menu instead, says so in one
+// line, which the menu shows below its window until the first key, and
+// leaves the file as it is. Without an example menu to go to, wendix ends
+// with kesto's exit code and the same line.
+TEST_F(WendixTest, AMenuFileKestoStopsOnGivesTheExampleMenu) {
+  const std::string bad = Dir + "/bad.cfg";
+  const std::string contents = "  2  HMargin\r\n 4x  HSize\r\n";
+  std::ofstream(bad, std::ios::binary) << contents;
+  const std::string why =
+      "wendix: " + bad + ", line 2: this header value is not a number; kesto stops with exit code 106";
   Start({"&" + bad});
+  ASSERT_TRUE(S.WaitForText("ls -la", 5000)) << S.ScreenText();  // the example menu
+  ASSERT_TRUE(S.WaitForText("example menu", 3000)) << S.ScreenText();
+  std::string notice;
+  for (int row = 14; row < 18; ++row) notice += S.RowText(row);
+  EXPECT_NE(notice.find(why + "; started with the example menu instead, the file is left as it is"),
+            std::string::npos)
+      << S.ScreenText();
+  S.SendKeys(kKeyDown);  // the first key takes the notice away, and moves
+  ASSERT_TRUE(S.WaitFor([&] { return S.RowText(14).find("wendix:") == std::string::npos; }, 3000))
+      << S.ScreenText();
+  S.SendKeys("\x1bq");
   int status = ExitStatus();
   ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAll(bad), contents);
+
+  // The programs alone, with no example menu found from them.
+  ASSERT_EQ(::mkdir((Dir + "/bin").c_str(), 0700), 0);
+  const std::string copy = "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" +
+                           Dir + "/bin/'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  PtySession alone;
+  ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
+                          {"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir, "MENUCFG", "TMP",
+                           "GRALLO", "WENDIXDIR"}));
+  ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
+  ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 106);
-  EXPECT_NE(S.Output().find("kesto ended with exit code 106"), std::string::npos) << S.Output();
+  EXPECT_NE(alone.Output().find(why + "\r\n"), std::string::npos) << alone.Output();
 }
 
 TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {

@@ -16,7 +16,10 @@
 namespace {
 
 constexpr size_t kBlock = 1887;
-const std::string kRefusal = "\r\nTento file nelze volat z terminalu!!\r\n";
+// The refusal, then the line for someone who started kesto by hand.
+const std::string kRefusal =
+    "\r\nTento file nelze volat z terminalu!!\r\n"
+    "kesto loads the menu for wendix, which starts it: run wendix (see man kesto).\r\n";
 const std::string kNoMenuCfg =
     "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\a\r\n";
 

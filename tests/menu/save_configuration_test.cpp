@@ -11,11 +11,13 @@
 #include "platform/start_up.h"
 #include "menu/save_configuration.h"
 #include "platform/dos_environment.h"
+#include "platform/std_output.h"
 #include "screen/screen_access.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
+#include "window/window_notice.h"
 
 namespace {
 
@@ -176,7 +178,80 @@ TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
   std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
   EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
   EXPECT_EQ(ReadAll(path), "old contents");
+  ClearNotice();  // the lines shown over the screen, as the next key does
   EXPECT_EQ(Con.Grid, shown);
+}
+
+// F2's lines where the user can read them. At the cursor, as standard output
+// puts them, when they land clear of the window (beside it or below it);
+// where the window covers a character of them, or they never reach the
+// screen, also over the screen until the next key: below the window, else
+// above it, else on the bottom rows. With Talk a save says where it wrote.
+TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
+  // The window: 7 rows (2 to 8) and 12 columns (25 to 36) of a 14 x 40 screen.
+  const std::string path = Dir + "/no-such-dir/m.cfg";
+  const std::string error = "   ****  Menu Error  ****";  // 25 columns: beside the window
+  const std::string cannot = "  Nemohu otevrit pro zapis soubor: " + path;
+  const int cannotRows = static_cast<int>((cannot.size() + 39) / 40);
+  struct Case {
+    const char* Name;
+    bool Teletype;  // standard output reaches the screen
+    int CursorRow;  // where the lines start, column 0
+    int VMargin;    // window from the top (LastUp)
+    int VSize;      // Items: the window takes VSize + 5 rows
+    int NoticeRow;  // -1: no notice
+  } cases[] = {
+      {"below the window: read where they landed", true, 11, 2, 2, -1},
+      {"under the window: shown below it", true, 3, 2, 2, 9},
+      {"not on the screen: shown below the window", false, 11, 2, 2, 9},
+      {"no room below: shown above the window", false, 11, 6, 2, 6 - 1 - cannotRows},
+      {"no room around: on the bottom rows", false, 11, 2, 6, 14 - 1 - cannotRows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    B.VMargin = static_cast<uint8_t>(c.VMargin);
+    B.VSize = static_cast<uint8_t>(c.VSize);
+    UseMenuBlock(B);
+    Con.Fill(MakeCell('.', 0x07));
+    Con.Cursor = static_cast<uint16_t>(c.CursorRow << 8);
+    StartMenuWindow();
+    ShowWindow();
+    UseConfigPath(path);
+    OutputCapture capture(&Con);
+    if (c.Teletype) SetOutputSink([](const uint8_t* bytes, size_t n) { WriteTeletype(bytes, n); });
+    SaveConfiguration();
+    const std::vector<Cell> under = Con.Grid;
+    if (c.NoticeRow < 0) {
+      bool landed = false;
+      for (int r = 9; r < 14; ++r) landed = landed || Con.RowText(r).rfind(error, 0) == 0;
+      EXPECT_TRUE(landed);
+      ClearNotice();
+      EXPECT_EQ(Con.Grid, under) << "no notice was shown";
+      continue;
+    }
+    EXPECT_EQ(Con.RowText(c.NoticeRow), error + std::string(40 - error.size(), ' '));
+    EXPECT_EQ(CellAttr(Con.GetCell(c.NoticeRow, 0)), kNoticeAttr);
+    std::string shown;
+    for (int r = 1; r <= cannotRows; ++r) shown += Con.RowText(c.NoticeRow + r);
+    EXPECT_EQ(shown.substr(0, cannot.size()), cannot) << "the whole path";
+    // The next key puts back what the notice covered.
+    const std::vector<Cell> withNotice = Con.Grid;
+    ClearNotice();
+    EXPECT_NE(Con.Grid, withNotice);
+    EXPECT_EQ(Con.RowText(c.NoticeRow).find("Menu Error"), std::string::npos);
+  }
+
+  // With Talk, a save that succeeded says where it went.
+  B.VSize = 2;
+  B.Flag |= kTalk;
+  UseMenuBlock(B);
+  StartMenuWindow();
+  ShowWindow();
+  UseConfigPath(Dir + "/menu.cfg");
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  EXPECT_EQ(out.Bytes(), "  Menu saved to: " + Dir + "/menu.cfg\r\n");
+  ClearNotice();
 }
 
 TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
@@ -225,6 +300,7 @@ TEST_F(SaveFixture, F2RefusedByTheFileRulesSaysWhy) {
     SaveConfiguration();
     EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + dir +
                                "/menu.cfg\r\n  Refused: " + c.Reason + "\r\n");
+    ClearNotice();  // the lines shown over the screen, as the next key does
     EXPECT_EQ(Con.Grid, shown) << "the window is back";
     struct stat st;
     ASSERT_EQ(::lstat((dir + "/menu.cfg").c_str(), &st), 0);

@@ -1,0 +1,23 @@
+#include "platform/program_help.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/std_output.h"
+
+#ifndef MENU_VERSION
+#define MENU_VERSION "0"
+#endif
+
+const char kPackageName[] = "wendix";
+
+const char* PackageVersion() { return MENU_VERSION; }
+
+void PrintVersion(const char* program) {
+  const std::string line = std::string(program) + " (" + kPackageName + ") " + PackageVersion() + "\n";
+  WriteAll(1, line.data(), line.size());
+}
+
+// Straight to descriptor 1: the text is UTF-8 already, and help goes out
+// the same whether standard output is a terminal or a pipe.
+void PrintHelp(const char* text) { WriteAll(1, text, std::strlen(text)); }
