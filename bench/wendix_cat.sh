@@ -228,40 +228,48 @@ def wendix():
     quit_wendix(p, fd, r)
     return t_cat - t0, t_menu - t0, cpu
 
-def echoes(fd, r, n):
-    """n keys, each written when the one before has come back; the time of
-    each key's echo in ms. A line end now and then keeps the line short."""
-    times = []
-    for i in range(n):
-        if i % 40 == 39:
-            os.write(fd, b"\r")
-            r.until([b"\r\n"], 10.0)
-        r.tail = b""
-        t0 = time.perf_counter()
-        os.write(fd, b"x")
-        while b"x" not in r.tail:
-            r.fill()
-        times.append((time.perf_counter() - t0) * 1000)
-    os.write(fd, b"\r\x04")  # an empty line, then end of file for cat
-    return times
+def echo_key(fd, r, i):
+    """One key, written when the one before has come back: the time of its
+    echo in ms. A line end now and then keeps the line short."""
+    if i % 40 == 39:
+        os.write(fd, b"\r")
+        r.until([b"\r\n"], 10.0)
+    r.tail = b""
+    t0 = time.perf_counter()
+    os.write(fd, b"x")
+    while b"x" not in r.tail:
+        r.fill()
+    return (time.perf_counter() - t0) * 1000
 
-def echo_plain(argv):
+def start_keys(argv):
     p, fd = spawn(argv)
     r = Reader(fd)
     r.until([b"KEYS-READY"])
-    times = echoes(fd, r, echo_keys)
-    finish(p, fd, r)
-    return times
+    return p, fd, r
 
-def echo_wendix():
+def start_wendix_keys():
     p, fd, r = start_wendix()
     os.write(fd, b"\x1bk")
     r.until([b"KEYS-READY"])
     r.quiet(0.2)
-    times = echoes(fd, r, echo_keys)
-    r.until([b"Quit", "\u2518".encode()])
-    quit_wendix(p, fd, r)
-    return times
+    return p, fd, r
+
+def echo_round(n):
+    """The three side by side, a key to each in turn, so that the machine's
+    load falls on all alike."""
+    sessions = [("straight",) + start_keys(["sh", "-c", KEYS]),
+                ("script",) + start_keys(["script", "-q", "-c", KEYS, "/dev/null"]),
+                ("wendix",) + start_wendix_keys()]
+    for i in range(n):
+        for name, p, fd, r in sessions:
+            echo[name].append(echo_key(fd, r, i))
+    for name, p, fd, r in sessions:
+        os.write(fd, b"\r\x04")  # an empty line, then end of file for cat
+        if name == "wendix":
+            r.until([b"Quit", "\u2518".encode()])
+            quit_wendix(p, fd, r)
+        else:
+            finish(p, fd, r)
 
 results = {"straight": [], "script": [], "tmux": [], "wendix": [], "wendix_menu": [],
            "script_cpu": [], "wendix_cpu": []}
@@ -276,9 +284,7 @@ for i in range(runs):
     results["wendix"].append(cat_time)
     results["wendix_menu"].append(menu_time)
     results["wendix_cpu"].append(cpu)
-    echo["straight"] += echo_plain(["sh", "-c", KEYS])
-    echo["script"] += echo_plain(["script", "-q", "-c", KEYS, "/dev/null"])
-    echo["wendix"] += echo_wendix()
+    echo_round(echo_keys)
 
 # Time from a command's last output to the menu's complete first frame.
 p, fd, r = start_wendix()

@@ -29,8 +29,10 @@ constexpr size_t kTidyMax = 1024;
 constexpr size_t kMaxBacklog = 64u << 20;    // output waiting in wendix for room
 constexpr int kAnswerMs = 1000;              // the longest wait for an answer
 constexpr int kStuckMs = 1000;               // a full ring not taken from this long: stuck
-constexpr int kGatherMs = 8;                 // the helper lets output gather this long
+constexpr int kGatherMs = 40;                // the helper lets output gather this long
 constexpr int kMaxRestarts = 3;              // helpers replaced between two snapshots
+constexpr size_t kWakeAt = kRingSize / 4;    // bytes waiting that wake a sleeping helper
+constexpr size_t kHurryAt = kRingSize / 2;   // bytes waiting that cut its pause short
 
 enum : uint32_t { kEventResize = 1, kEventSnapshot = 2, kEventTidy = 3, kEventTidyShape = 4 };
 
@@ -333,7 +335,21 @@ void ScreenCopy::Feed(const char* bytes, size_t n) {
     Backlog.append(bytes + k, n - k);
     NoteFull();
   }
-  if (Shared != nullptr && Shared->Sleeping.load()) Wake();
+  WakeForBytes();
+}
+
+void ScreenCopy::WakeForBytes() {
+  // A sleeping helper is left to sleep until a request comes or the bytes
+  // fill a quarter of the ring, one that pauses until they fill half of
+  // it: typing and echo cost it nothing, and what it then reads in one go
+  // costs it least. Once for each time it has taken more.
+  if (Shared == nullptr) return;
+  const uint64_t taken = Shared->Taken.load(std::memory_order_acquire);
+  const uint64_t waiting = Written - taken;
+  if (taken != WokenAt && waiting >= (Shared->Sleeping.load() ? kWakeAt : kHurryAt)) {
+    WokenAt = taken;
+    Wake();
+  }
 }
 
 void ScreenCopy::NoteFull() {
@@ -387,7 +403,11 @@ void ScreenCopy::Push() {
     FullSince = 0;
   }
   if (Shared == nullptr) return;
-  if (posted || Shared->Sleeping.load()) Wake();
+  if (posted) {
+    Wake();
+  } else {
+    WakeForBytes();
+  }
 }
 
 void ScreenCopy::Post(uint32_t kind, int a, int b, uint32_t seq) {

@@ -2,7 +2,8 @@
 // (the copy's helper, "wendix-copy", forked from wendix) that owns the
 // screen model (screen_model.h). wendix puts every byte that goes out to the
 // terminal into memory both share and goes on at once; the helper reads it
-// in batches, a few milliseconds at a time, so that bulk output costs it
+// in batches (when a request comes, or a megabyte waits, then a few
+// milliseconds at a time while more comes), so that output costs it
 // little. Requests (a snapshot, the tidy-up) travel in order with the bytes
 // and are waited for at most a second. A helper that dies, stops answering
 // or falls too far behind is killed and replaced by a new one, seeded with
@@ -69,6 +70,7 @@ class ScreenCopy {
   void Post(uint32_t kind, int a, int b, uint32_t seq);
   void Push();
   void Wake();
+  void WakeForBytes();
   size_t Room() const;
   void CopyIn(const char* bytes, size_t n);
   void NoteFull();
@@ -94,6 +96,7 @@ class ScreenCopy {
   int Restarts = 0;            // helpers replaced since the last snapshot
   HandoverScreen Known;        // the last snapshot: the next helper's seed
   bool HaveKnown = false;
+  uint64_t WokenAt = ~0ull;    // what the helper had taken when it was last woken for bytes
   uint64_t FullTaken = 0;      // what the helper had taken when the ring was last full
   long long FullSince = 0;     // since when it has not taken more (ms), 0: not full
 };
