@@ -35,11 +35,17 @@ void CopyGuard::ForgetModes() {
 
 namespace {
 
-// The last whole character of a run of text (the run holds whole characters).
+// The last character of a run of text. A run that begins inside a
+// character (cut at the end of the call before) goes on with it.
 void KeepLastCharacter(const char* run, size_t n, char* last, uint8_t& lastLen) {
-  size_t k = n - 1;
-  while (k > 0 && n - k < 4 && (static_cast<uint8_t>(run[k]) & 0xC0) == 0x80) --k;
-  lastLen = static_cast<uint8_t>(n - k);
+  size_t k = n;
+  while (k > 0 && (static_cast<uint8_t>(run[k - 1]) & 0xC0) == 0x80) --k;
+  if (k == 0) {
+    for (size_t i = 0; i < n && lastLen < 4; ++i) last[lastLen++] = run[i];
+    return;
+  }
+  --k;  // the lead byte
+  lastLen = static_cast<uint8_t>(n - k < 4 ? n - k : 4);
   for (size_t i = 0; i < lastLen; ++i) last[i] = run[k + i];
 }
 
