@@ -153,6 +153,8 @@ void CopyGuard::Apply(const char* in, size_t n, int cols, std::string& out) {
         } else if (c >= 0x30 && c <= 0x7E) {
           if (Inter[0] == '%') {
             Diverged = true;  // another character set: the copy reads UTF-8 only
+          } else if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+            // libvterm would begin a sequence or a string here, unbounded.
           } else if (!Malformed) {
             out += kEsc;
             out.append(Inter, static_cast<size_t>(InterLen));

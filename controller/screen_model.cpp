@@ -92,6 +92,21 @@ void ScreenModel::Resize(int rows, int cols) {
   RowCount = Side(rows);
   ColCount = Side(cols);
   vterm_set_size(Term, RowCount, VtermCols(ColCount));
+  // libvterm may leave its cursor outside a smaller screen (above it, when
+  // it moved the lines below up) and its scroll margins outside it; both
+  // break its buffers at the next write. The cursor is put back inside,
+  // and the margins back to the whole screen, as terminals put them on a
+  // resize.
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  const int row = pos.row < 0 ? 0 : (pos.row >= RowCount ? RowCount - 1 : pos.row);
+  const int col = pos.col < 0 ? 0 : (pos.col >= VtermCols(ColCount) ? VtermCols(ColCount) - 1 : pos.col);
+  // Straight to libvterm: a character begun in the output stays begun.
+  char again[48];
+  std::snprintf(again, sizeof again, "%s\x1b[%d;%dH", Tracker.MarginsFull ? "" : "\x1b[r", row + 1,
+                col + 1);  // DECSTBM, CUP
+  Write(again);
+  Tracker.MarginsFull = true;
 }
 
 bool ScreenModel::TakeDiverged() {

@@ -276,11 +276,9 @@ void TerminalSession::Finish() {
 }
 
 bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
-  // A string control the command left open (DCS, OSC, APC, PM, SOS) would
-  // swallow the menu's drawing: CAN ends it, and ST where CAN does not.
-  static const char kEndString[] = "\x18\x1b\\";
-  WriteAll(OutFd, kEndString, sizeof kEndString - 1);
-  Copy.Feed(kEndString, sizeof kEndString - 1);
+  // After a command the tidy-up has ended an open string; kesto's reports
+  // may have opened one too.
+  if (!AfterCommand) EndOpenString();
   if (AfterCommand && OuterRaw) {
     // What the command asked the terminal and did not stay to read is
     // answered before the fence; those answers are taken out of the keys.
@@ -315,6 +313,14 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   launch.InheritFds.push_back(HandoverFd);
   SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(HandoverFd));
   return true;
+}
+
+void TerminalSession::EndOpenString() {
+  // A string control left open (DCS, OSC, APC, PM, SOS) swallows whatever
+  // follows, the menu's drawing too: CAN ends it, and ST where CAN does not.
+  static const char kEndString[] = "\x18\x1b\\";
+  WriteAll(OutFd, kEndString, sizeof kEndString - 1);
+  Copy.Feed(kEndString, sizeof kEndString - 1);
 }
 
 void TerminalSession::TakePendingInput() {
@@ -378,6 +384,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   if (role == ChildRole::Menu && (ended ? WIFSIGNALED(status) : Stop != 0)) PutBackMenuScreen();
   if (role == ChildRole::Command && Stop == 0) {
     // Whatever screen modes the command left are put back.
+    EndOpenString();
     std::string tidy = Copy.Tidy(/*shape=*/false);
     WriteAll(OutFd, tidy.data(), tidy.size());
     AfterCommand = true;
@@ -453,6 +460,35 @@ void TerminalSession::PassInput() {
   InputAt = NowMs();
   int row = 0, col = 0;
   if (ReportDue || DeviceAnswersDue > 0 || FenceDue || InputHeld > 0) TakeAnswers(row, col);
+  HoldReplies();
+  FlushInput();
+}
+
+void TerminalSession::HoldReplies() {
+  // A program that reads lines (canonical mode) cannot read a terminal's
+  // answer, which ends no line; its terminal would only echo it as text.
+  // Such answers wait here until the program reads raw input, and are
+  // dropped when it ends: the answers to a command that asked and ended.
+  if (Input.find('\x1b') == std::string::npos) return;
+  struct termios modes;
+  if (::tcgetattr(Pty.Master, &modes) != 0 || !(modes.c_lflag & ICANON)) return;
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && at + InputHeld < Input.size();
+       at = Input.find('\x1b', at)) {
+    size_t length = 0;
+    if (ScanReply(Input.data() + at, Input.size() - InputHeld - at, length) == Reply::Whole) {
+      HeldReplies.append(Input, at, length);
+      Input.erase(at, length);
+    } else {
+      ++at;
+    }
+  }
+}
+
+void TerminalSession::ReleaseReplies() {
+  struct termios modes;
+  if (HeldReplies.empty() || ::tcgetattr(Pty.Master, &modes) != 0 || (modes.c_lflag & ICANON)) return;
+  Input += HeldReplies;
+  HeldReplies.clear();
   FlushInput();
 }
 
@@ -501,6 +537,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     // After the end of input the children's reading is watched; an answer
     // held back waits for its rest only so long.
     int timeout = InOpen ? -1 : 10;
+    if (!HeldReplies.empty() && (timeout < 0 || timeout > 20)) timeout = 20;  // its reading mode is watched
     if (InputHeld > 0) {
       const long long left = kHoldMs - (NowMs() - InputAt);
       timeout = left < 1 ? 1 : static_cast<int>(left);
@@ -539,6 +576,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     if (r == pid) {
       status = st;
       Drain();
+      HeldReplies.clear();  // answers to what it asked: nobody's now
       return true;
     }
     if (fds[0].revents & POLLOUT) FlushInput();
@@ -547,6 +585,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     } else if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       EndOfInput();
     }
+    ReleaseReplies();
     if (InputHeld > 0 && NowMs() - InputAt >= kHoldMs) {
       int row = 0, col = 0;
       TakeAnswers(row, col);  // what was held is let go now

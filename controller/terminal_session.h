@@ -48,10 +48,13 @@ class TerminalSession : public ChildSession {
   bool PassOutput();  // what the pseudo-terminal has; false when nothing
   void Drain();
   void PassInput();
+  void HoldReplies();
+  void ReleaseReplies();
   void FlushInput();
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildLaunch& launch);
+  void EndOpenString();
   void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
   // Takes the answers to the start's questions out of Input, in the order
@@ -98,5 +101,6 @@ class TerminalSession : public ChildSession {
   bool FenceByDa1 = false;
   long long FenceUntil = 0;
   size_t InputHeld = 0;        // the end of Input that waits to be told a reply or keys
+  std::string HeldReplies;     // answers that wait for the child to read raw input
   long long InputAt = 0;       // when the last keys came (ms)
 };

@@ -140,6 +140,7 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
       {"\x1b[1\x18mX", "mX", false},
       {"\x1b[1\nmX", "\n\x1b[1mX", false},
       {"\x1b(0q\x1b(B", "\x1b(0q\x1b(B", false},
+      {"\x1b-[;;;;;;;;;;;;;;;;H", ";;;;;;;;;;;;;;;;H", false},
   };
   for (const Case& c : cases) {
     for (size_t cut = 0; cut <= c.In.size(); ++cut) {
