@@ -100,17 +100,23 @@ class Reader:
             self.answer(data)
             self.tail = (self.tail + data)[-4096:]
         return times
+    ANSWERS = ((b"\x1b[?6n", b"\x1b[?1;1R"), (b"\x1b[5n", b"\x1b[0n"), (b"\x1b[c", b"\x1b[?62;22c"),
+               (b"\x1b[?1036$p", b"\x1b[?1036;2$y"))
     def answer(self, data):
-        # As a terminal does: device attributes, and the mode report that
-        # grallo's console asks for; without them it waits for them. The
-        # cursor report that wendix asks for at start (DECXCPR): a fresh
-        # terminal's cursor is at the top left.
-        if b"\x1b[?6n" in data:
-            os.write(self.fd, b"\x1b[?1;1R")
-        if b"\x1b[c" in data:
-            os.write(self.fd, b"\x1b[?62;22c")
-        if b"\x1b[?1036$p" in data:
-            os.write(self.fd, b"\x1b[?1036;2$y")
+        # As a terminal does, in the order asked: device attributes, the
+        # status report, and the mode report that grallo's console asks for;
+        # without them it waits for them. The cursor report that wendix asks
+        # for at start (DECXCPR): a fresh terminal's cursor is at the top left.
+        if b"\x1b[" not in data:
+            return
+        asked = []
+        for question, reply in self.ANSWERS:
+            at = data.find(question)
+            while at >= 0:
+                asked.append((at, reply))
+                at = data.find(question, at + 1)
+        for _, reply in sorted(asked):
+            os.write(self.fd, reply)
     def fill(self, timeout=10.0):
         """One read of what has come (within timeout), added to the tail."""
         r, _, _ = select.select([self.fd], [], [], timeout)
