@@ -212,6 +212,18 @@ def tmux():
                            mark=False)[0]
     finally:
         subprocess.run(["tmux", "-L", sock, "kill-server"], stderr=subprocess.DEVNULL)
+        # Its server ends after its client: the next run waits for that,
+        # then its socket goes.
+        end = time.monotonic() + 5
+        while time.monotonic() < end and subprocess.run(
+                ["tmux", "-L", sock, "list-sessions"], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.05)
+        try:
+            os.unlink(os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), sock))
+        except OSError:
+            pass
+        time.sleep(0.2)
 
 def start_wendix():
     p, fd = spawn([os.path.join(bin_dir, "wendix"), "&" + cfg])
@@ -281,15 +293,20 @@ results = {"straight": [], "script": [], "tmux": [], "wendix": [], "wendix_menu"
            "script_cpu": [], "wendix_cpu": []}
 echo = {"straight": [], "script": [], "wendix": []}
 for i in range(runs):
+    # script and wendix side by side, first one then the other; tmux, whose
+    # server goes on working after its client, after both.
     results["straight"].append(straight())
-    wall, cpu = script()
-    results["script"].append(wall)
-    results["script_cpu"].append(cpu)
+    for name in (("script", "wendix") if i % 2 == 0 else ("wendix", "script")):
+        if name == "script":
+            wall, cpu = script()
+            results["script"].append(wall)
+            results["script_cpu"].append(cpu)
+        else:
+            cat_time, menu_time, cpu = wendix()
+            results["wendix"].append(cat_time)
+            results["wendix_menu"].append(menu_time)
+            results["wendix_cpu"].append(cpu)
     results["tmux"].append(tmux())
-    cat_time, menu_time, cpu = wendix()
-    results["wendix"].append(cat_time)
-    results["wendix_menu"].append(menu_time)
-    results["wendix_cpu"].append(cpu)
     echo_round(echo_keys)
 
 # Time from a command's last output to the menu's complete first frame.

@@ -506,6 +506,8 @@ class WendixInTmuxTest : public WendixScreenTest {
     if (!Socket.empty()) {
       std::string kill = "/usr/bin/tmux -L " + Socket + " kill-server 2>/dev/null";
       (void)std::system(kill.c_str());
+      const char* dir = std::getenv("TMUX_TMPDIR");
+      ::unlink(((dir != nullptr ? dir : "/tmp") + std::string("/tmux-") + std::to_string(::getuid()) + "/" + Socket).c_str());
     }
     WendixScreenTest::TearDown();
   }
