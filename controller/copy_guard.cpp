@@ -12,6 +12,7 @@ bool IsText(uint8_t c) { return c >= 0x20 && c != 0x7F; }
 bool IsIntermediate(uint8_t c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 
+// Appends v in decimal at buffer[len], moving len on.
 void AppendNumber(unsigned v, char* buffer, size_t& len) {
   char digits[10];
   int n = 0;
@@ -21,19 +22,6 @@ void AppendNumber(unsigned v, char* buffer, size_t& len) {
   } while (v != 0);
   while (n > 0) buffer[len++] = digits[--n];
 }
-
-}  // namespace
-
-// ---- Text ----
-
-void CopyGuard::ForgetModes() {
-  Modes = 0;
-  Dynamic = 0;
-  ModifyKeys = 0;
-  KittyDepth = 0;
-}
-
-namespace {
 
 // The last character of a run of text. A run that begins inside a
 // character (cut at the end of the call before) goes on with it.
@@ -332,6 +320,15 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
   out += final;
 }
 
+// ---- Modes ----
+
+void CopyGuard::ForgetModes() {
+  Modes = 0;
+  Dynamic = 0;
+  ModifyKeys = 0;
+  KittyDepth = 0;
+}
+
 // ---- Strings ----
 
 void CopyGuard::OscByte(char c) {
@@ -362,11 +359,11 @@ void CopyGuard::OscByte(char c) {
 
 void CopyGuard::EndOscField() {
   if (OscField < 1 || FieldLen == 0 || FieldQuery) return;
-  // OSC 4 / OSC 5: colour numbers and colour specifications in turn; a
-  // specification (never only digits) changes the palette.
+  // OSC 4 / OSC 5: colour numbers and colour values in turn; a value
+  // (never only digits) changes the palette.
   if (OscNumber == 4 && !FieldDigits) Modes |= kGuardPalette;
   if (OscNumber == 5 && !FieldDigits) Modes |= kGuardSpecial;
-  // OSC 10 .. 19: one specification after another, from that colour on.
+  // OSC 10 .. 19: one colour value after another, from that colour on.
   if (OscNumber >= 10 && OscNumber <= 19) {
     const int colour = OscNumber + OscField - 1;
     if (colour <= 19) Dynamic = static_cast<uint16_t>(Dynamic | (1u << (colour - 10)));

@@ -63,16 +63,30 @@ class ScreenCopy {
   pid_t HelperPid() const { return Helper; }
 
  private:
+  // A new helper with fresh shared memory at the current size; false when
+  // none can be forked.
   bool Launch();
+  // Ends the helper and launches another, seeded with the last snapshot;
+  // the copy is not trusted then.
   bool Replace();
+  // True when the helper has ended (and is reaped) or there is none.
   bool HelperGone();
+  // Posts a request and waits for its answer, a second at most; false (the
+  // helper replaced) when none comes.
   bool Ask(uint32_t kind);
+  // An event at the present end of the output.
   void Post(uint32_t kind, int a, int b, uint32_t seq);
+  // Moves the bytes and events that wait here into the shared memory, as
+  // far as there is room.
   void Push();
+  // Wakes the helper at once; WakeForBytes only when enough waits.
   void Wake();
   void WakeForBytes();
+  // Free bytes in the ring; the bytes put into it.
   size_t Room() const;
   void CopyIn(const char* bytes, size_t n);
+  // The ring is full: a helper that takes nothing for a second, or leaves
+  // 64 MB waiting, is replaced.
   void NoteFull();
 
   struct Event {
