@@ -58,6 +58,7 @@ class ScreenModel {
   int Mouse = 0;
 
  private:
+  // libvterm given the bytes, in slices of at most 4 KB.
   void Write(const std::string& bytes);
 
   VTerm* Term = nullptr;

@@ -48,13 +48,17 @@ class TerminalSession : public ChildSession {
   bool PassOutput();  // what the pseudo-terminal has; false when nothing
   void Drain();
   void PassInput();
+  // Answers held from a child that reads lines (canonical mode), given to it
+  // once it reads raw input, dropped when it ends.
   void HoldReplies();
   void ReleaseReplies();
   void FlushInput();
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildLaunch& launch);
+  // CAN and ST to the terminal and the copy: a string control left open ends.
   void EndOpenString();
+  // The inner terminal's unread input read back: answers dropped, keys kept.
   void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
   // Takes the answers to the start's questions out of Input, in the order
