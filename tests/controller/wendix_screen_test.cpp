@@ -539,14 +539,16 @@ TEST_F(WendixInTmuxTest, OutputThatBrokeTheCopyCostsNothing) {
   StartInTmux(25, 80, {std::string("LINE_BYTES=") + (kSanitized ? "1000000" : "10000000")});
   const pid_t wendix = WendixPid();
   const pid_t helper = ChildNamed(wendix, "wendix-copy");
+  // Each back in time: the combining mark and REP once hung it for good.
   const struct {
     char Key;
     const char* Mark;
-  } items[] = {{'a', "params done"}, {'b', "colons done"},  {'c', "line done"},
-               {'d', "widerep done"}, {'e', "combrep done"}, {'g', nullptr}};
+    int Ms;
+  } items[] = {{'a', "params done", 3000},  {'b', "colons done", 3000},  {'c', "line done", 30000},
+               {'d', "widerep done", 3000}, {'e', "combrep done", 3000}, {'g', nullptr, 10000}};
   for (const auto& item : items) {
     SCOPED_TRACE(item.Key);
-    RunItemUntil(item.Key, item.Mark, 30000);
+    RunItemUntil(item.Key, item.Mark, item.Ms);
   }
   ASSERT_GT(helper, 0);
   EXPECT_EQ(ChildNamed(wendix, "wendix-copy"), helper) << "the guard let a fault through";
