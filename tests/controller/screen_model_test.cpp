@@ -30,13 +30,13 @@ std::string RowText(const HandoverScreen& s, int row) {
 
 // How one replay in a child process of its own ended: "" when well, else
 // what went wrong (a signal, a run past the deadline, a bad snapshot).
-std::string ReplayApart(const std::string& data, int deadlineMs) {
+std::string ReplayApart(const std::string& data, bool resizes, int deadlineMs) {
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
-    std::string problem = ReplayCopyInput(reinterpret_cast<const uint8_t*>(data.data()), data.size(), false);
+    std::string problem = ReplayCopyInput(reinterpret_cast<const uint8_t*>(data.data()), data.size(), resizes);
     ssize_t w = ::write(out[1], problem.data(), problem.size());
     (void)w;
     ::_exit(problem.empty() ? 0 : 1);
@@ -76,11 +76,38 @@ TEST(ScreenModel, TheFaultFixturesNeitherCrashNorHang) {
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 246u) << "the 242 inputs and the 4 cut down from them";
   int failed = 0;
-  for (const std::string& name : names) {
-    std::string problem = ReplayApart(ReadAll(dir + "/" + name), 2000);
-    if (!problem.empty() && ++failed <= 10) ADD_FAILURE() << name << ": " << problem;
+  for (bool resizes : {false, true}) {
+    for (const std::string& name : names) {
+      std::string problem = ReplayApart(ReadAll(dir + "/" + name), resizes, 2000);
+      if (!problem.empty() && ++failed <= 10) ADD_FAILURE() << name << (resizes ? " with resizes: " : ": ") << problem;
+    }
   }
   EXPECT_EQ(failed, 0);
+}
+
+// Resizes that left libvterm's cursor or margins outside its screen: the
+// next write broke its buffers.
+TEST(ScreenModel, AResizeLeavesTheModelSound) {
+  struct Case {
+    const char* Before;
+    int Rows, Cols;  // from 28 x 92
+    const char* After;
+  } cases[] = {
+      {"\x1b[35HR\x1b[H", 16, 56, "\x1b[X"},                  // text on the bottom row, the cursor home
+      {"\x1b[4h\x1b[35HR\x1b[H", 16, 56, "G"},                // the same in insert mode
+      {"\x1b[8r", 1, 2, "13G"},                                 // margins below a one-row screen
+      {"ab\x1b[99;99H\x1b[5;20r", 3, 10, "\x1b[Lxyz\r\n\n\n"},  // margins, then lines inserted and scrolled
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(28, 92);
+    model.Feed(c.Before, std::strlen(c.Before));
+    model.Resize(c.Rows, c.Cols);
+    model.Feed(c.After, std::strlen(c.After));
+    HandoverScreen s;
+    model.Snapshot(s);
+    EXPECT_EQ(CheckSnapshot(s, c.Rows, c.Cols), "") << testing::PrintToString(c.Before);
+  }
 }
 
 // The shell forms of the faults, each on the screen it broke.
