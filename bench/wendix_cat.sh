@@ -5,22 +5,32 @@
 #   - cat of a 50 MB text file straight into a pseudo-terminal, inside
 #     `script -q -c`, inside tmux, and run from the menu of wendix (key to
 #     the file's last line, and key to the menu's frame after it);
+#   - the CPU time of `script` itself and of wendix itself for that cat
+#     (wendix with its screen copy's process, from the key to the menu's
+#     frame after it; neither counts the cat or the shell);
+#   - a typed key's echo: a key written to the terminal until its echo is
+#     read back, with `cat >/dev/null` reading the line, straight in a
+#     pseudo-terminal, inside `script -q -c` and run from wendix's menu;
 #   - the time from the end of a command's output to the menu's complete
 #     first frame (the frame's last corner after "Quit").
-#   bench/wendix_cat.sh [bin dir] [runs] [menu runs] [megabytes]
+# The last lines set wendix against `script`: wall, CPU and echo.
+#   bench/wendix_cat.sh [bin dir] [runs] [menu runs] [megabytes] [echo keys]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bin}
 runs=${2:-7}
 menuRuns=${3:-40}
 megabytes=${4:-50}
+echoKeys=${5:-200}
 for p in wendix kesto grallo; do
   [ -x "$bin/$p" ] || { echo "no $bin/$p: build first (cmake --build build)" >&2; exit 1; }
 done
-exec python3 - "$bin" "$runs" "$menuRuns" "$megabytes" <<'PY'
+exec python3 - "$bin" "$runs" "$menuRuns" "$megabytes" "$echoKeys" <<'PY'
 import fcntl, os, select, statistics, struct, subprocess, sys, tempfile, termios, time
 
-bin_dir, runs, menu_runs, megabytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+bin_dir, runs, menu_runs, megabytes, echo_keys = (sys.argv[1], int(sys.argv[2]), int(sys.argv[3]),
+                                                  int(sys.argv[4]), int(sys.argv[5]))
+TICK = os.sysconf("SC_CLK_TCK")
 ROWS, COLS = 25, 80
 work = tempfile.mkdtemp(prefix="wendix-bench-")
 text = os.path.join(work, "big.txt")
@@ -38,7 +48,8 @@ with open(cfg, "wb") as f:
     f.write(b"  2  HMargin\r\n 50  HSize\r\n  1  VMargin\r\n  0  VSize\r\n  1  YCur\r\n"
             b"$08  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n"
             b"01=C   \333echo START-\"MARK\"; cat \"$BENCH_FILE\"\r\n"
-            b"02=E   \333echo CMD-\"END\"\r\n")
+            b"02=E   \333echo CMD-\"END\"\r\n"
+            b"03=K   \333echo KEYS-\"READY\"; cat >/dev/null\r\n")
 
 env = dict(os.environ, TERM="xterm-256color", BENCH_FILE=text, XDG_CONFIG_HOME=work,
            MENUCFG=os.path.join(work, "menu.cfg"))
@@ -89,17 +100,41 @@ class Reader:
             self.answer(data)
             self.tail = (self.tail + data)[-4096:]
         return times
+    ANSWERS = ((b"\x1b[?6n", b"\x1b[?1;1R"), (b"\x1b[5n", b"\x1b[0n"), (b"\x1b[c", b"\x1b[?62;22c"),
+               (b"\x1b[?1036$p", b"\x1b[?1036;2$y"))
     def answer(self, data):
-        # As a terminal does: device attributes, and the mode report that
-        # grallo's console asks for; without them it waits for them. The
-        # cursor report that wendix asks for at start (DECXCPR): a fresh
-        # terminal's cursor is at the top left.
-        if b"\x1b[?6n" in data:
-            os.write(self.fd, b"\x1b[?1;1R")
-        if b"\x1b[c" in data:
-            os.write(self.fd, b"\x1b[?62;22c")
-        if b"\x1b[?1036$p" in data:
-            os.write(self.fd, b"\x1b[?1036;2$y")
+        # As a terminal does, in the order asked: device attributes, the
+        # status report, and the mode report that grallo's console asks for;
+        # without them it waits for them. The cursor report that wendix asks
+        # for at start (DECXCPR): a fresh terminal's cursor is at the top left.
+        if b"\x1b[" not in data:
+            return
+        asked = []
+        for question, reply in self.ANSWERS:
+            at = data.find(question)
+            while at >= 0:
+                asked.append((at, reply))
+                at = data.find(question, at + 1)
+        for _, reply in sorted(asked):
+            os.write(self.fd, reply)
+    def fill(self, timeout=10.0):
+        """One read of what has come (within timeout), added to the tail."""
+        r, _, _ = select.select([self.fd], [], [], timeout)
+        if not r:
+            raise RuntimeError("nothing came")
+        try:
+            data = os.read(self.fd, 1 << 16)
+        except OSError:
+            data = b""
+        if not data:
+            raise RuntimeError("the program ended")
+        self.total += len(data)
+        self.answer(data)
+        self.tail = (self.tail + data)[-4096:]
+    def quiet(self, seconds):
+        """Reads until nothing has come for this long."""
+        while select.select([self.fd], [], [], seconds)[0]:
+            self.fill()
     def to_end(self, deadline=120.0):
         end = time.monotonic() + deadline
         while not self.eof and time.monotonic() < end:
@@ -114,24 +149,57 @@ class Reader:
                 self.total += len(data)
                 self.answer(data)
 
+def cpu_seconds(pid):
+    """The CPU time (user and system) of the process itself, not its children."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+def own_cpu(pid):
+    """wendix's own CPU: its process and its own helpers (named wendix...),
+    not kesto, grallo or the commands."""
+    total = cpu_seconds(pid)
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = [int(c) for c in f.read().split()]
+    except OSError:
+        children = []
+    for child in children:
+        try:
+            with open("/proc/%d/comm" % child) as f:
+                if f.read().startswith("wendix"):
+                    total += cpu_seconds(child)
+        except OSError:
+            pass
+    return total
+
+def finish(p, fd, r):
+    """Reads to the end; the process's own CPU time before it is reaped."""
+    r.to_end()
+    os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOWAIT)
+    cpu = cpu_seconds(p.pid)
+    p.wait()
+    os.close(fd)
+    return cpu
+
 def timed_plain(argv, mark=True):
-    """From the cat's first line to its last (mark), or the whole run."""
+    """From the cat's first line to its last (mark), or the whole run; and
+    the CPU time of the program itself."""
     t0 = time.monotonic()
     p, fd = spawn(argv)
     r = Reader(fd)
     if mark:
         t0, t1 = r.until([b"START-MARK", b"END-OF-BENCH"])
-    r.to_end()
-    p.wait()
+    cpu = finish(p, fd, r)
     if not mark:
         t1 = time.monotonic()
-    os.close(fd)
-    return t1 - t0
+    return t1 - t0, cpu
 
 CAT = "echo START-MARK; cat '%s'" % text
+KEYS = "echo KEYS-READY; cat >/dev/null"
 
 def straight():
-    return timed_plain(["sh", "-c", CAT])
+    return timed_plain(["sh", "-c", CAT])[0]
 
 def script():
     return timed_plain(["script", "-q", "-c", CAT, "/dev/null"])
@@ -141,14 +209,26 @@ def tmux():
     try:
         # tmux draws screens, not the bytes: the time is until it ends with the cat.
         return timed_plain(["tmux", "-L", sock, "-f", "/dev/null", "new-session", "cat '%s'" % text],
-                           mark=False)
+                           mark=False)[0]
     finally:
         subprocess.run(["tmux", "-L", sock, "kill-server"], stderr=subprocess.DEVNULL)
+        # Its server ends after its client: the next run waits for that,
+        # then its socket goes.
+        end = time.monotonic() + 5
+        while time.monotonic() < end and subprocess.run(
+                ["tmux", "-L", sock, "list-sessions"], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.05)
+        try:
+            os.unlink(os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), sock))
+        except OSError:
+            pass
+        time.sleep(0.2)
 
 def start_wendix():
     p, fd = spawn([os.path.join(bin_dir, "wendix"), "&" + cfg])
     r = Reader(fd)
-    r.until([b"Quit", "┘".encode()])
+    r.until([b"Quit", "\u2518".encode()])
     return p, fd, r
 
 def quit_wendix(p, fd, r):
@@ -159,19 +239,75 @@ def quit_wendix(p, fd, r):
 
 def wendix():
     p, fd, r = start_wendix()
+    cpu0 = own_cpu(p.pid)
     os.write(fd, b"\x1bc")
-    t0, t_cat, _, t_menu = r.until([b"START-MARK", b"END-OF-BENCH", b"Quit", "┘".encode()])
+    t0, t_cat, _, t_menu = r.until([b"START-MARK", b"END-OF-BENCH", b"Quit", "\u2518".encode()])
+    cpu = own_cpu(p.pid) - cpu0
     quit_wendix(p, fd, r)
-    return t_cat - t0, t_menu - t0
+    return t_cat - t0, t_menu - t0, cpu
 
-results = {"straight": [], "script": [], "tmux": [], "wendix": [], "wendix_menu": []}
+def echo_key(fd, r, i):
+    """One key, written when the one before has come back: the time of its
+    echo in ms. A line end now and then keeps the line short."""
+    if i % 40 == 39:
+        os.write(fd, b"\r")
+        r.until([b"\r\n"], 10.0)
+    r.tail = b""
+    t0 = time.perf_counter()
+    os.write(fd, b"x")
+    while b"x" not in r.tail:
+        r.fill()
+    return (time.perf_counter() - t0) * 1000
+
+def start_keys(argv):
+    p, fd = spawn(argv)
+    r = Reader(fd)
+    r.until([b"KEYS-READY"])
+    return p, fd, r
+
+def start_wendix_keys():
+    p, fd, r = start_wendix()
+    os.write(fd, b"\x1bk")
+    r.until([b"KEYS-READY"])
+    r.quiet(0.2)
+    return p, fd, r
+
+def echo_round(n):
+    """The three side by side, a key to each in turn, so that the machine's
+    load falls on all alike."""
+    sessions = [("straight",) + start_keys(["sh", "-c", KEYS]),
+                ("script",) + start_keys(["script", "-q", "-c", KEYS, "/dev/null"]),
+                ("wendix",) + start_wendix_keys()]
+    for i in range(n):
+        for name, p, fd, r in sessions:
+            echo[name].append(echo_key(fd, r, i))
+    for name, p, fd, r in sessions:
+        os.write(fd, b"\r\x04")  # an empty line, then end of file for cat
+        if name == "wendix":
+            r.until([b"Quit", "\u2518".encode()])
+            quit_wendix(p, fd, r)
+        else:
+            finish(p, fd, r)
+
+results = {"straight": [], "script": [], "tmux": [], "wendix": [], "wendix_menu": [],
+           "script_cpu": [], "wendix_cpu": []}
+echo = {"straight": [], "script": [], "wendix": []}
 for i in range(runs):
+    # script and wendix side by side, first one then the other; tmux, whose
+    # server goes on working after its client, after both.
     results["straight"].append(straight())
-    results["script"].append(script())
+    for name in (("script", "wendix") if i % 2 == 0 else ("wendix", "script")):
+        if name == "script":
+            wall, cpu = script()
+            results["script"].append(wall)
+            results["script_cpu"].append(cpu)
+        else:
+            cat_time, menu_time, cpu = wendix()
+            results["wendix"].append(cat_time)
+            results["wendix_menu"].append(menu_time)
+            results["wendix_cpu"].append(cpu)
     results["tmux"].append(tmux())
-    cat_time, menu_time = wendix()
-    results["wendix"].append(cat_time)
-    results["wendix_menu"].append(menu_time)
+    echo_round(echo_keys)
 
 # Time from a command's last output to the menu's complete first frame.
 p, fd, r = start_wendix()
@@ -193,8 +329,20 @@ for name, label in (("straight", "straight into a pseudo-terminal"),
                     ("wendix_menu", "wendix, to the menu's frame after it")):
     m = statistics.median(results[name])
     print("  %-34s %8.1f ms   %5.2f x" % (label, m * 1000, m / base))
+print("CPU time of the program itself for that cat, medians:")
+print("  %-34s %8.2f s" % ("script -q -c", statistics.median(results["script_cpu"])))
+print("  %-34s %8.2f s" % ("wendix (with its copy's process)", statistics.median(results["wendix_cpu"])))
+print("a typed key's echo, medians of %d keys each:" % len(echo["script"]))
+for name, label in (("straight", "straight in a pseudo-terminal"), ("script", "script -q -c"),
+                    ("wendix", "wendix")):
+    print("  %-34s %8.3f ms" % (label, statistics.median(echo[name])))
 print("end of a command's output to the menu's first complete frame, %d runs:" % menu_runs)
 print("  median %.2f ms, min %.2f ms, max %.2f ms"
       % (statistics.median(gaps), min(gaps), max(gaps)))
+wall = statistics.median(results["wendix"]) / statistics.median(results["script"])
+cpu = statistics.median(results["wendix_cpu"]) / statistics.median(results["script_cpu"])
+key = statistics.median(echo["wendix"]) / statistics.median(echo["script"])
+print("wendix against script: wall %.2f x (target <= 1.00), CPU %.2f x (<= 1.30), echo %.2f x (<= 1.10)"
+      % (wall, cpu, key))
 subprocess.run(["rm", "-rf", work])
 PY

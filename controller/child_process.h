@@ -24,7 +24,7 @@ struct ChildLaunch {
 std::string FindProgram(const ChildLaunch& launch);
 
 // Forks and executes the launch. Everything the child needs, the program's
-// path included, is found before the fork (wendix has a thread running), so
+// path included, is found before the fork (nothing is allocated after it), so
 // the child only makes async-signal-safe calls: it puts the default signal
 // actions and an empty signal mask back, clears close-on-exec on InheritFds
 // and execs; a program found by the PATH search that is no executable

@@ -1,5 +1,7 @@
 #include "controller/feed_plan.h"
 
+#include <cstring>
+
 namespace {
 
 using State = FeedTracker::State;
@@ -7,6 +9,22 @@ using State = FeedTracker::State;
 // Controls that a clean stretch may hold.
 bool HarmlessControl(unsigned char c) {
   return c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a';
+}
+
+// The first of bytes[i..n) that is no text (a control, DEL), or n. Eight
+// bytes at a time: bulk output is almost all text.
+size_t SkipText(const char* bytes, size_t i, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  while (i + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    const uint64_t del = w ^ (kOnes * 0x7F);
+    // A byte below 20h, or a 7Fh: exact as a yes or no.
+    if ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighs) break;
+    i += 8;
+  }
+  while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x20 && bytes[i] != 0x7F) ++i;
+  return i;
 }
 
 // All parameters empty or zero: the margins go back to the full screen.
@@ -33,7 +51,14 @@ class Planner {
     } else {
       OpenSegment(0);
     }
-    for (size_t i = 0; i < N; ++i) Step(i);
+    for (size_t i = 0; i < N; ++i) {
+      // Text inside a stretch changes nothing the plan follows.
+      if (T.At == State::Ground && SegOpen) {
+        i = SkipText(B, i, N);
+        if (i == N) break;
+      }
+      Step(i);
+    }
     // Whatever is open at the end: the stretch so far, then the open
     // sequence's bytes as they are.
     if (T.At == State::Ground) {

@@ -1,197 +1,518 @@
 #include "controller/screen_copy.h"
 
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
-#include <vterm.h>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "controller/screen_model.h"
+#include "terminal/terminal_renderer.h"
+
+// ---- The memory both processes share ----
 
 namespace {
 
-constexpr size_t kMaxBacklog = 64u << 20;
+constexpr size_t kRingSize = 4u << 20;       // output bytes on their way to the helper
+constexpr uint32_t kEventSlots = 64;
+constexpr size_t kTidyMax = 1024;
+constexpr size_t kMaxBacklog = 64u << 20;    // output waiting in wendix for room
+constexpr int kAnswerMs = 1000;              // the longest wait for an answer
+constexpr int kStuckMs = 1000;               // a full ring not taken from this long: stuck
+constexpr int kGatherMs = 40;                // the helper lets output gather this long
+constexpr int kMaxRestarts = 3;              // helpers replaced between two snapshots
+constexpr size_t kWakeAt = kRingSize / 4;    // bytes waiting that wake a sleeping helper
+constexpr size_t kHurryAt = kRingSize / 2;   // bytes waiting that cut its pause short
 
-int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
-  ScreenCopy* copy = static_cast<ScreenCopy*>(user);
-  if (prop == VTERM_PROP_CURSORVISIBLE) copy->CursorVisible = val->boolean != 0;
-  if (prop == VTERM_PROP_ALTSCREEN) copy->AltScreen = val->boolean != 0;
-  if (prop == VTERM_PROP_MOUSE) copy->Mouse = val->number;
-  return 1;
+enum : uint32_t { kEventResize = 1, kEventSnapshot = 2, kEventTidy = 3, kEventTidyShape = 4 };
+
+struct SharedEvent {
+  uint64_t At;  // the position in the output where it happens
+  uint32_t Kind;
+  int32_t A, B;
+  uint32_t Seq;
+};
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
+              "the shared counters work between processes");
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
+
+}  // namespace
+
+// Zero-filled memory is its starting state. wendix writes the first part
+// and the ring, the helper the second part and the answer.
+struct CopyShared {
+  alignas(64) std::atomic<uint64_t> Written;  // bytes put into Ring, ever
+  std::atomic<uint32_t> EventsWritten;
+  std::atomic<uint32_t> Wake;                 // futex: changed to wake the helper
+  int32_t StartRows, StartCols;
+  SharedEvent Events[kEventSlots];
+
+  alignas(64) std::atomic<uint64_t> Taken;    // bytes the helper has done with
+  std::atomic<uint32_t> EventsTaken;
+  std::atomic<uint32_t> Sleeping;             // 1: waiting for Wake without a limit
+  std::atomic<uint32_t> Answered;             // futex: Seq of the last request answered
+
+  // The answer to the last request.
+  int32_t Rows, Cols, CursorRow, CursorCol;
+  uint8_t CursorVisible, Diverged;
+  uint32_t TidyLen;
+  char Tidy[kTidyMax];
+  OriginalCell Cells[kHandoverMaxSide * kHandoverMaxSide];
+
+  char Ring[kRingSize];
+};
+
+namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, &OnTermProp,
-                                         nullptr, nullptr, nullptr, nullptr};
+// FUTEX_WAIT on a word shared between processes; ms < 0 waits without limit.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t seen, int ms) {
+  struct timespec limit = {ms / 1000, (ms % 1000) * 1000000L};
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, seen, ms < 0 ? nullptr : &limit,
+            nullptr, 0);
+}
 
-// The real terminal answers the programs' queries; the copy stays silent.
-void DropReplies(const char*, size_t, void*) {}
+void FutexWake(std::atomic<uint32_t>& word) {
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
-static_assert(VTERM_MAX_CHARS_PER_CELL == kCellChars, "a cell keeps every character libvterm keeps");
+// ---- The helper ----
 
-CellColour ColourOf(const VTermColor& c, bool fg) {
-  CellColour out;
-  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
-  if (VTERM_COLOR_IS_INDEXED(&c)) {
-    out.Kind = kColourIndexed;
-    out.Value[0] = c.indexed.idx;
-  } else {
-    out.Kind = kColourRgb;
-    out.Value[0] = c.rgb.red;
-    out.Value[1] = c.rgb.green;
-    out.Value[2] = c.rgb.blue;
+// Feeds the ring's bytes [from, to) to the model, in at most two pieces.
+void FeedRing(ScreenModel& model, const CopyShared& shared, uint64_t from, uint64_t to) {
+  while (from < to) {
+    const size_t at = static_cast<size_t>(from % kRingSize);
+    size_t n = static_cast<size_t>(to - from);
+    if (n > kRingSize - at) n = kRingSize - at;
+    model.Feed(shared.Ring + at, n);
+    from += n;
   }
-  return out;
+}
+
+void Answer(ScreenModel& model, CopyShared& shared, const SharedEvent& e) {
+  if (e.Kind == kEventResize) {
+    model.Resize(e.A, e.B);
+    return;
+  }
+  if (e.Kind == kEventSnapshot) {
+    HandoverScreen screen;
+    model.Snapshot(screen);
+    shared.Rows = screen.Rows;
+    shared.Cols = screen.Cols;
+    shared.CursorRow = screen.CursorRow;
+    shared.CursorCol = screen.CursorCol;
+    shared.CursorVisible = screen.CursorVisible ? 1 : 0;
+    shared.Diverged = model.TakeDiverged() ? 1 : 0;
+    std::memcpy(shared.Cells, screen.Originals.data(), screen.Originals.size() * sizeof(OriginalCell));
+  } else {
+    std::string tidy = model.Tidy(e.Kind == kEventTidyShape);
+    shared.TidyLen = static_cast<uint32_t>(tidy.size() < kTidyMax ? tidy.size() : kTidyMax);
+    std::memcpy(shared.Tidy, tidy.data(), shared.TidyLen);
+  }
+  shared.Answered.store(e.Seq, std::memory_order_release);
+  FutexWake(shared.Answered);
+}
+
+// The helper's whole life: the bytes and events in order, then a pause for
+// more to gather, or a sleep until wendix wakes it. Ends when wendix does.
+[[noreturn]] void RunHelper(CopyShared& shared) {
+  ScreenModel model;
+  model.Start(shared.StartRows, shared.StartCols);
+  uint64_t taken = 0;
+  uint32_t eventsTaken = 0;
+  for (;;) {
+    const uint32_t wake = shared.Wake.load(std::memory_order_acquire);
+    bool worked = false;
+    for (;;) {
+      const uint64_t written = shared.Written.load(std::memory_order_acquire);
+      const uint32_t events = shared.EventsWritten.load(std::memory_order_acquire);
+      const SharedEvent* next = eventsTaken != events ? &shared.Events[eventsTaken % kEventSlots] : nullptr;
+      const uint64_t until = next != nullptr && next->At < written ? next->At : written;
+      if (until > taken) {
+        FeedRing(model, shared, taken, until);
+        taken = until;
+        shared.Taken.store(taken, std::memory_order_release);
+        worked = true;
+      }
+      if (next == nullptr || next->At > taken) break;
+      Answer(model, shared, *next);
+      shared.EventsTaken.store(++eventsTaken, std::memory_order_release);
+      worked = true;
+    }
+    if (worked) {
+      // More output is likely on its way: a batch is far cheaper than many
+      // small pieces. A request cuts the pause short.
+      FutexWait(shared.Wake, wake, kGatherMs);
+      continue;
+    }
+    shared.Sleeping.store(1);
+    if (shared.Written.load() == taken && shared.EventsWritten.load() == eventsTaken) {
+      FutexWait(shared.Wake, wake, -1);
+    }
+    shared.Sleeping.store(0);
+  }
+}
+
+// The helper's process: no descriptors of wendix's, no signals from the
+// terminal, gone when wendix goes.
+void PrepareHelperProcess(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(0);
+  ::prctl(PR_SET_NAME, "wendix-copy");
+  ::setpgid(0, 0);
+  for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+  const int ignored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU};
+  for (int sig : ignored) ::signal(sig, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (::close_range(0, ~0u, 0) != 0) {
+    for (int fd = 0; fd < 4096; ++fd) ::close(fd);
+  }
+  int null = ::open("/dev/null", O_RDWR);
+  if (null == 0) {
+    ::dup2(0, 1);
+    ::dup2(0, 2);
+  }
+}
+
+// Ends a helper: SIGKILL, and its end waited for at most half a second.
+void KillHelper(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  for (int i = 0; i < 100; ++i) {
+    pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    struct timespec pause = {0, 5000000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Cells as the helper wrote them, brought into range: a helper gone wrong
+// cannot give the menu a cell it could not draw.
+void MendCells(HandoverScreen& s) {
+  for (int r = 0; r < s.Rows; ++r) {
+    for (int c = 0; c < s.Cols; ++c) {
+      OriginalCell& o = s.Originals[static_cast<size_t>(r) * s.Cols + c];
+      for (uint32_t& u : o.Chars) {
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
+      }
+      const bool secondHalf = o.Width == 0 && c > 0 && s.Originals[static_cast<size_t>(r) * s.Cols + c - 1].Width == 2;
+      if (o.Width > 2 || (o.Width == 0 && !secondHalf) || (o.Width == 2 && c + 1 >= s.Cols)) o.Width = 1;
+      if (o.Width == 2 && s.Originals[static_cast<size_t>(r) * s.Cols + c + 1].Width != 0) o.Width = 1;
+      if (o.Pen.Underline > kUnderlineCurly) o.Pen.Underline = kUnderlineSingle;
+      if (o.Pen.Fg.Kind > kColourRgb) o.Pen.Fg = CellColour{};
+      if (o.Pen.Bg.Kind > kColourRgb) o.Pen.Bg = CellColour{};
+      o.Pen.Style &= 0x7F;
+    }
+  }
 }
 
 }  // namespace
 
-void ScreenCopy::Start(int rows, int cols) {
+// ---- Starting and ending ----
+
+bool ScreenCopy::Start(int rows, int cols) {
   Rows = rows;
   Cols = cols;
-  Term = vterm_new(rows, cols);
-  vterm_set_utf8(Term, 1);
-  vterm_output_set_callback(Term, &DropReplies, nullptr);
-  Screen = vterm_obtain_screen(Term);
-  vterm_screen_enable_altscreen(Screen, 1);
-  vterm_screen_set_callbacks(Screen, &kCallbacks, this);
-  vterm_screen_reset(Screen, 1);
-  Running = true;
-  Thread = std::thread([this] { Work(); });
+  Sound = true;
+  return Launch();
+}
+
+bool ScreenCopy::Launch() {
+  void* map = ::mmap(nullptr, sizeof(CopyShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
+  CopyShared* shared = new (map) CopyShared;
+  shared->StartRows = Rows;
+  shared->StartCols = Cols;
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    PrepareHelperProcess(parent);
+    RunHelper(*shared);
+  }
+  if (pid < 0) {
+    ::munmap(map, sizeof(CopyShared));
+    return false;
+  }
+  Shared = shared;
+  Helper = pid;
+  ++Generation;
+  Written = 0;
+  EventsPosted = 0;
+  Backlog.clear();
+  BacklogHead = 0;
+  Waiting.clear();
+  FullSince = 0;
+  return true;
 }
 
 void ScreenCopy::Stop() {
-  if (!Running) return;
-  {
-    std::lock_guard<std::mutex> guard(Lock);
-    Stopping = true;
+  if (Helper > 0) KillHelper(Helper);
+  Helper = -1;
+  if (Shared != nullptr) ::munmap(Shared, sizeof(CopyShared));
+  Shared = nullptr;
+}
+
+bool ScreenCopy::Replace() {
+  Stop();
+  Sound = false;
+  ++Restarts;
+  if (!Launch()) return false;
+  if (HaveKnown) {
+    std::string seed = DrawWholeScreen(Known, Rows, Cols);
+    Feed(seed.data(), seed.size());
   }
-  Wake.notify_one();
-  Thread.join();
-  Running = false;
-  vterm_free(Term);
-  Term = nullptr;
+  return true;
+}
+
+bool ScreenCopy::HelperGone() {
+  if (Helper <= 0) return true;
+  if (::waitpid(Helper, nullptr, WNOHANG) != Helper) return false;
+  Helper = -1;  // reaped: its pid may be another's now
+  return true;
+}
+
+void ScreenCopy::CheckHelper() {
+  if (Shared == nullptr || !HelperGone()) return;
+  if (Restarts < kMaxRestarts) {
+    Replace();
+  } else {
+    Stop();  // lost until the next request
+    Sound = false;
+  }
+}
+
+// ---- Feeding ----
+
+size_t ScreenCopy::Room() const {
+  return kRingSize - static_cast<size_t>(Written - Shared->Taken.load(std::memory_order_acquire));
+}
+
+void ScreenCopy::CopyIn(const char* bytes, size_t n) {
+  while (n > 0) {
+    const size_t at = static_cast<size_t>(Written % kRingSize);
+    size_t k = n < kRingSize - at ? n : kRingSize - at;
+    std::memcpy(Shared->Ring + at, bytes, k);
+    Written += k;
+    bytes += k;
+    n -= k;
+  }
+  Shared->Written.store(Written);
+}
+
+void ScreenCopy::Wake() {
+  Shared->Wake.fetch_add(1);
+  FutexWake(Shared->Wake);
 }
 
 void ScreenCopy::Feed(const char* bytes, size_t n) {
-  std::unique_lock<std::mutex> lock(Lock);
-  if (Pending.size() > kMaxBacklog) {
-    Idle.wait(lock, [&] { return Pending.size() <= kMaxBacklog; });
+  if (Shared == nullptr || n == 0) return;
+  if (BacklogHead < Backlog.size() || !Waiting.empty()) {
+    Backlog.append(bytes, n);
+    Push();
+    return;
   }
-  bool wasEmpty = Pending.empty() && Changes.empty();
-  Pending.append(bytes, n);
-  lock.unlock();
-  if (wasEmpty) Wake.notify_one();
+  size_t k = Room();
+  if (k > n) k = n;
+  CopyIn(bytes, k);
+  if (k < n) {
+    Backlog.append(bytes + k, n - k);
+    NoteFull();
+  }
+  WakeForBytes();
+}
+
+void ScreenCopy::WakeForBytes() {
+  // A sleeping helper is left to sleep until a request comes or the bytes
+  // fill a quarter of the ring, one that pauses until they fill half of
+  // it: typing and echo cost it nothing, and what it then reads in one go
+  // costs it least. Once for each time it has taken more.
+  if (Shared == nullptr) return;
+  const uint64_t taken = Shared->Taken.load(std::memory_order_acquire);
+  const uint64_t waiting = Written - taken;
+  if (taken != WokenAt && waiting >= (Shared->Sleeping.load() ? kWakeAt : kHurryAt)) {
+    WokenAt = taken;
+    Wake();
+  }
+}
+
+void ScreenCopy::NoteFull() {
+  // The helper has to keep up, more or less: one that takes nothing for a
+  // second, or leaves 64 MB waiting, is replaced.
+  const uint64_t taken = Shared->Taken.load(std::memory_order_acquire);
+  const long long now = NowMs();
+  if (FullSince == 0 || taken != FullTaken) {
+    FullSince = now;
+    FullTaken = taken;
+  }
+  if (now - FullSince >= kStuckMs || Backlog.size() - BacklogHead > kMaxBacklog) {
+    FullSince = 0;
+    Replace();
+  }
+}
+
+void ScreenCopy::Push() {
+  if (Shared == nullptr) return;
+  bool posted = false;
+  for (;;) {
+    const uint64_t end = Written + (Backlog.size() - BacklogHead);
+    const uint64_t until = Waiting.empty() ? end : Waiting.front().At;
+    size_t k = static_cast<size_t>(until - Written);
+    const size_t room = Room();
+    if (k > room) k = room;
+    if (k > 0) {
+      CopyIn(Backlog.data() + BacklogHead, k);
+      BacklogHead += k;
+    }
+    if (BacklogHead == Backlog.size()) {
+      Backlog.clear();
+      BacklogHead = 0;
+    } else if (BacklogHead > (1u << 20) && BacklogHead > Backlog.size() / 2) {
+      Backlog.erase(0, BacklogHead);
+      BacklogHead = 0;
+    }
+    if (Waiting.empty() || Waiting.front().At != Written ||
+        EventsPosted - Shared->EventsTaken.load(std::memory_order_acquire) >= kEventSlots) {
+      break;
+    }
+    const Event& e = Waiting.front();
+    Shared->Events[EventsPosted % kEventSlots] = SharedEvent{e.At, e.Kind, e.A, e.B, e.Seq};
+    Shared->EventsWritten.store(++EventsPosted);
+    Waiting.erase(Waiting.begin());
+    posted = true;
+  }
+  if (BacklogHead < Backlog.size()) {
+    NoteFull();
+  } else {
+    FullSince = 0;
+  }
+  if (Shared == nullptr) return;
+  if (posted) {
+    Wake();
+  } else {
+    WakeForBytes();
+  }
+}
+
+void ScreenCopy::Post(uint32_t kind, int a, int b, uint32_t seq) {
+  if (Shared == nullptr) return;
+  Waiting.push_back(Event{Written + (Backlog.size() - BacklogHead), kind, a, b, seq});
+  Push();
 }
 
 void ScreenCopy::Resize(int rows, int cols) {
-  std::unique_lock<std::mutex> lock(Lock);
-  Changes.push_back({Pending.size(), rows, cols});
-  lock.unlock();
-  Wake.notify_one();
+  Rows = rows;
+  Cols = cols;
+  Sound = false;  // the terminal may reflow its lines; the copy does not
+  Post(kEventResize, rows, cols, 0);
 }
 
-void ScreenCopy::Apply(const char* bytes, size_t n) {
-  Ranges.clear();
-  PlanFeed(Tracker, bytes, n, Rows, Ranges);
-  for (const FeedRange& r : Ranges) {
-    Sanitizer.Apply(bytes + r.Start, r.Length, Clean);
-    Carrier.Apply(Clean.data(), Clean.size(), Carried);
-    if (!Carried.empty()) vterm_input_write(Term, Carried.data(), Carried.size());
-  }
-}
+// ---- Requests ----
 
-void ScreenCopy::Work() {
-  std::string work;
-  std::vector<SizeChange> changes;
-  std::unique_lock<std::mutex> lock(Lock);
+bool ScreenCopy::Ask(uint32_t kind) {
+  if (Shared == nullptr && !Replace()) return false;
+  const uint32_t seq = ++NextSeq;
+  const uint32_t generation = Generation;
+  Post(kind, 0, 0, seq);
+  const long long deadline = NowMs() + kAnswerMs;
   for (;;) {
-    Wake.wait(lock, [&] { return Stopping || !Pending.empty() || !Changes.empty(); });
-    if (Stopping) return;
-    work.swap(Pending);
-    changes.swap(Changes);
-    Busy = true;
-    lock.unlock();
-    Idle.notify_all();  // a Feed waiting for room may go on
-
-    size_t at = 0;
-    for (const SizeChange& c : changes) {
-      if (c.At > at) Apply(work.data() + at, c.At - at);
-      at = c.At;
-      Rows = c.Rows;
-      Cols = c.Cols;
-      vterm_set_size(Term, c.Rows, c.Cols);
-    }
-    if (work.size() > at) Apply(work.data() + at, work.size() - at);
-    work.clear();
-    changes.clear();
-
-    lock.lock();
-    Busy = false;
-    Idle.notify_all();
+    Push();
+    // Replaced meanwhile (stuck with the ring full): the request went with
+    // the old helper.
+    if (Shared == nullptr || Generation != generation) return false;
+    const uint32_t answered = Shared->Answered.load(std::memory_order_acquire);
+    if (answered == seq) return true;
+    const long long left = deadline - NowMs();
+    if (left <= 0 || HelperGone()) break;
+    FutexWait(Shared->Answered, answered, left < 20 ? static_cast<int>(left) : 20);
   }
+  // Dead, stopped or far behind: a fresh helper from the last snapshot.
+  Replace();
+  return false;
 }
 
-void ScreenCopy::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  Idle.wait(lock, [&] { return !Busy && Pending.empty() && Changes.empty(); });
-}
-
-void ScreenCopy::Snapshot(HandoverScreen& out) {
-  std::unique_lock<std::mutex> lock(Lock);
-  WaitIdle(lock);
-  out.Rows = Rows;
-  out.Cols = Cols;
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
-  out.CursorRow = pos.row;
-  out.CursorCol = pos.col;
-  out.CursorVisible = CursorVisible;
-  out.Originals.assign(static_cast<size_t>(Rows) * static_cast<size_t>(Cols), OriginalCell{});
-  for (int r = 0; r < Rows; ++r) {
-    for (int c = 0; c < Cols; ++c) {
-      VTermScreenCell cell;
-      OriginalCell& o = out.Originals[static_cast<size_t>(r) * Cols + c];
-      if (!vterm_screen_get_cell(Screen, VTermPos{r, c}, &cell)) continue;
-      if (cell.chars[0] == static_cast<uint32_t>(-1)) {
-        o.Width = 0;  // the second half of a wide glyph
-      } else {
-        for (int i = 0; i < kCellChars && cell.chars[i] != 0; ++i) o.Chars[i] = cell.chars[i];
-        o.Width = cell.width == 2 ? 2 : 1;
-      }
-      uint8_t style = FaintConcealOfFont(cell.attrs.font);
-      if (cell.attrs.bold) style |= kStyleBold;
-      if (cell.attrs.italic) style |= kStyleItalic;
-      if (cell.attrs.blink) style |= kStyleBlink;
-      if (cell.attrs.reverse) style |= kStyleReverse;
-      if (cell.attrs.strike) style |= kStyleStrike;
-      o.Pen.Style = style;
-      o.Pen.Underline = static_cast<uint8_t>(cell.attrs.underline);
-      o.Pen.Fg = ColourOf(cell.fg, true);
-      o.Pen.Bg = ColourOf(cell.bg, false);
-    }
+bool ScreenCopy::Snapshot(HandoverScreen& out) {
+  // The request may go to a replaced helper; a second one is asked then.
+  if (!Ask(kEventSnapshot) && !Ask(kEventSnapshot)) return false;
+  const CopyShared& s = *Shared;
+  if (s.Rows < 1 || s.Rows > kHandoverMaxSide || s.Cols < 1 || s.Cols > kHandoverMaxSide) {
+    Replace();
+    return false;
   }
+  out.Rows = s.Rows;
+  out.Cols = s.Cols;
+  out.CursorRow = s.CursorRow < 0 ? 0 : (s.CursorRow >= s.Rows ? s.Rows - 1 : s.CursorRow);
+  out.CursorCol = s.CursorCol < 0 ? 0 : (s.CursorCol >= s.Cols ? s.Cols - 1 : s.CursorCol);
+  out.CursorVisible = s.CursorVisible != 0;
+  out.Originals.assign(s.Cells, s.Cells + static_cast<size_t>(s.Rows) * static_cast<size_t>(s.Cols));
+  MendCells(out);
+  if (s.Diverged) Sound = false;
+  Known = out;
+  HaveKnown = true;
+  Restarts = 0;
+  return true;
 }
 
 std::string ScreenCopy::Tidy(bool shape) {
-  std::unique_lock<std::mutex> lock(Lock);
-  WaitIdle(lock);
-  std::string out;
-  if (AltScreen) {
-    out += "\x1b[?1049l";  // back to the main screen and its cursor
-    Apply(out.data(), out.size());
+  if (Ask(shape ? kEventTidyShape : kEventTidy)) {
+    return std::string(Shared->Tidy, Shared->TidyLen < kTidyMax ? Shared->TidyLen : kTidyMax);
   }
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
-  std::string rest =
-      "\x1b[0m"       // SGR 0
-      "\x0f\x1b(B"    // SI, G0 = ASCII
-      "\x1b[4l"       // IRM off: replace mode
-      "\x1b[?6l"      // DECOM off
-      "\x1b[?7h"      // DECAWM on
-      "\x1b[?1l\x1b>";  // DECCKM off, DECKPNM
-  if (!Tracker.MarginsFull) rest += "\x1b[r";  // DECSTBM: the full screen
-  if (Mouse != 0) rest += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";  // mouse reports off
-  if (!CursorVisible) rest += "\x1b[?25h";  // DECTCEM: cursor shown
-  if (shape) rest += "\x1b[0 q";           // DECSCUSR: the terminal's default style
-  char cup[32];
-  std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", pos.row + 1, pos.col + 1);  // CUP
-  rest += cup;
-  Apply(rest.data(), rest.size());
-  out += rest;
+  // Nothing is known of what the command left: every mode that can be put
+  // back without harm (not the palette, not 132 columns, which may clear
+  // the screen); the cursor goes home with the margins, and the next menu
+  // draws the whole screen.
+  std::string out =
+      "\x1b[?1049l"      // the main screen
+      "\x1b[0m"          // SGR 0
+      "\x0f\x1b(B"       // SI, G0 = ASCII
+      "\x1b[4l"          // IRM off
+      "\x1b[?6l"         // DECOM off
+      "\x1b[?7h"         // DECAWM on
+      "\x1b[?1l\x1b>"    // DECCKM off, DECKPNM
+      "\x1b[r"           // DECSTBM: the full screen
+      "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"  // mouse reports off
+      "\x1b[?25h"        // DECTCEM: cursor shown
+      "\x1b[?2004l"      // bracketed paste off
+      "\x1b[?1004l"      // focus events off
+      "\x1b[<99u"        // kitty flags: all popped
+      "\x1b[>4m"         // XTMODKEYS: modifyOtherKeys put back
+      "\x1b[?5l"         // DECSCNM: normal video
+      "\x1b[20l";        // LNM off
+  if (shape) out += "\x1b[0 q";  // DECSCUSR: the terminal's default style
+  Feed(out.data(), out.size());
+  Sound = false;
   return out;
+}
+
+// ---- Drawing a screen ----
+
+std::string DrawWholeScreen(const HandoverScreen& screen, int rows, int cols) {
+  std::vector<uint8_t> video;
+  ScreenHandover handed = HandoverView(screen, video);
+  if (handed.Rows <= 0) return std::string();
+  TerminalScreen drawn;
+  drawn.VisibleRows = rows;
+  drawn.VisibleCols = cols;
+  InitTerminalScreen(drawn, handed.Rows, handed.Cols, TerminalTrueColour(), &handed);
+  drawn.CursorRow = handed.CursorRow;  // drawn at the terminal's edge when outside it
+  drawn.CursorCol = handed.CursorCol;
+  std::vector<uint8_t> out;
+  RenderWholeScreen(drawn, out);
+  return std::string(out.begin(), out.end());
 }

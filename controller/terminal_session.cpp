@@ -27,11 +27,81 @@ constexpr int kCursorAnswerMs = 200;   // how long the start waits for the curso
 constexpr int kLateAnswerMs = 5000;    // answers later than this are taken for keys
 constexpr int kInputSettleMs = 500;    // after the end of input, once every key is read
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
+constexpr int kFenceMs = 2000;         // the longest wait for the answer to the menu's fence
+constexpr int kHoldMs = kEscWaitMs;    // a reply cut between reads waits this long for its rest
+constexpr size_t kMaxReply = 4096;     // a string reply longer than this is no reply
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+enum class Reply : uint8_t { None, Whole, NeedMore };
+
+// "a;b" exactly, two numbers.
+bool TwoNumbers(const char* p, size_t n, int& a, int& b) {
+  a = b = 0;
+  size_t i = 0;
+  for (; i < n && p[i] >= '0' && p[i] <= '9' && a < 100000; ++i) a = a * 10 + (p[i] - '0');
+  if (i == 0 || i >= n || p[i] != ';') return false;
+  size_t j = ++i;
+  for (; i < n && p[i] >= '0' && p[i] <= '9' && b < 100000; ++i) b = b * 10 + (p[i] - '0');
+  return i > j && i == n;
+}
+
+// Whether bytes[0..n), which start with ESC, start a terminal's answer to
+// a question (length: its bytes): the CSI answers (DA1 and DA2 c, DSR n,
+// cursor reports R, DECRPM $ y, window reports t, DECREPTPARM x, the kitty
+// flags ? u, focus reports I and O) and the strings (OSC, DCS, APC). No
+// key is taken for one: CSI 1 ; m R is F3 with modifiers.
+Reply ScanReply(const char* b, size_t n, size_t& length) {
+  if (n < 2) return Reply::NeedMore;
+  const char kind = b[1];
+  if (kind == '[') {
+    size_t i = 2;
+    while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+    const size_t paramEnd = i;
+    while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+    if (i == n) return Reply::NeedMore;
+    const char final = b[i];
+    if (final < 0x40 || final > 0x7E) return Reply::None;
+    length = i + 1;
+    const char lead = paramEnd > 2 ? b[2] : 0;
+    const size_t params = paramEnd - 2, inters = i - paramEnd;
+    int row = 0, col = 0;
+    switch (final) {
+      case 'c': return lead == '?' || lead == '>' ? Reply::Whole : Reply::None;
+      case 'n': return Reply::Whole;
+      case 'R':
+        if (lead == '?') return Reply::Whole;
+        return TwoNumbers(b + 2, params, row, col) && !(row == 1 && col >= 2 && col <= 16) ? Reply::Whole
+                                                                                           : Reply::None;
+      case 'y': return inters == 1 && b[paramEnd] == '$' ? Reply::Whole : Reply::None;
+      case 't':
+      case 'x': return params > 0 ? Reply::Whole : Reply::None;
+      case 'u': return lead == '?' ? Reply::Whole : Reply::None;
+      case 'I':
+      case 'O': return params == 0 && inters == 0 ? Reply::Whole : Reply::None;
+      default: return Reply::None;
+    }
+  }
+  if (kind == ']' || kind == 'P' || kind == '_') {
+    for (size_t i = 2; i < n && i < kMaxReply; ++i) {
+      if (b[i] == '\x07' && kind == ']') {
+        length = i + 1;
+        return Reply::Whole;
+      }
+      if (b[i] == '\x1b') {
+        if (i + 1 == n) return Reply::NeedMore;
+        if (b[i + 1] != '\\') return Reply::None;
+        length = i + 2;
+        return Reply::Whole;
+      }
+    }
+    return n >= kMaxReply ? Reply::None : Reply::NeedMore;
+  }
+  return Reply::None;
 }
 
 }  // namespace
@@ -82,8 +152,10 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
   // DECXCPR: the cursor position, answered CSI ? row ; col R, which no key
-  // sends; DA1 behind it, which every terminal answers after it.
-  static const char kAskMarked[] = "\x1b[?6n\x1b[c";
+  // sends; DSR 5 (answered CSI 0 n, by most terminals: then it can fence
+  // the menus' starts) and DA1 behind it, which every terminal answers
+  // after them.
+  static const char kAskMarked[] = "\x1b[?6n\x1b[5n\x1b[c";
   // DSR, for a terminal that ignores the "?": answered CSI row ; col R,
   // the bytes of Ctrl-F3 (CSI 1 ; 5 R) too; DA1 behind it again.
   static const char kAskPlain[] = "\x1b[6n\x1b[c";
@@ -114,6 +186,7 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
     if (n <= 0) break;
     // Keys typed before the answer stay in their order for the children.
     Input.append(buffer, static_cast<size_t>(n));
+    InputAt = NowMs();
   }
   // No answer in time: the answers that come later are not passed on as
   // keys (TakeAnswers in PassInput).
@@ -121,30 +194,59 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
 }
 
 bool TerminalSession::TakeAnswers(int& row, int& col) {
-  if (NowMs() > AnswersDueUntil) {
+  const long long now = NowMs();
+  if (now > AnswersDueUntil) {
     ReportDue = false;
     DeviceAnswersDue = 0;
   }
+  if (FenceDue && now > FenceUntil) FenceDue = false;
+  InputHeld = 0;
   bool reported = false;
-  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0);
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0 || FenceDue);
        at = Input.find('\x1b', at)) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Input.data()) + at;
-    KeyDecode d = Replies.Decode(bytes, Input.size() - at, /*elapsedMs=*/0);
-    if (d.Kind == KeyDecodeKind::NeedMore) break;
-    bool answer = false;
-    if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
-      answer = true;
-      // Terminals answer in order: no report can follow the last DA1.
-      if (--DeviceAnswersDue == 0) ReportDue = false;
-    } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
-      answer = true;
-      ReportDue = false;
-      reported = true;
-      row = d.Row + 1;
-      col = d.Col + 1;
+    const char* bytes = Input.data() + at;
+    const size_t left = Input.size() - at;
+    bool answer = false, more = false;
+    size_t length = 0;
+    Reply reply = ScanReply(bytes, left, length);
+    if (ReportDue || DeviceAnswersDue > 0) {
+      KeyDecode d = Replies.Decode(reinterpret_cast<const uint8_t*>(bytes), left, /*elapsedMs=*/0);
+      if (d.Kind == KeyDecodeKind::NeedMore) {
+        more = true;
+      } else if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
+        answer = true;
+        length = d.Length;
+        // Terminals answer in order: no report can follow the last DA1.
+        if (--DeviceAnswersDue == 0) ReportDue = false;
+      } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
+        answer = true;
+        length = d.Length;
+        ReportDue = false;
+        reported = true;
+        row = d.Row + 1;
+        col = d.Col + 1;
+      } else if (reply == Reply::Whole && DeviceAnswersDue > 0 && Input.compare(at, length, "\x1b[0n") == 0) {
+        answer = true;
+        DsrFive = true;  // the terminal answers DSR 5
+      }
+    }
+    if (!answer && !more && FenceDue) {
+      // After a command: whatever it asked is answered before the fence.
+      if (reply == Reply::NeedMore) more = true;
+      if (reply == Reply::Whole) {
+        answer = true;
+        const bool fence = FenceByDa1 ? bytes[2] == '?' && bytes[length - 1] == 'c'
+                                      : Input.compare(at, length, "\x1b[0n") == 0;
+        if (fence) FenceDue = false;
+      }
+    }
+    if (more) {
+      // An answer cut between two reads: held back while its rest may come.
+      if (now - InputAt < kHoldMs) InputHeld = left;
+      break;
     }
     if (answer) {
-      Input.erase(at, d.Length);
+      Input.erase(at, length);
     } else {
       ++at;
     }
@@ -182,12 +284,87 @@ void TerminalSession::Finish() {
 }
 
 bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
+  // After a command the tidy-up has ended an open string; kesto's reports
+  // may have opened one too.
+  if (!AfterCommand) EndOpenString();
+  if (AfterCommand && OuterRaw) {
+    // What the command asked the terminal and did not stay to read is
+    // answered before the fence; those answers are taken out of the keys.
+    const char* fence = DsrFive ? "\x1b[5n" : "\x1b[c";  // DSR 5, else DA1
+    if (WriteAll(OutFd, fence, std::strlen(fence))) {
+      FenceDue = true;
+      FenceByDa1 = !DsrFive;
+      FenceUntil = NowMs() + kFenceMs;
+    }
+  }
+  AfterCommand = false;
+  TakePendingInput();
+  int row = 0, col = 0;
+  TakeAnswers(row, col);
+
   HandoverScreen& screen = MenuScreen;
-  Copy.Snapshot(screen);
+  if (!Copy.Snapshot(screen)) {
+    screen.Rows = 0;  // nothing to hand over or to draw back
+    return false;
+  }
+  if (!Copy.Trusted()) {
+    // After a fault of the copy, a change of size (the terminal may have
+    // reflowed its lines, the copy did not) or output the copy could not
+    // follow: every cell is drawn from the copy, so that what the user sees
+    // is what the window puts back.
+    std::string whole = DrawWholeScreen(screen, Rows, Cols);
+    WriteAll(OutFd, whole.data(), whole.size());
+    Copy.Feed(whole.data(), whole.size());
+    Copy.Trust();
+  }
   if (!WriteScreenHandover(HandoverFd, screen)) return false;
   launch.InheritFds.push_back(HandoverFd);
   SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(HandoverFd));
   return true;
+}
+
+void TerminalSession::EndOpenString() {
+  // A string control left open (DCS, OSC, APC, PM, SOS) swallows whatever
+  // follows, the menu's drawing too: CAN ends it, and ST where CAN does not.
+  static const char kEndString[] = "\x18\x1b\\";
+  WriteAll(OutFd, kEndString, sizeof kEndString - 1);
+  Copy.Feed(kEndString, sizeof kEndString - 1);
+}
+
+void TerminalSession::TakePendingInput() {
+  // What the inner terminal holds unread from before (keys typed ahead,
+  // and answers that came while the command ran but that it did not read)
+  // is read back; the answers are dropped, the keys go to the menu again.
+  int slave = OpenPtySlave(Pty.Master);
+  if (slave < 0) return;
+  struct termios modes;
+  if (::tcgetattr(slave, &modes) == 0) {
+    // Not canonical: a line begun is readable too; no echo of anything.
+    struct termios reading = modes;
+    reading.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+    reading.c_cc[VMIN] = 0;
+    reading.c_cc[VTIME] = 0;
+    std::string pending;
+    if (::tcsetattr(slave, TCSANOW, &reading) == 0) {
+      char buffer[4096];
+      for (int turn = 0; turn < 64; ++turn) {
+        ssize_t n = ::read(slave, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    for (size_t at = pending.find('\x1b'); at != std::string::npos; at = pending.find('\x1b', at)) {
+      size_t length = 0;
+      if (ScanReply(pending.data() + at, pending.size() - at, length) == Reply::Whole) {
+        pending.erase(at, length);
+      } else {
+        ++at;
+      }
+    }
+    Input.insert(0, pending);
+  }
+  ::close(slave);
 }
 
 bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
@@ -198,53 +375,52 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   int slave = OpenPtySlave(Pty.Master);
   if (slave < 0) return false;
   // Every child starts with the user's line settings and the current size,
-  // whatever the one before left (raw mode, no echo).
-  ::tcsetattr(slave, TCSANOW, &InnerModes);
+  // whatever the one before left (raw mode, no echo). The menu starts
+  // without the signal characters and without echo until its console takes
+  // the terminal: a Ctrl-C or Ctrl-\ meant for the command before, or an
+  // answer meant for it, is a key then, not the menu's end or text beside it.
+  struct termios modes = InnerModes;
+  if (role == ChildRole::Menu) modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | IEXTEN));
+  ::tcsetattr(slave, TCSANOW, &modes);
   SetPtySize(Pty.Master, Rows, Cols);
   launch.TerminalFd = slave;
   pid_t pid = SpawnChild(launch);
   ::close(slave);
   if (pid < 0) return false;
   bool ended = Relay(pid, status);
-  if (role == ChildRole::Menu && ended && WIFSIGNALED(status)) PutBackMenuScreen();
+  // A menu killed, or ended because wendix is, leaves its window behind.
+  if (role == ChildRole::Menu && (ended ? WIFSIGNALED(status) : Stop != 0)) PutBackMenuScreen();
   if (role == ChildRole::Command && Stop == 0) {
     // Whatever screen modes the command left are put back.
+    EndOpenString();
     std::string tidy = Copy.Tidy(/*shape=*/false);
     WriteAll(OutFd, tidy.data(), tidy.size());
+    AfterCommand = true;
   }
   return ended;
 }
 
 void TerminalSession::PutBackMenuScreen() {
-  // The menu was killed with its window on the screen: the screen it was
-  // handed is drawn again by the menu's own renderer, as far as it fits the
+  // The menu ended with its window on the screen: the screen it was handed
+  // is drawn again by the menu's own renderer, as far as it fits the
   // terminal's size now, with the rest erased; then the cursor goes where
-  // it was. What follows (the Controller's message) starts on a line of its
-  // own.
-  std::vector<uint8_t> video;
-  ScreenHandover handed = HandoverView(MenuScreen, video);
-  if (handed.Rows <= 0) return;
-  TerminalScreen screen;
-  screen.VisibleRows = Rows;
-  screen.VisibleCols = Cols;
-  InitTerminalScreen(screen, handed.Rows, handed.Cols, TerminalTrueColour(), &handed);
-  screen.CursorRow = handed.CursorRow;  // drawn at the terminal's edge when outside it
-  screen.CursorCol = handed.CursorCol;
-  std::vector<uint8_t> out;
-  RenderWholeScreen(screen, out);
-  const int lastCol = (handed.Cols < Cols ? handed.Cols : Cols) - 1;
-  const char* tail = (handed.CursorCol < lastCol ? handed.CursorCol : lastCol) != 0
-                         ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
-                         : "\x1b[m";
-  out.insert(out.end(), tail, tail + std::strlen(tail));
+  // it was. What follows (the Controller's message, the shell) starts on a
+  // line of its own.
+  if (MenuScreen.Rows <= 0) return;
+  std::string out = DrawWholeScreen(MenuScreen, Rows, Cols);
+  if (out.empty()) return;
+  const int lastCol = (MenuScreen.Cols < Cols ? MenuScreen.Cols : Cols) - 1;
+  out += (MenuScreen.CursorCol < lastCol ? MenuScreen.CursorCol : lastCol) != 0
+             ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
+             : "\x1b[m";
   // The menu may have changed the cursor colour and could not put it back.
   TerminfoFacts entry;
   std::string colourSet, colourReset;
   LoadTerminfo(std::getenv("TERM"), nullptr, entry);
   CursorColourBytes(entry, colourSet, colourReset);
-  out.insert(out.end(), colourReset.begin(), colourReset.end());
+  out += colourReset;
   WriteAll(OutFd, out.data(), out.size());
-  Copy.Feed(reinterpret_cast<const char*>(out.data()), out.size());
+  Copy.Feed(out.data(), out.size());
 }
 
 void TerminalSession::ShowLine(const std::string& line) {
@@ -284,8 +460,8 @@ void TerminalSession::Drain() {
 }
 
 void TerminalSession::FlushInput() {
-  while (!Input.empty()) {
-    ssize_t w = ::write(Pty.Master, Input.data(), Input.size());
+  while (Input.size() > InputHeld) {
+    ssize_t w = ::write(Pty.Master, Input.data(), Input.size() - InputHeld);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;  // full: poll() says when it takes more
     Input.erase(0, static_cast<size_t>(w));
@@ -301,8 +477,38 @@ void TerminalSession::PassInput() {
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
+  InputAt = NowMs();
   int row = 0, col = 0;
-  if (ReportDue || DeviceAnswersDue > 0) TakeAnswers(row, col);
+  if (ReportDue || DeviceAnswersDue > 0 || FenceDue || InputHeld > 0) TakeAnswers(row, col);
+  HoldReplies();
+  FlushInput();
+}
+
+void TerminalSession::HoldReplies() {
+  // A program that reads lines (canonical mode) cannot read a terminal's
+  // answer, which ends no line; its terminal would only echo it as text.
+  // Such answers wait here until the program reads raw input, and are
+  // dropped when it ends: the answers to a command that asked and ended.
+  if (Input.find('\x1b') == std::string::npos) return;
+  struct termios modes;
+  if (::tcgetattr(Pty.Master, &modes) != 0 || !(modes.c_lflag & ICANON)) return;
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && at + InputHeld < Input.size();
+       at = Input.find('\x1b', at)) {
+    size_t length = 0;
+    if (ScanReply(Input.data() + at, Input.size() - InputHeld - at, length) == Reply::Whole) {
+      HeldReplies.append(Input, at, length);
+      Input.erase(at, length);
+    } else {
+      ++at;
+    }
+  }
+}
+
+void TerminalSession::ReleaseReplies() {
+  struct termios modes;
+  if (HeldReplies.empty() || ::tcgetattr(Pty.Master, &modes) != 0 || (modes.c_lflag & ICANON)) return;
+  Input += HeldReplies;
+  HeldReplies.clear();
   FlushInput();
 }
 
@@ -343,13 +549,20 @@ void TerminalSession::EndChildren(pid_t pid, int& status) {
 bool TerminalSession::Relay(pid_t pid, int& status) {
   bool hungUp = false;  // no slave open (the child closed its terminal)
   for (;;) {
+    const bool toWrite = Input.size() > InputHeld;
     struct pollfd fds[3];
-    fds[0] = {hungUp ? -1 : Pty.Master, static_cast<short>(POLLIN | (Input.empty() ? 0 : POLLOUT)),
-              0};
+    fds[0] = {hungUp ? -1 : Pty.Master, static_cast<short>(POLLIN | (toWrite ? POLLOUT : 0)), 0};
     fds[1] = {SignalPipeFd(), POLLIN, 0};
     fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
-    // After the end of input the children's reading is watched.
-    if (::poll(fds, 3, InOpen ? -1 : 10) < 0 && errno != EINTR) {
+    // After the end of input the children's reading is watched; an answer
+    // held back waits for its rest only so long.
+    int timeout = InOpen ? -1 : 10;
+    if (!HeldReplies.empty() && (timeout < 0 || timeout > 20)) timeout = 20;  // its reading mode is watched
+    if (InputHeld > 0) {
+      const long long left = kHoldMs - (NowMs() - InputAt);
+      timeout = left < 1 ? 1 : static_cast<int>(left);
+    }
+    if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
       // Nothing can be relayed any more, and asking again would fail again.
       RelayErrno = errno;
       EndChildren(pid, status);
@@ -357,20 +570,16 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     }
 
     if (fds[0].revents & POLLIN) PassOutput();
-    if (fds[0].revents & POLLOUT) FlushInput();
     // Hung up with nothing to read: poll() would report it at once, again
     // and again, until the child ends; the signal pipe says when.
     if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) hungUp = true;
-    if (fds[2].revents & POLLIN) {
-      PassInput();
-    } else if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      EndOfInput();
-    }
     if (fds[1].revents & POLLIN) {
       for (int sig = TakeSignal(); sig != 0; sig = TakeSignal()) {
         if (sig == SIGWINCH) {
           FollowSize();
-        } else if (sig != SIGCHLD) {
+        } else if (sig == SIGCHLD) {
+          Copy.CheckHelper();  // the copy's helper may be the one that ended
+        } else {
           Stop = sig;
         }
       }
@@ -379,12 +588,28 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
         return false;
       }
     }
+    // The child's end is seen before more keys go in: keys and answers
+    // that come after it are for the next child, not echoed by this one's
+    // terminal settings.
     int st = 0;
     pid_t r = ::waitpid(pid, &st, WNOHANG);
     if (r == pid) {
       status = st;
       Drain();
+      HeldReplies.clear();  // answers to what it asked: nobody's now
       return true;
+    }
+    if (fds[0].revents & POLLOUT) FlushInput();
+    if (fds[2].revents & POLLIN) {
+      PassInput();
+    } else if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      EndOfInput();
+    }
+    ReleaseReplies();
+    if (InputHeld > 0 && NowMs() - InputAt >= kHoldMs) {
+      int row = 0, col = 0;
+      TakeAnswers(row, col);  // what was held is let go now
+      FlushInput();
     }
     if (!InOpen && InputTaken()) {
       // Nobody can type again: as a terminal that closes.

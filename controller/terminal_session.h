@@ -1,11 +1,17 @@
 // Children inside the Controller's own pseudo-terminal. Every byte they
 // write goes to the user's terminal unchanged and, off that path, to the
-// screen copy; every key goes to them unchanged; window size changes of the
-// user's terminal reach the pseudo-terminal and the copy. Before each menu
-// start the copy is handed to grallo (WENDIX_SCREEN); after each command
-// the terminal's modes are put back, so a command that crashed or left raw
-// mode, a hidden cursor or the alternate screen does not break the menu. A
-// menu killed by a signal leaves its window behind: the screen it was
+// screen copy (a process of its own, screen_copy.h); every key goes to them
+// unchanged; window size changes of the user's terminal reach the
+// pseudo-terminal and the copy. After each command the terminal's modes
+// are put back, so a command that crashed or left raw mode, a hidden
+// cursor, the alternate screen or stranger modes does not break the menu.
+// Before each menu start: an open string control is ended, the answers to
+// the command's late questions are taken out of the keys (up to the answer
+// to a question of wendix's own) and never echoed, the menu starts with the
+// signal characters and echo off (a late Ctrl-C can end only the command),
+// the whole screen is drawn from the copy when the copy is not trusted, and
+// the copy is handed to grallo (WENDIX_SCREEN). A menu killed by a signal,
+// or ended because wendix is, leaves its window behind: the screen it was
 // handed is drawn again. When standard input ends (end of file, or the
 // terminal hangs up), the children get the keys read before, then are hung
 // up as by a terminal that closes, and no further child starts.
@@ -46,15 +52,25 @@ class TerminalSession : public ChildSession {
   bool PassOutput();  // what the pseudo-terminal has; false when nothing
   void Drain();
   void PassInput();
+  // Answers held from a child that reads lines (canonical mode), given to it
+  // once it reads raw input, dropped when it ends.
+  void HoldReplies();
+  void ReleaseReplies();
   void FlushInput();
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildLaunch& launch);
+  // CAN and ST to the terminal and the copy: a string control left open ends.
+  void EndOpenString();
+  // The inner terminal's unread input read back: answers dropped, keys kept.
+  void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
   // Takes the answers to the start's questions out of Input, in the order
   // they came: a marked cursor report while one is due, a plain one only
   // while the DA1 answer behind its question is due too (it may be Ctrl-F3),
-  // and the DA1 answers. True when a report was taken (1-based row, col).
+  // and the DA1 answers; and while the answer to the menu's fence is due,
+  // every terminal reply. A reply begun but not ended is held back briefly
+  // (InputHeld). True when a report was taken (1-based row, col).
   bool TakeAnswers(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
@@ -84,4 +100,15 @@ class TerminalSession : public ChildSession {
   bool ReportDue = false;
   int DeviceAnswersDue = 0;
   long long AnswersDueUntil = 0;
+  // After a command, the answers to what it asked come before the answer
+  // to the fence, which ends them, until FenceUntil: DSR 5 (answered CSI 0
+  // n) where the terminal answered it at the start, else DA1.
+  bool DsrFive = false;
+  bool AfterCommand = false;
+  bool FenceDue = false;
+  bool FenceByDa1 = false;
+  long long FenceUntil = 0;
+  size_t InputHeld = 0;        // the end of Input that waits to be told a reply or keys
+  std::string HeldReplies;     // answers that wait for the child to read raw input
+  long long InputAt = 0;       // when the last keys came (ms)
 };

@@ -27,8 +27,14 @@ case "$mode" in
     cmake --build build-fuzz -j "$jobs"
     for fuzzer in build-fuzz/bin/fuzz_*; do
       [ -x "$fuzzer" ] || continue
+      # What a fuzzer finds is kept in build-fuzz/corpus/NAME; its seeds, where
+      # it has some, are tests/fixtures/NAME without "fuzz_".
+      name=$(basename "$fuzzer")
+      corpus=(build-fuzz/corpus/"$name")
+      mkdir -p "${corpus[0]}"
+      [ -d tests/fixtures/"${name#fuzz_}" ] && corpus+=(tests/fixtures/"${name#fuzz_}")
       echo "== $fuzzer"
-      "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 2>&1 | tail -n 5
+      "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "${corpus[@]}" 2>&1 | tail -n 5
     done
     ;;
   *)

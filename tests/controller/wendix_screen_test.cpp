@@ -3,6 +3,7 @@
 // wide glyphs, every rendition and colour form), full-screen programs, resizing,
 // Ctrl-C, commands that leave the terminal strange, and SIGTERM. The outer
 // terminal is a libvterm screen (PtySession).
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -97,14 +99,14 @@ class WendixScreenTest : public ::testing::Test {
     std::string cmd = "rm -rf '" + Dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
-  void Start(int rows = 25, int cols = 80) {
-    ASSERT_TRUE(S.Start({kBin + "/wendix", "&" + kFixtures + "/controller/screen_items.cfg"}, rows,
-                        cols,
-                        {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir,
-                         "XDG_CONFIG_HOME=" + Dir + "/config", "MENUCFG", "TMP", "GRALLO",
-                         "WENDIXDIR", "COMSPEC", "LESS", "LESSOPEN"}));
+  void Start(int rows = 25, int cols = 80, const std::string& menu = "screen_items.cfg") {
+    ASSERT_TRUE(S.Start({kBin + "/wendix", "&" + kFixtures + "/controller/" + menu}, rows, cols, Env()));
     ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
     Menus = 1;
+  }
+  std::vector<std::string> Env() const {
+    return {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir, "XDG_CONFIG_HOME=" + Dir + "/config",
+            "MENUCFG", "TMP", "GRALLO", "WENDIXDIR", "COMSPEC", "LESS", "LESSOPEN", "TMUX"};
   }
   // Runs the Item with this hot key and waits for the menu to come back.
   void RunItem(char key, int timeoutMs = 5000) {
@@ -313,6 +315,46 @@ TEST_P(WendixSignalTest, EndsTheCommandAndPutsTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(TermAndHup, WendixSignalTest, ::testing::Values(SIGTERM, SIGHUP));
 
+// The rows of colour_lines.sh's output on the screen, by their start.
+std::map<std::string, std::vector<PtyCell>> OutputRows(const PtySession& s) {
+  std::map<std::string, std::vector<PtyCell>> rows;
+  for (int r = 0; r < s.Rows(); ++r) {
+    std::string text = s.RowText(r);
+    if (text.rfind("line ", 0) == 0) rows[text.substr(0, 7)] = RowCells(s, r);
+  }
+  return rows;
+}
+
+// With the menu shown over colour_lines.sh's output: the output rows as
+// the screen behind the window (Esc) shows them.
+std::map<std::string, std::vector<PtyCell>> ShowMenuOverOutput(PtySession& s) {
+  s.SendKeys(kKeyEsc);
+  EXPECT_TRUE(s.WaitFor([&] { return s.ScreenText().find("Quit") == std::string::npos; }, 3000));
+  s.WaitForQuiet(50, 1000);
+  std::map<std::string, std::vector<PtyCell>> before = OutputRows(s);
+  EXPECT_GE(before.size(), 20u) << s.ScreenText();
+  s.SendKeys(" ");
+  EXPECT_TRUE(s.WaitForText("Quit", 3000)) << s.ScreenText();
+  return before;
+}
+
+// After an end with the window shown: no window left, every output row
+// as it was, the cursor shown.
+void ExpectScreenBack(const PtySession& s, const std::map<std::string, std::vector<PtyCell>>& before) {
+  int seen = 0;
+  for (int r = 0; r < s.Rows(); ++r) {
+    std::string text = s.RowText(r);
+    EXPECT_EQ(text.find("Quit"), std::string::npos) << s.ScreenText();
+    EXPECT_EQ(text.find("\u2502"), std::string::npos) << "window frame left\n" << s.ScreenText();
+    auto row = before.find(text.substr(0, 7));
+    if (text.rfind("line ", 0) != 0 || row == before.end()) continue;
+    ++seen;
+    EXPECT_TRUE(RowCells(s, r) == row->second) << "row " << r << "\n" << s.ScreenText();
+  }
+  EXPECT_GE(seen, 20) << s.ScreenText();
+  EXPECT_TRUE(s.CursorVisible());
+}
+
 class GralloKilledTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};
 
 // grallo killed with its window shown: wendix puts the screen back as it
@@ -321,19 +363,7 @@ TEST_P(GralloKilledTest, EndsWendixWithAMessageOnTheScreenAsItWas) {
   const int sig = GetParam();
   Start();
   RunItem('a');
-  // Esc: the screen behind the window, as it was before the menu came.
-  S.SendKeys(kKeyEsc);
-  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
-  S.WaitForQuiet(50, 1000);
-  std::map<std::string, std::vector<PtyCell>> before;
-  for (int r = 0; r < 25; ++r) {
-    std::string text = S.RowText(r);
-    if (text.rfind("line ", 0) == 0) before[text.substr(0, 7)] = RowCells(S, r);
-  }
-  ASSERT_GE(before.size(), 20u) << S.ScreenText();
-  S.SendKeys(" ");
-  ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
-
+  const auto before = ShowMenuOverOutput(S);
   pid_t grallo = ChildNamed(S.Pid(), "grallo");
   ASSERT_GT(grallo, 0);
   ::kill(grallo, sig);
@@ -343,21 +373,241 @@ TEST_P(GralloKilledTest, EndsWendixWithAMessageOnTheScreenAsItWas) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
   const std::string message = "wendix: grallo ended with signal " + std::to_string(sig);
   int rowOfMessage = -1;
-  int seen = 0;
   for (int r = 0; r < 25; ++r) {
-    std::string text = S.RowText(r);
-    if (text.rfind(message, 0) == 0) rowOfMessage = r;
-    EXPECT_EQ(text.find("Quit"), std::string::npos) << S.ScreenText();
-    EXPECT_EQ(text.find("\u2502"), std::string::npos) << "window frame left\n" << S.ScreenText();
-    if (text.rfind("line ", 0) != 0 || !before.count(text.substr(0, 7))) continue;
-    ++seen;
-    EXPECT_TRUE(RowCells(S, r) == before[text.substr(0, 7)]) << "row " << r << "\n" << S.ScreenText();
+    if (S.RowText(r).rfind(message, 0) == 0) rowOfMessage = r;
   }
   EXPECT_GE(rowOfMessage, 0) << S.ScreenText();
-  EXPECT_GE(seen, 20) << S.ScreenText();
-  EXPECT_TRUE(S.CursorVisible());
+  ExpectScreenBack(S, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillAndTerm, GralloKilledTest, ::testing::Values(SIGKILL, SIGTERM));
+
+class WendixEndedOverMenuTest : public WendixScreenTest, public ::testing::WithParamInterface<int> {};
+
+// wendix asked to end while a menu shows: the screen under the window is
+// drawn back, the terminal put back, and wendix ends by that signal.
+TEST_P(WendixEndedOverMenuTest, DrawsTheScreenBackAndEndsByTheSignal) {
+  const int sig = GetParam();
+  Start();
+  RunItem('a');
+  const auto before = ShowMenuOverOutput(S);
+  S.Signal(sig);
+  int status = -1;
+  ASSERT_TRUE(S.WaitForExit(3000, status));
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), sig);
+  ExpectScreenBack(S, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermHupIntQuit, WendixEndedOverMenuTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT));
+
+// ---- Output that broke the Controller once ----
+
+// Ctrl-C pressed again and again as a command ends: it ends the command,
+// and the keys that come after reach the menu as keys, never its end.
+TEST_F(WendixScreenTest, CtrlCAsACommandEndsEndsOnlyTheCommand) {
+  Start();
+  for (int trial = 0; trial < 3; ++trial) {
+    const size_t started = Count(S.Output(), "sleep 30");
+    S.SendKeys("\x1b" "e");  // sleep 30
+    ASSERT_TRUE(S.WaitFor([&] { return Count(S.Output(), "sleep 30") > started; }, 3000));
+    S.WaitForQuiet(100, 1000);
+    // Every 2 ms for 400 ms: the first ends the command, the others fall
+    // on its end and on the menu's start.
+    for (int i = 0; i < 200; ++i) {
+      S.SendKeys(kKeyCtrlC);
+      S.Pump(2);
+    }
+    WaitForMenu(5000);
+    ASSERT_TRUE(S.Running()) << "trial " << trial << "\n" << S.ScreenText();
+    ASSERT_GT(ChildNamed(S.Pid(), "grallo"), 0) << "trial " << trial;
+    S.SendKeys(kKeyEsc);  // the Ctrl-Cs typed into an Item: Esc undoes the edit
+    S.WaitForQuiet(100, 1000);
+  }
+  Quit();
+}
+
+// A command that asks the terminal and ends before the answers come: they
+// are not echoed beside the menu, nor taken for keys by it.
+TEST_F(WendixScreenTest, LateAnswersToACommandAreNeitherEchoedNorKeys) {
+  Start(25, 80, "hostile_items.cfg");
+  for (int i = 0; i < 3; ++i) RunItem('h');
+  S.WaitForQuiet(200, 2000);
+  EXPECT_EQ(S.Output().find("^["), std::string::npos) << S.ScreenText();
+  EXPECT_EQ(S.ScreenText().find("[?"), std::string::npos) << S.ScreenText();
+  S.SendKeys(kKeyDown);  // the menu takes keys as ever: Down, then Alt+H again
+  RunItem('h');
+  Quit();
+}
+
+// The modes a command leaves set that the terminal keeps (bracketed paste,
+// focus events, kitty flags, modifyOtherKeys, LNM, a palette colour) are
+// put back after it.
+TEST_F(WendixScreenTest, ModesACommandLeftSetArePutBack) {
+  Start(25, 80, "hostile_items.cfg");
+  RunItem('i');
+  const std::string& out = S.Output();
+  const size_t set = out.rfind("modes set");
+  ASSERT_NE(set, std::string::npos);
+  for (const char* reset : {"\x1b[?2004l", "\x1b[?1004l", "\x1b[<99u", "\x1b[>4m", "\x1b[20l", "\x1b]104\x1b\\"}) {
+    EXPECT_NE(out.find(reset, set), std::string::npos) << testing::PrintToString(reset);
+  }
+  Quit();
+}
+
+// The copy's helper killed, or stopped, while a command runs: the menu
+// comes back all the same, drawn whole, with a new helper.
+TEST_F(WendixScreenTest, AFaultOfTheCopyCostsTheCopyOnly) {
+  Start(25, 80, "hostile_items.cfg");
+  RunItem('j');  // 28 long lines
+  for (int sig : {SIGSEGV, SIGSTOP}) {
+    const pid_t helper = ChildNamed(S.Pid(), "wendix-copy");
+    ASSERT_GT(helper, 0);
+    const size_t started = Count(S.Output(), "sleep 1");
+    S.SendKeys("\x1b" "k");  // sleep 1
+    ASSERT_TRUE(S.WaitFor([&] { return Count(S.Output(), "sleep 1") > started; }, 3000));
+    ASSERT_EQ(::kill(helper, sig), 0);
+    WaitForMenu(5000);
+    ASSERT_TRUE(S.Running()) << S.ScreenText();
+    const pid_t next = ChildNamed(S.Pid(), "wendix-copy");
+    EXPECT_GT(next, 0);
+    EXPECT_NE(next, helper) << "signal " << sig;
+    // Behind the window, what the screen showed.
+    S.SendKeys(kKeyEsc);
+    ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
+    S.WaitForQuiet(50, 1000);
+    EXPECT_NE(S.ScreenText().find("28:BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"), std::string::npos) << S.ScreenText();
+    S.SendKeys(" ");
+    ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
+    S.WaitForQuiet(50, 1000);
+    Menus = Count(S.Output(), "Quit");  // the window shown again
+  }
+  Quit();
+}
+
+// ---- In tmux: a terminal that reflows its lines on a resize and stays in
+// a string control until ST ----
+
+class WendixInTmuxTest : public WendixScreenTest {
+ protected:
+  void StartInTmux(int rows, int cols, const std::vector<std::string>& more = {}) {
+    if (::access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "no tmux";
+    Socket = "wendix-test-" + std::to_string(::getpid());
+    std::ofstream(Dir + "/tmux.conf") << "set -g status off\nset -g escape-time 10\n";
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), more.begin(), more.end());
+    const std::string command =
+        "'" + kBin + "/wendix' '&" + kFixtures + "/controller/hostile_items.cfg'";
+    ASSERT_TRUE(S.Start({"/usr/bin/tmux", "-L", Socket, "-f", Dir + "/tmux.conf", "new-session", command}, rows,
+                        cols, env));
+    ASSERT_TRUE(S.WaitForText("Quit", 10000)) << S.ScreenText();
+  }
+  void TearDown() override {
+    if (!Socket.empty()) {
+      std::string kill = "/usr/bin/tmux -L " + Socket + " kill-server 2>/dev/null";
+      (void)std::system(kill.c_str());
+      const char* dir = std::getenv("TMUX_TMPDIR");
+      ::unlink(((dir != nullptr ? dir : "/tmp") + std::string("/tmux-") + std::to_string(::getuid()) + "/" + Socket).c_str());
+    }
+    WendixScreenTest::TearDown();
+  }
+  pid_t WendixPid() const {
+    std::string ask = "/usr/bin/tmux -L " + Socket + " display -p '#{pane_pid}'";
+    FILE* f = ::popen(ask.c_str(), "r");
+    if (f == nullptr) return 0;
+    int pid = 0;
+    if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
+    ::pclose(f);
+    return pid;
+  }
+  // Runs the Item with this hot key: its mark comes on the screen (or,
+  // without one, the window goes), then the menu.
+  void RunItemUntil(char key, const char* mark, int timeoutMs) {
+    S.SendKeys(std::string("\x1b") + key);
+    if (mark != nullptr) {
+      ASSERT_TRUE(S.WaitForText(mark, timeoutMs)) << S.ScreenText();
+    } else {
+      ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, timeoutMs));
+    }
+    ASSERT_TRUE(S.WaitForText("Quit", timeoutMs)) << S.ScreenText();
+    S.WaitForQuiet(50, 1000);
+  }
+  std::string Socket;
+};
+
+TEST_F(WendixInTmuxTest, OutputThatBrokeTheCopyCostsNothing) {
+  StartInTmux(25, 80, {std::string("LINE_BYTES=") + (kSanitized ? "1000000" : "10000000")});
+  const pid_t wendix = WendixPid();
+  const pid_t helper = ChildNamed(wendix, "wendix-copy");
+  // Each back in time: the combining mark and REP once hung it for good.
+  const struct {
+    char Key;
+    const char* Mark;
+    int Ms;
+  } items[] = {{'a', "params done", 3000},  {'b', "colons done", 3000},  {'c', "line done", 30000},
+               {'d', "widerep done", 3000}, {'e', "combrep done", 3000}, {'g', nullptr, 10000}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.Key);
+    RunItemUntil(item.Key, item.Mark, item.Ms);
+  }
+  ASSERT_GT(helper, 0);
+  EXPECT_EQ(ChildNamed(wendix, "wendix-copy"), helper) << "the guard let a fault through";
+}
+
+TEST_F(WendixInTmuxTest, AStringLeftOpenDoesNotHideTheNextMenu) {
+  StartInTmux(25, 80);
+  RunItemUntil('f', "before", 5000);
+  RunItemUntil('d', "widerep done", 5000);
+}
+
+// The lines printed by "hostile.sh lines" (NN: and the NN-th letter), as
+// rows of the screen: a row of two lines' letters, or of another line's
+// letter behind "NN:", is a mixed one.
+std::string MixedRow(const PtySession& s) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzAB";
+  for (int r = 0; r < s.Rows(); ++r) {
+    const std::string text = s.RowText(r);
+    std::set<char> runs;
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+      if (letters.find(text[i]) != std::string::npos && text[i + 1] == text[i] && text[i + 2] == text[i]) {
+        runs.insert(text[i]);
+      }
+    }
+    bool numbered = text.size() > 3 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+                    std::isdigit(static_cast<unsigned char>(text[1])) && text[2] == ':';
+    char own = numbered ? letters[static_cast<size_t>(std::stoi(text.substr(0, 2)) - 1) % letters.size()] : 0;
+    if (runs.size() > 1 || (numbered && !runs.empty() && *runs.begin() != own)) {
+      return "row " + std::to_string(r) + ": " + text;
+    }
+  }
+  return std::string();
+}
+
+// A resize while a command runs: the terminal reflows its lines, the copy
+// cannot; the next menu draws the whole screen from the copy, so what is
+// seen and what the window puts back agree.
+TEST_F(WendixInTmuxTest, AResizeDuringACommandLeavesNoMixedLine) {
+  StartInTmux(30, 100);
+  RunItemUntil('j', "28:BBB", 5000);
+  for (int size : {0, 1}) {
+    const size_t started = Count(S.Output(), "sleep 1");
+    S.SendKeys("\x1b" "k");  // sleep 1
+    ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
+    if (size == 0) {
+      S.Resize(25, 80);
+    } else {
+      S.Resize(30, 100);  // and back
+    }
+    (void)started;
+    ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+    S.WaitForQuiet(100, 2000);
+    S.SendKeys(kKeyEsc);  // the screen behind the window
+    ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
+    S.WaitForQuiet(100, 2000);
+    EXPECT_EQ(MixedRow(S), "") << S.ScreenText();
+    S.SendKeys(" ");
+    ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
+  }
+}
 
 }  // namespace

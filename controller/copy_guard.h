@@ -1,0 +1,93 @@
+// What libvterm may be given. libvterm 0.1.4 writes outside its buffers or
+// never returns on some output any program may print: a CSI with more than
+// 16 parameters or sub-parameters, REP (CSI b) after a wide character or a
+// combining mark, and very long calls. The guard stands between the output
+// and libvterm and passes on only what libvterm handles safely:
+//
+// - CSI sequences in their well-formed shape only (one private marker at
+//   the front, numbers with ';' and ':', at most two intermediates), cut to
+//   16 parameters, every number kept to 65535; others are dropped, as
+//   terminals ignore them.
+// - REP is done here: the last character printed, written again as text
+//   (at most one row of it), as xterm repeats it.
+// - Strings (OSC, DCS, APC, PM, SOS) are read here and not passed on: none
+//   of them changes a cell. They end as a terminal ends them (ST, BEL for
+//   OSC, CAN, SUB, or an ESC that starts something else).
+// - ESC % (other character sets than UTF-8) is dropped; CAN, SUB, NUL and
+//   DEL outside a sequence are dropped.
+//
+// On the way it notes the modes a command may leave set that libvterm does
+// not report (bracketed paste, focus events, the kitty keyboard flags,
+// modifyOtherKeys, reverse video, 132 columns, LNM, palette changes), so
+// that the tidy-up after a command can put back exactly those; and whether
+// the terminal may now show something the copy cannot (`Diverged`).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Modes the guard saw set and not reset since.
+constexpr uint32_t kGuardPaste = 0x01;      // CSI ? 2004 h: bracketed paste
+constexpr uint32_t kGuardFocus = 0x02;      // CSI ? 1004 h: focus events
+constexpr uint32_t kGuardKitty = 0x04;      // CSI > flags u / CSI = flags u: kitty keyboard flags
+constexpr uint32_t kGuardReverse = 0x08;    // CSI ? 5 h: reverse video
+constexpr uint32_t kGuardColumns = 0x10;    // CSI ? 3 h: 132 columns
+constexpr uint32_t kGuardNewline = 0x20;    // CSI 20 h: LNM
+constexpr uint32_t kGuardPalette = 0x40;    // OSC 4: palette colours
+constexpr uint32_t kGuardSpecial = 0x80;    // OSC 5: special colours
+
+constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
+constexpr unsigned kGuardMaxValue = 65535;
+
+struct CopyGuard {
+  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
+  State At = State::Ground;
+
+  // The CSI sequence being read, as it will be passed on: its private
+  // marker, its parameters (at most kGuardMaxParams, each number kept to
+  // kGuardMaxValue), its intermediates.
+  char Marker = 0;
+  char Params[kGuardMaxParams * 7] = {};
+  size_t ParamLen = 0;
+  int ParamCount = 0;       // parameters begun (the first begins with the sequence)
+  unsigned Value = 0;       // the number being read
+  bool Digits = false;      // the parameter being read has digits
+  unsigned Values[kGuardMaxParams] = {};  // the numbers (0 when empty), for the modes
+  char Inter[2] = {};
+  int InterLen = 0;
+  bool Malformed = false;   // a shape libvterm is not given
+  bool Cut = false;         // parameters left out
+
+  // The string being read: its kind (']' OSC, 'P' DCS, 'X' 'SOS', '^' PM,
+  // '_' APC) and, for OSC, its number and the field being read.
+  char StringKind = 0;
+  int OscNumber = -1;       // -1 while its digits are read
+  int OscField = 0;         // fields after the number, the one being read
+  int FieldLen = 0;
+  bool FieldQuery = false;  // the field read so far is "?"
+  bool FieldDigits = true;  // the field read so far is only digits
+
+  // The last character printed, for REP.
+  char Last[4] = {};
+  uint8_t LastLen = 0;
+
+  uint32_t Modes = 0;         // kGuard* bits
+  uint16_t Dynamic = 0;       // OSC 10 + i changed: bit i (i = 0..9)
+  uint8_t ModifyKeys = 0;     // CSI > Pp ; Pv m with Pv != 0: bit Pp (Pp = 0..4)
+  int KittyDepth = 0;         // kitty flags pushed and not popped
+  bool Diverged = false;      // the terminal may show what the copy does not
+
+  // Appends to `out` the safe form of in[0..n) for a screen `cols` wide.
+  // in is well-formed UTF-8 without C1 controls (Utf8Sanitizer); a
+  // sequence cut at the end of a call goes on in the next.
+  void Apply(const char* in, size_t n, int cols, std::string& out);
+  // Forgets every mode, as RIS does.
+  void ForgetModes();
+
+  // The steps of Apply: a CSI sequence read to its final byte, a byte of
+  // an OSC string, the end of one of its fields, the end of a string.
+  void EndCsi(char final, int cols, std::string& out);
+  void OscByte(char c);
+  void EndOscField();
+  void EndString();
+};

@@ -1,0 +1,212 @@
+#include "controller/screen_model.h"
+
+#include <cstdio>
+#include <vterm.h>
+
+namespace {
+
+constexpr size_t kSlice = 4096;  // the most one vterm_input_write is given
+
+int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
+  ScreenModel* model = static_cast<ScreenModel*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) model->CursorVisible = val->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) model->AltScreen = val->boolean != 0;
+  if (prop == VTERM_PROP_MOUSE) model->Mouse = val->number;
+  return 1;
+}
+
+const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, &OnTermProp,
+                                         nullptr, nullptr, nullptr, nullptr};
+
+// The real terminal answers the programs' queries; the copy stays silent.
+void DropReplies(const char*, size_t, void*) {}
+
+static_assert(VTERM_MAX_CHARS_PER_CELL == kCellChars, "a cell keeps every character libvterm keeps");
+
+int Side(int v) { return v < 1 ? 1 : (v > kHandoverMaxSide ? kHandoverMaxSide : v); }
+
+// libvterm writes outside its buffers when a wide character meets a screen
+// of one column: it is never given fewer than two.
+int VtermCols(int cols) { return cols < 2 ? 2 : cols; }
+
+CellColour ColourOf(const VTermColor& c, bool fg) {
+  CellColour out;
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    out.Kind = kColourIndexed;
+    out.Value[0] = c.indexed.idx;
+  } else {
+    out.Kind = kColourRgb;
+    out.Value[0] = c.rgb.red;
+    out.Value[1] = c.rgb.green;
+    out.Value[2] = c.rgb.blue;
+  }
+  return out;
+}
+
+bool IsUnicode(uint32_t u) { return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF); }
+
+}  // namespace
+
+// ---- Feeding ----
+
+ScreenModel::~ScreenModel() {
+  if (Term != nullptr) vterm_free(Term);
+}
+
+void ScreenModel::Start(int rows, int cols) {
+  if (Term != nullptr) vterm_free(Term);
+  RowCount = Side(rows);
+  ColCount = Side(cols);
+  Term = vterm_new(RowCount, VtermCols(ColCount));
+  vterm_set_utf8(Term, 1);
+  vterm_output_set_callback(Term, &DropReplies, nullptr);
+  Screen = vterm_obtain_screen(Term);
+  vterm_screen_enable_altscreen(Screen, 1);
+  vterm_screen_set_callbacks(Screen, &kCallbacks, this);
+  vterm_screen_reset(Screen, 1);
+}
+
+void ScreenModel::Write(const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kSlice) {
+    size_t n = bytes.size() - at < kSlice ? bytes.size() - at : kSlice;
+    vterm_input_write(Term, bytes.data() + at, n);
+  }
+}
+
+void ScreenModel::Feed(const char* bytes, size_t n) {
+  if (Term == nullptr) return;
+  Ranges.clear();
+  PlanFeed(Tracker, bytes, n, RowCount, Ranges);
+  for (const FeedRange& r : Ranges) {
+    Sanitizer.Apply(bytes + r.Start, r.Length, Clean);
+    Carrier.Apply(Clean.data(), Clean.size(), Carried);
+    Guarded.clear();
+    Guard.Apply(Carried.data(), Carried.size(), ColCount, Guarded);
+    Write(Guarded);
+  }
+}
+
+void ScreenModel::Resize(int rows, int cols) {
+  if (Term == nullptr) return;
+  RowCount = Side(rows);
+  ColCount = Side(cols);
+  vterm_set_size(Term, RowCount, VtermCols(ColCount));
+  // libvterm may leave its cursor outside a smaller screen (above it, when
+  // it moved the lines below up) and its scroll margins outside it; both
+  // break its buffers at the next write. The cursor is put back inside,
+  // and the margins back to the whole screen, as terminals put them on a
+  // resize.
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  const int row = pos.row < 0 ? 0 : (pos.row >= RowCount ? RowCount - 1 : pos.row);
+  const int col = pos.col < 0 ? 0 : (pos.col >= VtermCols(ColCount) ? VtermCols(ColCount) - 1 : pos.col);
+  // Straight to libvterm: a character begun in the output stays begun.
+  char again[48];
+  std::snprintf(again, sizeof again, "%s\x1b[%d;%dH", Tracker.MarginsFull ? "" : "\x1b[r", row + 1,
+                col + 1);  // DECSTBM, CUP
+  Write(again);
+  Tracker.MarginsFull = true;
+}
+
+bool ScreenModel::TakeDiverged() {
+  bool diverged = Guard.Diverged;
+  Guard.Diverged = false;
+  return diverged;
+}
+
+// ---- Reading ----
+
+void ScreenModel::Snapshot(HandoverScreen& out) {
+  out.Rows = RowCount;
+  out.Cols = ColCount;
+  VTermPos pos = {0, 0};
+  if (Term != nullptr) vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  out.CursorRow = pos.row < 0 ? 0 : (pos.row >= RowCount ? RowCount - 1 : pos.row);
+  out.CursorCol = pos.col < 0 ? 0 : (pos.col >= ColCount ? ColCount - 1 : pos.col);
+  out.CursorVisible = CursorVisible;
+  out.Originals.assign(static_cast<size_t>(RowCount) * static_cast<size_t>(ColCount), OriginalCell{});
+  if (Term == nullptr) return;
+  for (int r = 0; r < RowCount; ++r) {
+    bool firstHalf = false;  // the cell before was the first half of a wide glyph
+    for (int c = 0; c < ColCount; ++c) {
+      VTermScreenCell cell;
+      OriginalCell& o = out.Originals[static_cast<size_t>(r) * ColCount + c];
+      if (!vterm_screen_get_cell(Screen, VTermPos{r, c}, &cell)) {
+        firstHalf = false;
+        continue;
+      }
+      if (cell.chars[0] == static_cast<uint32_t>(-1)) {
+        // The second half of a wide glyph; a lone one shows blank.
+        o.Width = firstHalf ? 0 : 1;
+        firstHalf = false;
+        if (o.Width == 1) continue;
+      } else {
+        // A first half without its second half behind it shows alone.
+        if (firstHalf) out.Originals[static_cast<size_t>(r) * ColCount + c - 1].Width = 1;
+        for (int i = 0; i < kCellChars && cell.chars[i] != 0; ++i) {
+          o.Chars[i] = IsUnicode(cell.chars[i]) ? cell.chars[i] : 0xFFFD;
+        }
+        // A first half needs room for its second half on the row.
+        o.Width = cell.width == 2 && c + 1 < ColCount ? 2 : 1;
+        firstHalf = o.Width == 2;
+      }
+      uint8_t style = FaintConcealOfFont(cell.attrs.font);
+      if (cell.attrs.bold) style |= kStyleBold;
+      if (cell.attrs.italic) style |= kStyleItalic;
+      if (cell.attrs.blink) style |= kStyleBlink;
+      if (cell.attrs.reverse) style |= kStyleReverse;
+      if (cell.attrs.strike) style |= kStyleStrike;
+      o.Pen.Style = style;
+      o.Pen.Underline = static_cast<uint8_t>(cell.attrs.underline <= kUnderlineCurly ? cell.attrs.underline : 1);
+      o.Pen.Fg = ColourOf(cell.fg, true);
+      o.Pen.Bg = ColourOf(cell.bg, false);
+    }
+  }
+}
+
+// ---- Putting the modes back ----
+
+std::string ScreenModel::Tidy(bool shape) {
+  std::string out;
+  if (Term == nullptr) return out;
+  if (AltScreen) {
+    out += "\x1b[?1049l";  // back to the main screen and its cursor
+    Feed(out.data(), out.size());
+  }
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+  std::string rest =
+      "\x1b[0m"       // SGR 0
+      "\x0f\x1b(B"    // SI, G0 = ASCII
+      "\x1b[4l"       // IRM off: replace mode
+      "\x1b[?6l"      // DECOM off
+      "\x1b[?7h"      // DECAWM on
+      "\x1b[?1l\x1b>";  // DECCKM off, DECKPNM
+  if (!Tracker.MarginsFull) rest += "\x1b[r";  // DECSTBM: the full screen
+  if (Mouse != 0) rest += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";  // mouse reports off
+  if (!CursorVisible) rest += "\x1b[?25h";  // DECTCEM: cursor shown
+  if (shape) rest += "\x1b[0 q";           // DECSCUSR: the terminal's default style
+  // What the guard saw left set.
+  const uint32_t modes = Guard.Modes;
+  if (modes & kGuardPaste) rest += "\x1b[?2004l";    // bracketed paste off
+  if (modes & kGuardFocus) rest += "\x1b[?1004l";    // focus events off
+  if (modes & kGuardKitty) rest += "\x1b[<99u\x1b[=0;1u";  // kitty flags: all popped, none set
+  for (unsigned r = 0; r <= 4; ++r) {
+    if (Guard.ModifyKeys & (1u << r)) rest += "\x1b[>" + std::to_string(r) + "m";  // XTMODKEYS: put back
+  }
+  if (modes & kGuardReverse) rest += "\x1b[?5l";     // DECSCNM: normal video
+  if (modes & kGuardColumns) rest += "\x1b[?3l";     // DECCOLM: 80 columns
+  if (modes & kGuardNewline) rest += "\x1b[20l";     // LNM off
+  if (modes & kGuardPalette) rest += "\x1b]104\x1b\\";  // the palette put back
+  if (modes & kGuardSpecial) rest += "\x1b]105\x1b\\";  // the special colours put back
+  for (int i = 0; i <= 9; ++i) {
+    if (Guard.Dynamic & (1u << i)) rest += "\x1b]11" + std::to_string(i) + "\x1b\\";  // OSC 110+i
+  }
+  char cup[32];
+  std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", pos.row + 1, pos.col + 1);  // CUP
+  rest += cup;
+  Feed(rest.data(), rest.size());
+  out += rest;
+  return out;
+}

@@ -1,0 +1,73 @@
+// The screen model of the Controller's copy: libvterm, fed what the output
+// does to the screen. Each piece of output goes through the feed plan (text
+// that scrolls off for sure is left out), the UTF-8 sanitiser, the
+// faint/conceal carrier and the guard (copy_guard.h), then into libvterm in
+// slices of at most 4 KB. It lives in the copy's own process
+// (screen_copy.h); the fuzzer and the tests run it in theirs.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "controller/copy_guard.h"
+#include "controller/faint_conceal.h"
+#include "controller/feed_plan.h"
+#include "controller/utf8_sanitizer.h"
+#include "platform/screen_handover.h"
+
+struct VTerm;
+struct VTermScreen;
+
+class ScreenModel {
+ public:
+  ScreenModel() = default;
+  ~ScreenModel();
+  ScreenModel(const ScreenModel&) = delete;
+  ScreenModel& operator=(const ScreenModel&) = delete;
+
+  // A blank screen of rows x cols (each kept to 1..255).
+  void Start(int rows, int cols);
+  // Output bytes, in order, cut anywhere.
+  void Feed(const char* bytes, size_t n);
+  // A change of size at this point of the output.
+  void Resize(int rows, int cols);
+
+  // The screen as it stands: every cell's original form, the cursor inside
+  // the screen, every cell in range (widths 0, 1, 2, a second half only
+  // behind a first, characters in Unicode).
+  void Snapshot(HandoverScreen& out);
+  // The bytes that put the terminal's modes back (main screen, SGR 0,
+  // charset, insert, origin, margins, wrap, keypad and cursor keys, mouse,
+  // cursor shown, the cursor where it is) and those of the modes the guard
+  // saw left set (bracketed paste, focus events, kitty flags,
+  // modifyOtherKeys, reverse video, 132 columns, LNM, colours), already
+  // applied to the model. `shape`: also the terminal's default cursor style.
+  std::string Tidy(bool shape);
+
+  // True once the terminal may show what the model does not (a sequence
+  // cut or left out, 132 columns, another character set) since the last
+  // TakeDiverged; clears it.
+  bool TakeDiverged();
+
+  int Rows() const { return RowCount; }
+  int Cols() const { return ColCount; }
+
+  // State the terminal-modes callback keeps.
+  bool CursorVisible = true;
+  bool AltScreen = false;
+  int Mouse = 0;
+
+ private:
+  // libvterm given the bytes, in slices of at most 4 KB.
+  void Write(const std::string& bytes);
+
+  VTerm* Term = nullptr;
+  VTermScreen* Screen = nullptr;
+  int RowCount = 0, ColCount = 0;
+  FeedTracker Tracker;
+  Utf8Sanitizer Sanitizer;
+  FaintConcealCarrier Carrier;
+  CopyGuard Guard;
+  std::vector<FeedRange> Ranges;
+  std::string Clean, Carried, Guarded;
+};

@@ -1,0 +1,229 @@
+// The screen copy's model behind its guard: the outputs that crashed or
+// hung libvterm (the fault fixtures and their shell forms), what libvterm
+// is given, and the tidy-up of the modes a command leaves set.
+#include "controller/screen_model.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "controller/copy_guard.h"
+#include "platform/original_cell.h"
+#include "tests/support/copy_replay.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+std::string RowText(const HandoverScreen& s, int row) {
+  std::string text;
+  for (int c = 0; c < s.Cols; ++c) AppendCellText(s.Originals[static_cast<size_t>(row) * s.Cols + c], text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// How one replay in a child process of its own ended: "" when well, else
+// what went wrong (a signal, a run past the deadline, a bad snapshot).
+std::string ReplayApart(const std::string& data, bool resizes, int deadlineMs) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    std::string problem = ReplayCopyInput(reinterpret_cast<const uint8_t*>(data.data()), data.size(), resizes);
+    ssize_t w = ::write(out[1], problem.data(), problem.size());
+    (void)w;
+    ::_exit(problem.empty() ? 0 : 1);
+  }
+  ::close(out[1]);
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ::close(out[0]);
+      return "still running after " + std::to_string(deadlineMs) + " ms";
+    }
+    ::usleep(1000);
+  }
+  char buffer[256];
+  ssize_t n = ::read(out[0], buffer, sizeof buffer);
+  ::close(out[0]);
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0) return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "failed";
+  return std::string();
+}
+
+TEST(ScreenModel, TheFaultFixturesNeitherCrashNorHang) {
+  const std::string dir = std::string(MENU_SOURCE_DIR) + "/tests/fixtures/screen_copy";
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name.rfind("crash-", 0) == 0 || name.rfind("timeout-", 0) == 0 || name.rfind("min-", 0) == 0) {
+        names.push_back(name);
+      }
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 246u) << "the 242 inputs and the 4 cut down from them";
+  int failed = 0;
+  for (bool resizes : {false, true}) {
+    for (const std::string& name : names) {
+      std::string problem = ReplayApart(ReadAll(dir + "/" + name), resizes, 2000);
+      if (!problem.empty() && ++failed <= 10) ADD_FAILURE() << name << (resizes ? " with resizes: " : ": ") << problem;
+    }
+  }
+  EXPECT_EQ(failed, 0);
+}
+
+// Resizes that left libvterm's cursor or margins outside its screen: the
+// next write broke its buffers.
+TEST(ScreenModel, AResizeLeavesTheModelSound) {
+  struct Case {
+    const char* Before;
+    int Rows, Cols;  // from 28 x 92
+    const char* After;
+  } cases[] = {
+      {"\x1b[35HR\x1b[H", 16, 56, "\x1b[X"},                  // text on the bottom row, the cursor home
+      {"\x1b[4h\x1b[35HR\x1b[H", 16, 56, "G"},                // the same in insert mode
+      {"\x1b[8r", 1, 2, "13G"},                                 // margins below a one-row screen
+      {"ab\x1b[99;99H\x1b[5;20r", 3, 10, "\x1b[Lxyz\r\n\n\n"},  // margins, then lines inserted and scrolled
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(28, 92);
+    model.Feed(c.Before, std::strlen(c.Before));
+    model.Resize(c.Rows, c.Cols);
+    model.Feed(c.After, std::strlen(c.After));
+    HandoverScreen s;
+    model.Snapshot(s);
+    EXPECT_EQ(CheckSnapshot(s, c.Rows, c.Cols), "") << testing::PrintToString(c.Before);
+  }
+}
+
+// The shell forms of the faults, each on the screen it broke.
+TEST(ScreenModel, OutputThatBrokeLibvtermIsShown) {
+  struct Case {
+    const char* What;
+    std::string Output;
+    int Rows, Cols;
+    std::string Row0;  // the first row as it must read
+  } cases[] = {
+      {"17 parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mX", 25, 80, "X"},
+      {"17 sub-parameters", "\x1b[::::::::::::::::mX", 25, 80, "X"},
+      {"a wide character at an odd column, then REP", "abc\xe6\xbc\xa2\x1b[3b", 25, 80,
+       "abc\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2\xe6\xbc\xa2"},
+      {"a combining mark at column 0, then REP", "\n\xcc\x81\x1b[b", 25, 80, ""},
+      {"a wide character on one column", "\xe6\xbc\xa2", 5, 1, ""},
+      {"a long line without a control", std::string(2000000, 'A'), 25, 80, std::string(80, 'A')},
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(c.Rows, c.Cols);
+    model.Feed(c.Output.data(), c.Output.size());
+    HandoverScreen s;
+    model.Snapshot(s);
+    EXPECT_EQ(CheckSnapshot(s, c.Rows, c.Cols), "") << c.What;
+    if (!c.Row0.empty()) {
+      EXPECT_EQ(RowText(s, 0), c.Row0) << c.What;
+    }
+  }
+}
+
+// What the guard passes on, with the screen 10 columns wide; the same
+// when the output comes cut at any byte.
+TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
+  struct Case {
+    std::string In, Out;
+    bool Diverged;
+  } cases[] = {
+      {"\x1b[1;2;38;5;9mA\x1b[?25l", "\x1b[1;2;38;5;9mA\x1b[?25l", false},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m", true},
+      {"\x1b[" + std::string(16, ':') + "m", "\x1b[" + std::string(15, ':') + "m", true},
+      {"\x1b[99999999999H", "\x1b[65535H", false},
+      {"ab\x1b[3b", "abbbb", false},
+      {"a\xe6\xbc\xa2\x1b[99b", "a" + std::string() + "\xe6\xbc\xa2" + [] {
+         std::string s;
+         for (int i = 0; i < 10; ++i) s += "\xe6\xbc\xa2";
+         return s;
+       }(), false},
+      {"\x1b[5b", "", true},
+      {"\x1b]0;a title\x07X", "X", false},
+      {"\x1bPq#0;2;0;0;0#0~~\x1b\\X", "X", false},
+      {"\x1b_kitty\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\X", "X", false},
+      {"\x1b]0;cut short\x1b[1mX", "\x1b[1mX", false},
+      {"\x1b[1?h\x1b[1 !\"qX", "X", false},
+      {"\x1b%GX", "X", true},
+      {std::string("a\x18" "b\x1a" "c\x7f" "\0" "d", 8), "abcd", false},
+      {"\x1b[1\x18mX", "mX", false},
+      {"\x1b[1\nmX", "\n\x1b[1mX", false},
+      {"\x1b(0q\x1b(B", "\x1b(0q\x1b(B", false},
+      {"\x1b-[;;;;;;;;;;;;;;;;H", ";;;;;;;;;;;;;;;;H", false},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.In.size(); ++cut) {
+      CopyGuard guard;
+      std::string out;
+      guard.Apply(c.In.data(), cut, 10, out);
+      guard.Apply(c.In.data() + cut, c.In.size() - cut, 10, out);
+      EXPECT_EQ(out, c.Out) << "cut at " << cut << " of " << testing::PrintToString(c.In);
+      EXPECT_EQ(guard.Diverged, c.Diverged) << testing::PrintToString(c.In);
+    }
+  }
+}
+
+// After a command, the tidy-up puts back what the command left set, and
+// only that.
+TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
+  struct Case {
+    const char* Output;
+    const char* Reset;   // in the tidy-up
+    const char* Absent;  // not in it
+  } cases[] = {
+      {"\x1b[?2004h", "\x1b[?2004l", nullptr},
+      {"\x1b[?2004h\x1b[?2004l", nullptr, "\x1b[?2004l"},
+      {"\x1b[?1004h", "\x1b[?1004l", nullptr},
+      {"\x1b[>1u", "\x1b[<99u", nullptr},
+      {"\x1b[>1u\x1b[<u", nullptr, "\x1b[<99u"},
+      {"\x1b[=5;1u", "\x1b[<99u", nullptr},
+      {"\x1b[>4;2m", "\x1b[>4m", nullptr},
+      {"\x1b[>4;2m\x1b[>4;0m", nullptr, "\x1b[>4m"},
+      {"\x1b[?5h", "\x1b[?5l", nullptr},
+      {"\x1b[?3h", "\x1b[?3l", nullptr},
+      {"\x1b[20h", "\x1b[20l", nullptr},
+      {"\x1b]4;1;rgb:ff/00/00\x1b\\", "\x1b]104\x1b\\", nullptr},
+      {"\x1b]4;1;?\x07", nullptr, "\x1b]104"},
+      {"\x1b]4;1;#ff0000\x07\x1b]104\x07", nullptr, "\x1b]104"},
+      {"\x1b]11;#202020\x07", "\x1b]111\x1b\\", "\x1b]110"},
+      {"\x1b]10;red;blue\x07", "\x1b]111\x1b\\", nullptr},
+      {"\x1b]12;?\x07", nullptr, "\x1b]112"},
+      {"\x1b[?1049h\x1b[?2004h\x1b" "c", nullptr, "\x1b[?2004l"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(25, 80);
+    model.Feed(c.Output, std::strlen(c.Output));
+    const std::string tidy = model.Tidy(false);
+    const std::string what = testing::PrintToString(c.Output);
+    // Put back once, the modes are the terminal's own again.
+    const std::string again = model.Tidy(false);
+    if (c.Reset != nullptr) {
+      EXPECT_NE(tidy.find(c.Reset), std::string::npos) << what;
+      EXPECT_EQ(again.find(c.Reset), std::string::npos) << what;
+    }
+    if (c.Absent != nullptr) {
+      EXPECT_EQ(tidy.find(c.Absent), std::string::npos) << what;
+    }
+  }
+}
+
+}  // namespace
