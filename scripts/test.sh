@@ -25,6 +25,9 @@ case "$mode" in
     CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENU_FUZZ=ON \
       -DMENU_TESTS=ON -DMENU_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs"
+    # The fuzzers run side by side, each for the whole time, so CI waits for
+    # one time span, not one per fuzzer.
+    names=() pids=()
     for fuzzer in build-fuzz/bin/fuzz_*; do
       [ -x "$fuzzer" ] || continue
       # What a fuzzer finds is kept in build-fuzz/corpus/NAME; its seeds, where
@@ -33,9 +36,20 @@ case "$mode" in
       corpus=(build-fuzz/corpus/"$name")
       mkdir -p "${corpus[0]}"
       [ -d tests/fixtures/"${name#fuzz_}" ] && corpus+=(tests/fixtures/"${name#fuzz_}")
-      echo "== $fuzzer"
-      "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "${corpus[@]}" 2>&1 | tail -n 5
+      "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "${corpus[@]}" \
+        > build-fuzz/"$name".log 2>&1 &
+      names+=("$name")
+      pids+=($!)
     done
+    failed=0
+    for i in "${!pids[@]}"; do
+      status=0
+      wait "${pids[$i]}" || status=$?
+      echo "== ${names[$i]} (exit $status)"
+      tail -n 5 build-fuzz/"${names[$i]}".log
+      [ "$status" = 0 ] || failed=1
+    done
+    [ "$failed" = 0 ] || { echo "a fuzzer failed: its log is in build-fuzz/" >&2; exit 1; }
     ;;
   *)
     echo "usage: scripts/test.sh [--sanitize|--fuzz]" >&2
