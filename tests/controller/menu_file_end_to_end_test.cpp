@@ -5,7 +5,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/menu_encoding.h"
 #include "tests/support/pty_session.h"
@@ -20,18 +19,16 @@ class MenuFileTest : public ::testing::Test {
   // wendix in s on the menu file Menu, which is also F2's target.
   void Start(PtySession& s, const std::string& menu) {
     std::ofstream(Menu, std::ios::binary | std::ios::trunc) << menu;
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path,
-                                    "MENUCFG=" + Menu, "TMP", "GRALLO", "WENDIXDIR", "COMSPEC"};
-    ASSERT_TRUE(s.Start({kBin + "/wendix"}, 25, 80, env));
+    ASSERT_TRUE(s.Start({kBin + "/wendix"}, 25, 80,
+                        MenuTestEnv({"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path,
+                                     "MENUCFG=" + Menu})));
   }
   static bool ScreenHas(const PtySession& s, const std::string& text) {
     return s.ScreenText().find(text) != std::string::npos;
   }
   static void Quit(PtySession& s) {
     s.SendKeys("\x1bq");
-    int status = -1;
-    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ExpectCleanExit(s);
   }
   TempDir Tmp{"menu-file"};
   std::string Menu = Tmp.Path + "/menu.cfg";

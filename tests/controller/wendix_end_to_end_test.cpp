@@ -40,12 +40,7 @@ class WendixTest : public ::testing::Test {
     args.insert(args.begin(), kBin + "/wendix");
     env.push_back("XDG_CONFIG_HOME=" + Dir + "/config");
     env.push_back("HOME=" + Dir);
-    for (const char* name : {"MENUCFG", "MenuCfg", "TMP", "GRALLO", "WENDIXDIR", "COMSPEC"}) {
-      bool given = false;
-      for (const std::string& e : env) given = given || e.rfind(std::string(name) + "=", 0) == 0;
-      if (!given) env.push_back(name);
-    }
-    ASSERT_TRUE(S.Start(args, 25, 80, env));
+    ASSERT_TRUE(S.Start(args, 25, 80, MenuTestEnv(env)));
   }
   int ExitStatus() {
     int status = -1;
@@ -95,8 +90,7 @@ TEST_F(WendixTest, EarlierOutputGoesIntoTheScrollbackAndOutputFollowsOnFromTheTo
     ASSERT_TRUE(s.Start({"/bin/sh", "-c", std::string(c.Before) + "; exec \"$0\" \"$@\"",
                          kBin + "/wendix", "&" + Fixture("two_items.cfg")},
                         25, 80,
-                        {"XDG_CONFIG_HOME=" + Dir + "/config", "HOME=" + Dir, "MENUCFG", "TMP",
-                         "GRALLO", "WENDIXDIR", "COMSPEC"}));
+                        MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config", "HOME=" + Dir})));
     ASSERT_TRUE(s.WaitForText("Quit", 5000)) << s.ScreenText();
     s.SendKeys(kKeyEnter);  // Item 1: echo item-"ran"
     ASSERT_TRUE(s.WaitFor([&] { return s.Output().rfind("Quit") > s.Output().find("item-ran"); },
@@ -326,8 +320,7 @@ TEST_F(WendixTest, AMenuFileKestoStopsOnGivesTheExampleMenu) {
   ASSERT_EQ(std::system(copy.c_str()), 0);
   PtySession alone;
   ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
-                          {"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir, "MENUCFG", "TMP",
-                           "GRALLO", "WENDIXDIR"}));
+                          MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
   ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 106);
@@ -350,7 +343,7 @@ TEST_F(WendixTest, TalkIsSetForKestoOnlyWithTheSwitch) {
     PtySession fresh;
     std::vector<std::string> args = {kBin + "/wendix", "&" + Dir + "/missing.cfg"};
     if (talk) args.insert(args.begin() + 1, "--talk");
-    ASSERT_TRUE(fresh.Start(args, 25, 80, {"XDG_CONFIG_HOME=" + Dir + "/config", "MENUCFG", "TMP"}));
+    ASSERT_TRUE(fresh.Start(args, 25, 80, MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config"})));
     ASSERT_TRUE(fresh.WaitForText("Quit", 5000)) << fresh.ScreenText();
     EXPECT_EQ(fresh.Output().find("Nemohu najit soubor") != std::string::npos, talk)
         << fresh.ScreenText();

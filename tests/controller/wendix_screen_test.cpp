@@ -105,8 +105,8 @@ class WendixScreenTest : public ::testing::Test {
     Menus = 1;
   }
   std::vector<std::string> Env() const {
-    return {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir, "XDG_CONFIG_HOME=" + Dir + "/config",
-            "MENUCFG", "TMP", "GRALLO", "WENDIXDIR", "COMSPEC", "LESS", "LESSOPEN", "TMUX"};
+    return MenuTestEnv(
+        {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir, "XDG_CONFIG_HOME=" + Dir + "/config"});
   }
   // Runs the Item with this hot key and waits for the menu to come back.
   void RunItem(char key, int timeoutMs = 5000) {
@@ -121,10 +121,7 @@ class WendixScreenTest : public ::testing::Test {
   }
   void Quit() {
     S.SendKeys("\x1bq");
-    int status = -1;
-    ASSERT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectCleanExit(S);
   }
   std::string Dir;
   PtySession S;

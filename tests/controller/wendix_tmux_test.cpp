@@ -38,9 +38,8 @@ class WendixTmuxTest : public ::testing::TestWithParam<bool> {
         << "stty -echo; read go\n"
         << "'" << MENU_BIN_DIR << "/wendix' '&" << kFixtures << "/controller/screen_items.cfg'\n"
         << "read done\n";
-    std::vector<std::string> env = {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir.Path,
-                                    "XDG_CONFIG_HOME=" + Dir.Path + "/config", "MENUCFG", "TMP", "GRALLO",
-                                    "WENDIXDIR", "COMSPEC", "TMUX", "TMUX_PANE"};
+    std::vector<std::string> env = MenuTestEnv(
+        {"MENU_FIXTURES=" + kFixtures, "WENDIX_TEST_DIR=" + Dir.Path, "XDG_CONFIG_HOME=" + Dir.Path + "/config"});
     env.push_back(GetParam() ? "WENDIX_TMUX_SEED" : "WENDIX_TMUX_SEED=0");
     ASSERT_TRUE(S.Start({"/bin/sh", "-c",
                          "exec tmux -S '" + Socket + "' -f '" + Dir.Path + "/tmux.conf' new-session sh '" +

@@ -2,7 +2,6 @@
 // with the keys a terminal sends (insert mode, a Comment character, a new
 // hot key), then run, or saved with F2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,8 +27,7 @@ void StartMenu(PtySession& s, const TempDir& dir) {
       << ReadAll(Fixture("echo_span_insert.cfg"));
   const std::string run = "cd '" + dir.Path + "' && exec " MENU_BIN_DIR "/wendix";
   ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80,
-                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
-                       "TMP", "COLORTERM", "COMSPEC"}));
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path})));
   ASSERT_TRUE(s.WaitForText("echo old >r.txt", 5000)) << s.ScreenText();
 }
 
@@ -38,13 +36,6 @@ void StartMenu(PtySession& s, const TempDir& dir) {
 void TypeNewAndComment(PtySession& s) {
   s.SendKeys(std::string("new") + kCtrlInsert + "z");
   ASSERT_TRUE(s.WaitForText("echo newz  >r.txt", 3000)) << s.ScreenText();
-}
-
-void ExpectCleanExit(PtySession& s) {
-  int status = 0;
-  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(EditItemEndToEnd, EditedItemRunsItsNewCommand) {

@@ -2,7 +2,6 @@
 // help editor on the top-left 80 x 25, typed text is saved with F2, and F1
 // then shows the new help screen behind the window.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,8 +31,7 @@ TEST(HelpEndToEnd, EditSaveAndShow) {
                           "/grallo WnDx 3 0 3<>block";
   PtySession s;
   ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 30, 100,
-                      {"MENUCFG=" + dir.Path + "/none.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
-                       "TMP", "COLORTERM"}));
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/none.cfg", "GRALLO=" + dir.Path})));
   ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
   s.SendKeys(kShiftF1);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(24) == std::string(80, '.'); }, 3000))
@@ -49,9 +47,7 @@ TEST(HelpEndToEnd, EditSaveAndShow) {
       << s.ScreenText();
   EXPECT_EQ(s.CellAt(24, 79).Text, "!");
   s.SendKeys(kKeyEnter);  // the empty menu's QuitRow
-  int status = 0;
-  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectCleanExit(s);
 
   const std::string saved = ReadAll(dir.Path + "/menu.hlp");
   ASSERT_EQ(saved.size(), 4000u);

@@ -5,7 +5,6 @@
 // help file, none in the terminal's own; F1 again and Quit give back the
 // screen below exactly, in the terminal's own colours.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <functional>
@@ -58,9 +57,8 @@ class HelpLightTerminalTest : public ::testing::TestWithParam<Theme> {
     std::ofstream(Dir.Path + "/menu.hlp", std::ios::binary) << Help;
     S.SetDefaultColours(GetParam().Fg, GetParam().Bg);
     ASSERT_TRUE(S.Start({MENU_BIN_DIR "/wendix", "--talk", "&" + FixturePath("help", "listing_item.cfg")}, 25, 80,
-                        {"MENU_FIXTURES=" + std::string(MENU_SOURCE_DIR) + "/tests/fixtures",
-                         "GRALLO=" + Dir.Path, "XDG_CONFIG_HOME=" + Dir.Path + "/config", "MENUCFG", "TMP",
-                         "WENDIXDIR", "COMSPEC", "COLORTERM", "TMUX"}));
+                        MenuTestEnv({"MENU_FIXTURES=" + std::string(MENU_SOURCE_DIR) + "/tests/fixtures",
+                                     "GRALLO=" + Dir.Path, "XDG_CONFIG_HOME=" + Dir.Path + "/config"})));
     ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
   }
   PtyCell Want(int r, int c) const {
@@ -157,9 +155,7 @@ TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTh
 
   // Quit: the screen below, cell by cell.
   S.SendKeys("\x1bq");
-  int status = -1;
-  ASSERT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ExpectCleanExit(S);
   const std::vector<PtyCell> after = Screen();
   for (size_t i = 0; i < after.size(); ++i) {
     ASSERT_TRUE(after[i] == below[i]) << "cell " << i / 80 << "," << i % 80 << "\n" << S.ScreenText();

@@ -60,8 +60,7 @@ TEST_F(InstallTest, TheInstalledWendixShowsTheExampleMenuRunsAnItemAndQuits) {
 
   PtySession s;
   ASSERT_TRUE(s.Start({Prefix + "/bin/wendix"}, 25, 80,
-                      {"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path, "MENUCFG",
-                       "MenuCfg", "TMP", "GRALLO", "WENDIXDIR", "COMSPEC"}));
+                      MenuTestEnv({"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path})));
   // The example menu, from the per-user copy of the installed one.
   ASSERT_TRUE(s.WaitForText("ls -la", 5000)) << s.ScreenText();
   ASSERT_TRUE(s.WaitForText("Quit", 5000)) << s.ScreenText();
@@ -75,10 +74,7 @@ TEST_F(InstallTest, TheInstalledWendixShowsTheExampleMenuRunsAnItemAndQuits) {
       5000))
       << s.ScreenText();
   s.SendKeys("\x1bq");  // Alt+Q: Quit
-  int status = -1;
-  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanExit(s);
 }
 
 TEST_F(InstallTest, TheManualPagesRenderWithoutWarnings) {

@@ -4,7 +4,6 @@
 // mouse and paste modes are on while the menu shows and off while the
 // chosen command runs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -42,15 +41,7 @@ void StartMenu(PtySession& s, const TempDir& dir, const char* area, const char* 
   std::ofstream(dir.Path + "/menu.cfg", std::ios::binary) << ReadAll(FixturePath(area, fixture));
   const std::string run = "cd '" + dir.Path + "' && exec " MENU_BIN_DIR "/wendix";
   ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80,
-                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR", "TMP",
-                       "COLORTERM", "COMSPEC", "NO_COLOR"}));
-}
-
-void ExpectCleanExit(PtySession& s) {
-  int status = 0;
-  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path})));
 }
 
 // Item 1 ("echo one") on row 3, Item 2 on row 4, the QuitRow on row 6; the

@@ -3,7 +3,6 @@
 // the menu follows resizes and storms of them, and Talk lines written at
 // start land at the user's cursor.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
@@ -50,16 +49,12 @@ bool OneWholeWindow(const PtySession& s) {
 
 void StartMenu(PtySession& s, const TempDir& dir, int rows, int cols) {
   ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix"}, rows, cols,
-                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR", "TMP",
-                       "COLORTERM"}));
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path})));
 }
 
 void QuitMenu(PtySession& s) {
   s.SendKeys(std::string(kKeyUp) + kKeyEnter);  // from Item 1 up to the QuitRow
-  int status = 0;
-  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanExit(s);
 }
 
 // At 40 x 10 the window shows 5 Items of 34 columns. F2 there saves the whole
@@ -150,7 +145,7 @@ TEST(SmallTerminalEndToEnd, TalkLinesLandAtTheUserCursor) {
     PtySession s;
     ASSERT_TRUE(s.Start({"/bin/sh", "-c", "printf '\\n\\nhello\\n\\n'; exec \"$0\" WnDx 3 0 3<>\"$1\"",
                          MENU_BIN_DIR "/grallo", dir.Path + "/block"},
-                        c.Rows, c.Cols, {"GRALLO=" + dir.Path + "/none", "WENDIXDIR", "TMP", "COLORTERM"}));
+                        c.Rows, c.Cols, MenuTestEnv({"GRALLO=" + dir.Path + "/none"})));
     ASSERT_TRUE(s.WaitForText("23.10.94", 5000)) << s.ScreenText();
     s.WaitForQuiet(200, 2000);
     EXPECT_EQ(s.RowText(2).rfind("hello", 0), 0u) << s.ScreenText();

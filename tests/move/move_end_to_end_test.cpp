@@ -1,7 +1,6 @@
 // End to end in a pseudo-terminal: the window is moved with Ctrl-F5 and the
 // grey arrows, saved with F2, and the next start finds it at its new place.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,8 +28,7 @@ bool WindowAt(const PtySession& s, int row, int col) {
 // the saved configuration, and then the menu.
 void StartMenu(PtySession& s, const TempDir& dir) {
   ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix"}, 25, 80,
-                      {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
-                       "TMP", "COLORTERM"}));
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path})));
 }
 
 TEST(MoveEndToEnd, MovedWindowIsSavedAndComesBack) {
@@ -51,10 +49,7 @@ TEST(MoveEndToEnd, MovedWindowIsSavedAndComesBack) {
     s.WaitForQuiet(300, 3000);
     // Down, Down: Item 2, then the QuitRow; Enter there leaves the menu.
     s.SendKeys(std::string(kKeyDown) + kKeyDown + kKeyEnter);
-    int status = 0;
-    ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectCleanExit(s);
   }
   // Anchored bottom right now: 80 - 26 - 5 columns right of the window and
   // 25 - 7 - 3 rows below it.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -343,4 +344,18 @@ int PtySession::CursorCol() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
   return pos.col;
+}
+
+std::vector<std::string> MenuTestEnv(const std::vector<std::string>& settings) {
+  std::vector<std::string> env = {"MENUCFG",  "MenuCfg",  "TMP",  "GRALLO",    "WENDIXDIR", "COMSPEC", "COLORTERM",
+                                  "NO_COLOR", "ESCDELAY", "TMUX", "TMUX_PANE", "LESS",      "LESSOPEN"};
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+void ExpectCleanExit(PtySession& s) {
+  int status = -1;
+  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -154,3 +154,13 @@ class PtySession {
   std::string Carried;
   friend struct PtySessionCallbacks;
 };
+
+// The `env` of a start of the menu's programs: every variable of the tests'
+// own environment that would steer them (the menu file and directory, the
+// shell, colours, the Esc wait, an outer tmux, less) removed, then
+// `settings` on top.
+std::vector<std::string> MenuTestEnv(const std::vector<std::string>& settings = {});
+
+// Waits up to five seconds for the program to end and expects exit code 0;
+// a failure shows the screen.
+void ExpectCleanExit(PtySession& s);

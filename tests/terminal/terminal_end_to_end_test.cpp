@@ -37,8 +37,7 @@ void StartGrallo(PtySession& s, const TempDir& dir, const std::vector<std::strin
   const std::string run = "cd '" + dir.Path + "' && truncate -s 1887 block && printf '" + flagByte +
                           "' | dd of=block conv=notrunc status=none && " + MENU_BIN_DIR +
                           "/kesto WnDx 3 0 3<>block >/dev/null && exec " + MENU_BIN_DIR + "/grallo WnDx 3 0 3<>block";
-  std::vector<std::string> all = {"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path, "WENDIXDIR",
-                                  "TMP", "COLORTERM", "NO_COLOR", "ESCDELAY"};
+  std::vector<std::string> all = MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path});
   all.insert(all.end(), env.begin(), env.end());
   ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 25, 80, all));
 }
@@ -72,7 +71,7 @@ TEST(TerminalEndToEnd, TerminalsThatCannotPlaceTheCursorAreRefused) {
     {
       PtySession s;
       ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix", "&" + FixturePath("move", "two_items.cfg")}, 25, 80,
-                          {c.Term, "XDG_CONFIG_HOME=" + dir.Path, "HOME=" + dir.Path}));
+                          MenuTestEnv({c.Term, "XDG_CONFIG_HOME=" + dir.Path, "HOME=" + dir.Path})));
       EXPECT_EQ(ExitCode(s), 1);
       EXPECT_NE(s.Output().find(std::string("wendix: ") + c.Line), std::string::npos) << s.Output();
       EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << "the menu was started";
