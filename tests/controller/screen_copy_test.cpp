@@ -11,16 +11,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/original_cell.h"
+#include "tests/support/copy_replay.h"
 
 namespace {
-
-std::string RowText(const HandoverScreen& s, int row) {
-  std::string text;
-  for (int c = 0; c < s.Cols; ++c) AppendCellText(s.Originals[static_cast<size_t>(row) * s.Cols + c], text);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 void Feed(ScreenCopy& copy, const std::string& bytes) { copy.Feed(bytes.data(), bytes.size()); }
 
@@ -40,15 +33,15 @@ TEST(ScreenCopy, TheHelperKeepsTheScreen) {
   Feed(copy, "hello\r\n\x1b[1mworld");
   HandoverScreen s;
   ASSERT_TRUE(copy.Snapshot(s));
-  EXPECT_EQ(RowText(s, 0), "hello");
-  EXPECT_EQ(RowText(s, 1), "world");
+  EXPECT_EQ(SnapshotRowText(s, 0), "hello");
+  EXPECT_EQ(SnapshotRowText(s, 1), "world");
   EXPECT_EQ(s.CursorRow, 1);
   EXPECT_EQ(s.CursorCol, 5);
   EXPECT_TRUE(copy.Trusted());
   // A megabyte in small pieces, as a command writes it: all of it is there.
   for (int i = 0; i < 20000; ++i) Feed(copy, "\r\nline " + std::to_string(i) + std::string(8, '.'));
   ASSERT_TRUE(copy.Snapshot(s));
-  EXPECT_EQ(RowText(s, 4).substr(0, 10), "line 19999");
+  EXPECT_EQ(SnapshotRowText(s, 4).substr(0, 10), "line 19999");
   // A change of size: the terminal may reflow, so the copy is not trusted.
   copy.Resize(8, 30);
   ASSERT_TRUE(copy.Snapshot(s));
@@ -77,8 +70,8 @@ TEST(ScreenCopy, AHelperThatDiesCostsOnlyTheCopy) {
   EXPECT_NE(copy.HelperPid(), first);
   // The new copy starts from the last snapshot; what came before it died
   // is lost, what came after is there.
-  EXPECT_EQ(RowText(s, 0), "one");
-  EXPECT_EQ(RowText(s, 1), "three");
+  EXPECT_EQ(SnapshotRowText(s, 0), "one");
+  EXPECT_EQ(SnapshotRowText(s, 1), "three");
   EXPECT_FALSE(copy.Trusted());
 }
 
@@ -95,7 +88,7 @@ TEST(ScreenCopy, AHelperThatStopsAnsweringIsReplacedWithinTheBound) {
   ASSERT_TRUE(copy.Snapshot(s));
   EXPECT_LT(MsSince(start), 2500);
   EXPECT_NE(copy.HelperPid(), stopped);
-  EXPECT_EQ(RowText(s, 0), "one");
+  EXPECT_EQ(SnapshotRowText(s, 0), "one");
   EXPECT_FALSE(copy.Trusted());
   EXPECT_NE(::kill(stopped, 0), 0) << "the stopped helper still lives";
 

@@ -15,18 +15,10 @@
 #include <vector>
 
 #include "controller/copy_guard.h"
-#include "platform/original_cell.h"
 #include "tests/support/copy_replay.h"
 #include "tests/support/test_files.h"
 
 namespace {
-
-std::string RowText(const HandoverScreen& s, int row) {
-  std::string text;
-  for (int c = 0; c < s.Cols; ++c) AppendCellText(s.Originals[static_cast<size_t>(row) * s.Cols + c], text);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // How one replay in a child process of its own ended: "" when well, else
 // what went wrong (a signal, a run past the deadline, a bad snapshot).
@@ -134,7 +126,7 @@ TEST(ScreenModel, OutputThatBrokeLibvtermIsShown) {
     model.Snapshot(s);
     EXPECT_EQ(CheckSnapshot(s, c.Rows, c.Cols), "") << c.What;
     if (!c.Row0.empty()) {
-      EXPECT_EQ(RowText(s, 0), c.Row0) << c.What;
+      EXPECT_EQ(SnapshotRowText(s, 0), c.Row0) << c.What;
     }
   }
 }

@@ -60,3 +60,10 @@ std::string ReplayCopyInput(const uint8_t* data, size_t size, bool resizes) {
   if (!problem.empty()) return "after the tidy-up: " + problem;
   return std::string();
 }
+
+std::string SnapshotRowText(const HandoverScreen& s, int row) {
+  std::string text;
+  for (int c = 0; c < s.Cols; ++c) AppendCellText(s.Originals[static_cast<size_t>(row) * s.Cols + c], text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}

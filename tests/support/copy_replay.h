@@ -23,3 +23,6 @@ std::string ReplayCopyInput(const uint8_t* data, size_t size, bool resizes);
 // characters outside Unicode, underline, colour kinds, styles). Empty when
 // nothing is.
 std::string CheckSnapshot(const HandoverScreen& s, int rows, int cols);
+
+// The text of one row of a snapshot (UTF-8), trailing blanks removed.
+std::string SnapshotRowText(const HandoverScreen& s, int row);
