@@ -9,6 +9,7 @@
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
+#include "screen/teletype.h"
 #include "window/window_geometry.h"
 
 void NoticeLines::Add(const std::string& line) {
@@ -47,8 +48,8 @@ bool WriteNoticeLines(const NoticeLines& notice) {
   return TeletypeTextReadable(from, bytes, out.size());
 }
 
-// Follows the teletype (screen/teletype.h) from `from`, counting each
-// character's line on a scroll that never ends (its row plus the lines
+// Follows the teletype's steps (screen/teletype.h) from `from`, counting
+// each character's line on a scroll that never ends (its row plus the lines
 // scrolled before it), so that the scrolls of the whole text give its row
 // on the screen now.
 bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n) {
@@ -64,33 +65,10 @@ bool TeletypeTextReadable(uint16_t from, const uint8_t* bytes, size_t n) {
   int row = from >> 8;
   int col = from & 0xFF;
   long scrolls = 0;
-  auto newLine = [&]() {
-    if (row >= rows - 1) {
-      ++scrolls;
-    } else {
-      ++row;
-    }
-  };
   for (size_t i = 0; i < n; ++i) {
-    switch (const uint8_t ch = bytes[i]) {
-      case '\r':
-        col = 0;
-        break;
-      case '\n':
-        newLine();
-        break;
-      case 8:
-        if (col > 0) --col;
-        break;
-      case 7:
-        break;
-      default:
-        placed.push_back({row + scrolls, col, ch});
-        if (++col >= cols) {
-          col = 0;
-          newLine();
-        }
-    }
+    const TeletypeStep step = StepTeletype(bytes[i], rows, cols, row, col);
+    if (step.Prints) placed.push_back({step.PrintRow + scrolls, step.PrintCol, bytes[i]});
+    if (step.Scrolls) ++scrolls;
   }
   const WindowArea window = ShownWindowArea();
   for (const Placed& p : placed) {
