@@ -43,9 +43,9 @@ extern const char kWendixHelp[];
 // Runs the whole session and returns wendix's exit code. After a command, a
 // menu file changed on disk is loaded again (menu_reload.h) before the next
 // menu; a reload that fails keeps the menu and never ends wendix. The exit
-// code is 0 after the user chose Quit; the exit code of kesto or grallo when one of them failed (128
-// + the signal number when one was killed), with a message on standard
-// error; 127 when kesto or grallo is missing beside wendix; 1 when the
+// code is 0 after the user chose Quit; the exit code of kesto or grallo
+// when one of them failed (128 + the signal number when one was killed),
+// with a message on standard error; 127 when kesto or grallo is missing beside wendix; 1 when the
 // block or the per-user configuration place cannot be had, when standard
 // input ended (the children were hung up) and when the session broke (the
 // child was ended), with a message.

@@ -1,6 +1,7 @@
-// Screen and keyboard access: the screen facts read at start, direct cells,
-// the cursor, teletype text, the bell, whole-screen save and restore, and
-// key codes. Everything here works on the console set by UseConsole.
+// Screen and keyboard access: the screen facts (read at start, the size taken
+// again at each kKeySizeChanged), direct cells, the cursor, teletype text,
+// the bell, whole-screen save and restore, and key codes. Everything here
+// works on the console set by UseConsole.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs and runs the main job: the menu. wendix starts with the
 # example menu (copied on first use into ~/.config/wendix/menu, beside the
-# menu.cfg that F2 saves and the next start loads). Arguments go to kesto,
-# e.g. scripts/run.sh "&my.cfg".
+# menu.cfg that F2 saves and the next start loads). Arguments go to wendix,
+# which hands all but its own options to kesto, e.g. scripts/run.sh "&my.cfg"
+# or scripts/run.sh --talk "&my.cfg".
 #
 #   scripts/run.sh --load-only   loads the example menu with kesto into a
 #                                block file (Talk on) and prints it with

@@ -101,7 +101,7 @@ constexpr size_t kPasteEndLen = sizeof kPasteEnd - 1;
 // Bytes of a paste's first line kept to turn into its 255 characters.
 constexpr size_t kPasteRawMax = 1024;
 
-// NO_COLOR set to anything but the empty string asks for no colours.
+// NO_COLOR set, to any value (the empty one too), asks for no colours.
 bool NoColourAsked() { return std::getenv("NO_COLOR") != nullptr; }
 
 // A value from the environment shown in a message: printable ASCII only,

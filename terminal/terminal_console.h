@@ -1,5 +1,6 @@
 // The terminal console: the menu's screen and keyboard on the process's
-// controlling terminal (an xterm-like terminal: xterm, VTE, kitty, tmux).
+// controlling terminal (any whose terminfo entry can place the cursor:
+// xterm, VTE, kitty, rxvt, the Linux console, tmux, screen ...).
 //
 // The grid of Cells is the video memory. Writes mark cells dirty; the console
 // flushes them before it blocks in ReadKey, at the bell, and when it closes:
@@ -36,9 +37,11 @@
 // end, whatever time that takes; its first line is kept (at most 255
 // characters), the rest dropped. Reports and pastes that come while the
 // pointer is off are dropped unseen. The modes go off again with the
-// pointer, at the end and on a fatal signal. Keys typed before the console starts are kept for the menu
-// (raw mode is set without flushing the input), as the PC's keyboard buffer
-// keeps typeahead. The kitty keyboard protocol is not used, so the keypad's
+// pointer, at the end and on a fatal signal.
+//
+// Keys typed before the console starts are kept for the menu (raw mode is
+// set without flushing the input), as the PC's keyboard buffer keeps
+// typeahead. The kitty keyboard protocol is not used, so the keypad's
 // cursor keys come as the grey ones. Terminal answers (cursor position,
 // DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
 // and waited for at the end, so no late answer reaches the shell. The
@@ -223,9 +226,10 @@ std::string MenuTerminalProblem(const char* term);
 // an ESC prefix, colours by COLORTERM and NO_COLOR and the terminfo entry,
 // keys by TERM's family and terminfo entry, the Esc wait by ESCDELAY; start
 // is the starting screen, or nullptr to take the Controller's hand-over
-// named by WENDIX_SCREEN when there is a valid one (else a blank grid). While standard output is that
-// terminal, WriteOutput is routed into the grid as teletype output (messages
-// and bells become part of the screen); redirected, it stays raw bytes.
+// named by WENDIX_SCREEN when there is a valid one (else a blank grid).
+// While standard output is that terminal, WriteOutput is routed into the
+// grid as teletype output (messages and bells become part of the screen);
+// redirected, it stays raw bytes.
 // Registers the restore with atexit, for fatal signals and as the StopHook
 // of the Runtime error stop. Returns nullptr, before anything is written to
 // the terminal, when there is no terminal or it cannot carry the menu

@@ -11,8 +11,9 @@
 // The screen answers the program's queries as a terminal does (cursor
 // position report, device attributes): libvterm's replies go back to the
 // program. Faint and conceal, which libvterm does not keep, are carried as
-// the Controller's copy carries them (controller/faint_conceal.h). Output is read only inside the calls that wait (Pump, WaitFor…,
-// WaitForExit), so the screen holds what had arrived by the last of them.
+// the Controller's copy carries them (controller/faint_conceal.h). Output
+// is read only inside the calls that wait (Pump, WaitFor…, WaitForExit),
+// so the screen holds what had arrived by the last of them.
 // The destructor ends the program (SIGKILL to its process group) if it still
 // runs.
 #pragma once
