@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 
 namespace {
 

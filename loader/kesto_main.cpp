@@ -1,7 +1,7 @@
 // kesto WnDx FD OFFSET [&file] [/switch] [parameter ...]
 // Loads a menu configuration file into the MenuBlock at OFFSET of FD.
-#include "platform/start_up.h"
 #include "loader/loader.h"
+#include "platform/start_up.h"
 
 namespace {
 const char kByHand[] = "kesto loads the menu for wendix, which starts it: run wendix (see man kesto).";

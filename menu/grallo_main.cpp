@@ -3,11 +3,11 @@
 // controlling terminal and leaves the chosen command (or End) in the block.
 #include <string>
 
-#include "platform/start_up.h"
 #include "menu/run_menu.h"
+#include "platform/start_up.h"
 #include "platform/std_output.h"
-#include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 const char kByHand[] = "grallo is the menu that wendix shows, and wendix starts it: run wendix (see man grallo).";

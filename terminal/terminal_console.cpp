@@ -16,9 +16,9 @@
 #include "platform/cp895.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
-#include "terminal/terminfo_keys.h"
 #include "screen/key_codes.h"
 #include "screen/teletype.h"
+#include "terminal/terminfo_keys.h"
 
 static_assert(sizeof(struct termios) <= 64, "SavedTermios must hold a struct termios");
 

@@ -90,10 +90,10 @@
 #include <vector>
 
 #include "platform/screen_handover.h"
+#include "screen/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
-#include "screen/console.h"
 
 // The shape the console starts with: the user's own cursor (see above).
 constexpr uint16_t kTerminalUserShape = 0x0607;

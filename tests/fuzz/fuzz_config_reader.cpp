@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "platform/std_output.h"
 
 namespace {

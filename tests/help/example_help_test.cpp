@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "screen/memory_console.h"
 #include "screen/screen_access.h"
 #include "window/help_screen.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "loader/menu_line.h"
 #include "loader_test_support.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "screen/memory_console.h"
 
 namespace {

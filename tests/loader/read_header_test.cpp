@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "loader_test_support.h"
+#include "platform/start_up.h"
 #include "screen/memory_console.h"
 
 namespace {

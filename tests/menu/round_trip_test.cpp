@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/config_format.h"
-#include "platform/start_up.h"
 #include "loader/loader.h"
 #include "menu/save_configuration.h"
+#include "platform/start_up.h"
 #include "tests/support/window_test_util.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/config_format.h"
-#include "platform/start_up.h"
 #include "menu/save_configuration.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
 #include "tests/support/test_files.h"

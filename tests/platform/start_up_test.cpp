@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/start_up.h"
 #include "platform/dos_environment.h"
+#include "platform/start_up.h"
 #include "screen/memory_console.h"
 
 namespace {

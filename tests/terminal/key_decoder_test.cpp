@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "screen/screen_access.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminfo_keys.h"
-#include "screen/screen_access.h"
 #include "tests/support/test_files.h"
 
 namespace {

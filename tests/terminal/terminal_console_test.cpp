@@ -22,9 +22,9 @@
 
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
+#include "screen/screen_access.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo_keys.h"
-#include "screen/screen_access.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/cp895.h"
 #include "platform/screen_handover.h"
-#include "terminal/terminal_console.h"
 #include "screen/screen_access.h"
+#include "terminal/terminal_console.h"
 #include "vterm_screen.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/start_up.h"
 #include "menu/run_menu.h"
 #include "menu/save_configuration.h"
+#include "platform/start_up.h"
 #include "screen/screen_access.h"
 #include "tests/support/window_test_util.h"
 #include "window/help_screen.h"
