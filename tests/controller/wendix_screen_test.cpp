@@ -25,15 +25,9 @@ namespace {
 const std::string kBin = MENU_BIN_DIR;
 const std::string kFixtures = std::string(MENU_SOURCE_DIR) + "/tests/fixtures";
 
-// A cell as the user sees it: an erased cell and a blank look the same.
-PtyCell Seen(PtyCell c) {
-  if (c.Text.empty() && c.Width != 0) c.Text = " ";
-  return c;
-}
-
 std::vector<PtyCell> RowCells(const PtySession& s, int row) {
   std::vector<PtyCell> cells;
-  for (int c = 0; c < s.Cols(); ++c) cells.push_back(Seen(s.CellAt(row, c)));
+  for (int c = 0; c < s.Cols(); ++c) cells.push_back(s.SeenAt(row, c));
   return cells;
 }
 
@@ -155,7 +149,7 @@ TEST_F(WendixScreenTest, TheMenuPopsUpOverTheOutputAndGivesEveryCellBack) {
       ++seen;
       const std::vector<PtyCell>& want = expected[text.substr(0, 7)];
       for (int c = 0; c < cols; ++c) {
-        EXPECT_TRUE(Seen(S.CellAt(r, c)) == want[c])
+        EXPECT_TRUE(S.SeenAt(r, c) == want[c])
             << when << ": row " << r << " col " << c << " is '" << S.CellAt(r, c).Text
             << "', expected '" << want[c].Text << "'\n"
             << S.ScreenText();

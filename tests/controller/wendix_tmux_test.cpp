@@ -18,12 +18,6 @@ namespace {
 
 const std::string kFixtures = std::string(MENU_SOURCE_DIR) + "/tests/fixtures";
 
-// A cell as the user sees it: an erased cell and a blank look the same.
-PtyCell Seen(PtyCell c) {
-  if (c.Text.empty() && c.Width != 0) c.Text = " ";
-  return c;
-}
-
 class WendixTmuxTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -54,13 +48,6 @@ class WendixTmuxTest : public ::testing::TestWithParam<bool> {
       (void)std::system(kill.c_str());
     }
   }
-  std::vector<PtyCell> Screen() const {
-    std::vector<PtyCell> cells;
-    for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) cells.push_back(Seen(S.CellAt(r, c)));
-    }
-    return cells;
-  }
 
   TempDir Dir{"wendix-tmux"};
   std::string Socket;
@@ -69,7 +56,7 @@ class WendixTmuxTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(WendixTmuxTest, TheFirstMenuPopsUpOverThePaneAndQuitGivesItBack) {
   const bool seeded = GetParam();
-  const std::vector<PtyCell> before = Screen();
+  const std::vector<PtyCell> before = S.SeenScreen();
   int cursorRow = S.CursorRow(), cursorCol = S.CursorCol();
   ASSERT_NE(S.ScreenText().find("line 29"), std::string::npos) << S.ScreenText();
   S.SendKeys(kKeyEnter);
@@ -97,7 +84,7 @@ TEST_P(WendixTmuxTest, TheFirstMenuPopsUpOverThePaneAndQuitGivesItBack) {
     for (int c = 0; c < 80; ++c) {
       if (r >= top && r <= bottom && c >= left && c <= right) continue;
       const PtyCell& was = before[static_cast<size_t>(r) * 80 + c];
-      PtyCell now = Seen(S.CellAt(r, c));
+      PtyCell now = S.SeenAt(r, c);
       if (seeded) {
         ASSERT_TRUE(now == was) << "around the window, cell " << r << "," << c << " is '" << now.Text
                                 << "', was '" << was.Text << "'\n" << S.ScreenText();
@@ -113,7 +100,7 @@ TEST_P(WendixTmuxTest, TheFirstMenuPopsUpOverThePaneAndQuitGivesItBack) {
   ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 5000)) << S.ScreenText();
   S.WaitForQuiet(100, 2000);
   if (!seeded) return;
-  const std::vector<PtyCell> after = Screen();
+  const std::vector<PtyCell> after = S.SeenScreen();
   for (size_t i = 0; i < after.size(); ++i) {
     ASSERT_TRUE(after[i] == before[i]) << "after Quit, cell " << i / 80 << "," << i % 80 << " is '" << after[i].Text
                                        << "', was '" << before[i].Text << "'\n" << S.ScreenText();

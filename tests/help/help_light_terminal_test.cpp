@@ -29,12 +29,6 @@ struct Theme {
   unsigned Fg, Bg;
 };
 
-// A cell as the user sees it: an erased cell and a blank look the same.
-PtyCell Seen(PtyCell c) {
-  if (c.Text.empty() && c.Width != 0) c.Text = " ";
-  return c;
-}
-
 // How a help cell (CP895 character, PC attribute) shows on a terminal of 256
 // colours without truecolor: its glyph, the PC colours as ANSI numbers, the
 // dark grey background as xterm's 240.
@@ -69,16 +63,9 @@ class HelpLightTerminalTest : public ::testing::TestWithParam<Theme> {
   int HelpCellsShown() const {
     int n = 0;
     for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) n += Seen(S.CellAt(r, c)) == Want(r, c) ? 1 : 0;
+      for (int c = 0; c < 80; ++c) n += S.SeenAt(r, c) == Want(r, c) ? 1 : 0;
     }
     return n;
-  }
-  std::vector<PtyCell> Screen() const {
-    std::vector<PtyCell> cells;
-    for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) cells.push_back(Seen(S.CellAt(r, c)));
-    }
-    return cells;
   }
   // The help screen behind the window: no cell in the terminal's own
   // colours; every cell is its help cell or one of the window's.
@@ -89,7 +76,7 @@ class HelpLightTerminalTest : public ::testing::TestWithParam<Theme> {
     int window = 0;
     for (int r = 0; r < 25; ++r) {
       for (int c = 0; c < 80; ++c) {
-        PtyCell got = Seen(S.CellAt(r, c));
+        PtyCell got = S.SeenAt(r, c);
         ASSERT_FALSE(InOwnColours(got)) << "cell " << r << "," << c << " '" << got.Text << "'\n" << S.ScreenText();
         if (got != Want(r, c)) ++window;
       }
@@ -117,17 +104,17 @@ TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTh
   ASSERT_TRUE(S.WaitFor([&] { return menus() >= 2; }, 5000)) << S.ScreenText();
   S.WaitForQuiet(50, 1000);
   ASSERT_NE(S.ScreenText().find("colour_lines.sh"), std::string::npos) << S.ScreenText();
-  const std::vector<PtyCell> before = Screen();
+  const std::vector<PtyCell> before = S.SeenScreen();
   // The screen below the window, as Esc shows it.
   S.SendKeys(kKeyEsc);
   ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000)) << S.ScreenText();
   S.WaitForQuiet(50, 1000);
-  const std::vector<PtyCell> below = Screen();
+  const std::vector<PtyCell> below = S.SeenScreen();
   int own = 0;
   for (const PtyCell& c : below) own += InOwnColours(c) ? 1 : 0;
   ASSERT_GE(own, 1800) << "the listing and the blanks around it in the terminal's own colours";
   S.SendKeys(" ");
-  ASSERT_TRUE(S.WaitFor([&] { return Screen() == before; }, 3000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitFor([&] { return S.SeenScreen() == before; }, 3000)) << S.ScreenText();
 
   S.SendKeys(kKeyF1);
   ExpectHelpBehindTheWindow("F1");
@@ -144,7 +131,7 @@ TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTh
 
   // F1 again: the screen below comes back exactly, the window over it.
   S.SendKeys(kKeyF1);
-  ASSERT_TRUE(S.WaitFor([&] { return Screen() == before; }, 3000)) << S.ScreenText();
+  ASSERT_TRUE(S.WaitFor([&] { return S.SeenScreen() == before; }, 3000)) << S.ScreenText();
 
   // The window moved over the help screen leaves help cells where it was.
   S.SendKeys(kKeyF1);
@@ -156,7 +143,7 @@ TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTh
   // Quit: the screen below, cell by cell.
   S.SendKeys("\x1bq");
   ExpectCleanExit(S);
-  const std::vector<PtyCell> after = Screen();
+  const std::vector<PtyCell> after = S.SeenScreen();
   for (size_t i = 0; i < after.size(); ++i) {
     ASSERT_TRUE(after[i] == below[i]) << "cell " << i / 80 << "," << i % 80 << "\n" << S.ScreenText();
   }

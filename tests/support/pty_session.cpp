@@ -334,6 +334,20 @@ PtyCell PtySession::CellAt(int row, int col) const {
   return out;
 }
 
+PtyCell PtySession::SeenAt(int row, int col) const {
+  PtyCell c = CellAt(row, col);
+  if (c.Text.empty() && c.Width != 0) c.Text = " ";
+  return c;
+}
+
+std::vector<PtyCell> PtySession::SeenScreen() const {
+  std::vector<PtyCell> cells;
+  for (int r = 0; r < RowCount; ++r) {
+    for (int c = 0; c < ColCount; ++c) cells.push_back(SeenAt(r, c));
+  }
+  return cells;
+}
+
 int PtySession::CursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);

@@ -114,6 +114,10 @@ class PtySession {
   // All rows joined by "\n" (for failure messages).
   std::string ScreenText() const;
   PtyCell CellAt(int row, int col) const;
+  // A cell as the user sees it: an erased cell reads as a blank one.
+  PtyCell SeenAt(int row, int col) const;
+  // Every cell as the user sees it, row by row.
+  std::vector<PtyCell> SeenScreen() const;
   int CursorRow() const;
   int CursorCol() const;
   bool CursorVisible() const { return CursorShown; }
