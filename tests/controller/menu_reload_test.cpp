@@ -151,7 +151,7 @@ TEST(Reload, FollowsTheFileF2Writes) {
     std::string Path;
   } cases[] = {
       {{"MenuCfg=/home/u/menu.cfg", "TMP=/t"}, "/home/u/menu.cfg"},
-      {{"menucfg=C:\\work\\my.cfg"}, "/work/my.cfg"},
+      {{"menucfg=C:\\data\\my.cfg"}, "/data/my.cfg"},
       {{"Tmp=/var/tmp"}, "/var/tmp/menu.cfg"},
       {{"HOME=/h"}, "/TEMP/menu.cfg"},
   };
