@@ -68,9 +68,18 @@ void ScreenModel::Start(int rows, int cols) {
 }
 
 void ScreenModel::Write(const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += kSlice) {
+  // A slice ends between two characters: libvterm does not carry a
+  // character cut between two writes over to the next (its bytes become
+  // U+FFFD and the rows after it shift).
+  for (size_t at = 0; at < bytes.size();) {
     size_t n = bytes.size() - at < kSlice ? bytes.size() - at : kSlice;
+    if (at + n < bytes.size()) {
+      size_t back = 0;
+      while (back < 3 && back < n && (static_cast<unsigned char>(bytes[at + n - back]) & 0xC0) == 0x80) ++back;
+      if (back < n) n -= back;
+    }
     vterm_input_write(Term, bytes.data() + at, n);
+    at += n;
   }
 }
 

@@ -536,7 +536,10 @@ void TerminalSession::EndChildren(pid_t pid, int& status) {
   }
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (std::chrono::steady_clock::now() < until) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      Drain();  // what it wrote as it ended, to its last byte
+      return;
+    }
     Drain();
     struct timespec pause = {0, 5000000};
     ::nanosleep(&pause, nullptr);

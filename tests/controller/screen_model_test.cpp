@@ -131,6 +131,27 @@ TEST(ScreenModel, OutputThatBrokeLibvtermIsShown) {
   }
 }
 
+// Output of more than one 4 KB slice for libvterm, text with characters of
+// three bytes, wherever the slices fall: every character stays whole, and no
+// row moves (a slice once ended inside a character; the colour_lines
+// output over the menu came back with a row shifted and U+FFFD in it).
+TEST(ScreenModel, CharactersAcrossTheLibvtermSlicesStayWhole) {
+  std::string row;
+  for (int i = 0; i < 39; ++i) row += "a\xe2\x82\xac";  // a€
+  for (size_t lead = 0; lead < 3; ++lead) {
+    std::string output(lead, '\r');  // moves where the 4 KB fall
+    for (int r = 0; r < 29; ++r) output += row + "\r\n";  // 4.5 KB
+    ScreenModel model;
+    model.Start(30, 80);
+    model.Feed(output.data(), output.size());
+    HandoverScreen s;
+    model.Snapshot(s);
+    for (int r = 0; r < 29; ++r) {
+      ASSERT_EQ(SnapshotRowText(s, r), row) << lead << " bytes before, row " << r;
+    }
+  }
+}
+
 // What the guard passes on, with the screen 10 columns wide; the same
 // when the output comes cut at any byte.
 TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {

@@ -25,6 +25,44 @@ namespace {
 const std::string kBin = MENU_BIN_DIR;
 const std::string kFixtures = std::string(MENU_SOURCE_DIR) + "/tests/fixtures";
 
+// Esc has hidden the window and the screen behind it is drawn whole: no
+// row shows the Quit Item or a piece of the frame, and the output has
+// paused. (The Quit row goes first; the rows below it may still be on
+// their way.)
+bool WaitForWindowGone(PtySession& s, int timeoutMs) {
+  const bool gone = s.WaitFor(
+      [&] {
+        const std::string text = s.ScreenText();
+        if (text.find("Quit") != std::string::npos) return false;
+        // Box drawing, U+2500-U+257F: E2 94 80 - E2 95 BF in UTF-8.
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+          if (text[i] == '\xE2' && (text[i + 1] == '\x94' || text[i + 1] == '\x95')) return false;
+        }
+        return true;
+      },
+      timeoutMs);
+  s.WaitForQuiet(50, 1000);
+  return gone;
+}
+
+// A cell for a failure message: its text and what differs from a plain one.
+std::string Describe(const PtyCell& c) {
+  auto colour = [](const PtyColour& k) {
+    return k.Kind == 0 ? std::string("default")
+                       : k.Kind == 1 ? std::to_string(k.Index)
+                                     : std::to_string(k.R) + "/" + std::to_string(k.G) + "/" + std::to_string(k.B);
+  };
+  std::string d = "'" + c.Text + "' w" + std::to_string(c.Width) + " fg " + colour(c.Fg) + " bg " + colour(c.Bg);
+  if (c.Underline != 0) d += " u" + std::to_string(c.Underline);
+  const std::pair<bool, const char*> flags[] = {{c.Bold, "bold"},       {c.Faint, "faint"},     {c.Italic, "italic"},
+                                                {c.Blink, "blink"},     {c.Reverse, "reverse"}, {c.Conceal, "conceal"},
+                                                {c.Strike, "strike"}};
+  for (const auto& f : flags) {
+    if (f.first) d += std::string(" ") + f.second;
+  }
+  return d;
+}
+
 std::vector<PtyCell> RowCells(const PtySession& s, int row) {
   std::vector<PtyCell> cells;
   for (int c = 0; c < s.Cols(); ++c) cells.push_back(s.SeenAt(row, c));
@@ -162,9 +200,7 @@ TEST_F(WendixScreenTest, TheMenuPopsUpOverTheOutputAndGivesEveryCellBack) {
 
   // Esc: the whole screen behind the window, every cell as printed.
   S.SendKeys(kKeyEsc);
-  ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000))
-      << S.ScreenText();
-  S.WaitForQuiet(50, 1000);
+  ASSERT_TRUE(WaitForWindowGone(S, 3000)) << S.ScreenText();
   EXPECT_GE(compare(80, "look-behind"), 20);
   S.SendKeys(" ");
   ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
@@ -320,8 +356,7 @@ std::map<std::string, std::vector<PtyCell>> OutputRows(const PtySession& s) {
 // the screen behind the window (Esc) shows them.
 std::map<std::string, std::vector<PtyCell>> ShowMenuOverOutput(PtySession& s) {
   s.SendKeys(kKeyEsc);
-  EXPECT_TRUE(s.WaitFor([&] { return s.ScreenText().find("Quit") == std::string::npos; }, 3000));
-  s.WaitForQuiet(50, 1000);
+  EXPECT_TRUE(WaitForWindowGone(s, 3000)) << s.ScreenText();
   std::map<std::string, std::vector<PtyCell>> before = OutputRows(s);
   EXPECT_GE(before.size(), 20u) << s.ScreenText();
   s.SendKeys(" ");
@@ -340,7 +375,13 @@ void ExpectScreenBack(const PtySession& s, const std::map<std::string, std::vect
     auto row = before.find(text.substr(0, 7));
     if (text.rfind("line ", 0) != 0 || row == before.end()) continue;
     ++seen;
-    EXPECT_TRUE(RowCells(s, r) == row->second) << "row " << r << "\n" << s.ScreenText();
+    const std::vector<PtyCell> now = RowCells(s, r);
+    size_t c = 0;
+    while (c < now.size() && c < row->second.size() && now[c] == row->second[c]) ++c;
+    EXPECT_TRUE(now == row->second) << "row " << r << " from col " << c << ": "
+                                    << (c < now.size() ? Describe(now[c]) : "-") << " was "
+                                    << (c < row->second.size() ? Describe(row->second[c]) : "-") << "\n"
+                                    << s.ScreenText();
   }
   EXPECT_GE(seen, 20) << s.ScreenText();
   EXPECT_TRUE(s.CursorVisible());
@@ -465,8 +506,7 @@ TEST_F(WendixScreenTest, AFaultOfTheCopyCostsTheCopyOnly) {
     EXPECT_NE(next, helper) << "signal " << sig;
     // Behind the window, what the screen showed.
     S.SendKeys(kKeyEsc);
-    ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
-    S.WaitForQuiet(50, 1000);
+    ASSERT_TRUE(WaitForWindowGone(S, 3000)) << S.ScreenText();
     EXPECT_NE(S.ScreenText().find("28:BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"), std::string::npos) << S.ScreenText();
     S.SendKeys(" ");
     ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();
@@ -593,8 +633,7 @@ TEST_F(WendixInTmuxTest, AResizeDuringACommandLeavesNoMixedLine) {
     ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
     S.WaitForQuiet(100, 2000);
     S.SendKeys(kKeyEsc);  // the screen behind the window
-    ASSERT_TRUE(S.WaitFor([&] { return S.ScreenText().find("Quit") == std::string::npos; }, 3000));
-    S.WaitForQuiet(100, 2000);
+    ASSERT_TRUE(WaitForWindowGone(S, 3000)) << S.ScreenText();
     EXPECT_EQ(MixedRow(S), "") << S.ScreenText();
     S.SendKeys(" ");
     ASSERT_TRUE(S.WaitForText("Quit", 3000)) << S.ScreenText();

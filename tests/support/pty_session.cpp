@@ -190,7 +190,8 @@ void PtySession::Resize(int rows, int cols) {
 
 void PtySession::Feed(const char* bytes, size_t n) {
   Bytes.append(bytes, n);
-  Carrier.Apply(bytes, n, Carried);
+  Whole.Apply(bytes, n, Clean);
+  Carrier.Apply(Clean.data(), Clean.size(), Carried);
   vterm_input_write(Term, Carried.data(), Carried.size());
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "controller/faint_conceal.h"
+#include "controller/utf8_sanitizer.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -155,6 +156,10 @@ class PtySession {
   VTerm* Term = nullptr;
   VTermScreen* Screen = nullptr;
   std::string Bytes;
+  // A read may end inside a character; libvterm would show its halves as
+  // two U+FFFD, as no terminal does.
+  Utf8Sanitizer Whole;
+  std::string Clean;
   FaintConcealCarrier Carrier;
   std::string Carried;
   friend struct PtySessionCallbacks;
