@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include "controller/screen_model.h"
+#include "platform/clock.h"
 #include "terminal/terminal_renderer.h"
 
 // ---- The memory both processes share ----
@@ -74,12 +74,6 @@ struct CopyShared {
 };
 
 namespace {
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // FUTEX_WAIT on a word shared between processes; ms < 0 waits without limit.
 void FutexWait(std::atomic<uint32_t>& word, uint32_t seen, int ms) {
@@ -356,7 +350,7 @@ void ScreenCopy::NoteFull() {
   // The helper has to keep up, more or less: one that takes nothing for a
   // second, or leaves 64 MB waiting, is replaced.
   const uint64_t taken = Shared->Taken.load(std::memory_order_acquire);
-  const long long now = NowMs();
+  const long long now = MonotonicMs();
   if (FullSince == 0 || taken != FullTaken) {
     FullSince = now;
     FullTaken = taken;
@@ -430,7 +424,7 @@ bool ScreenCopy::Ask(uint32_t kind) {
   const uint32_t seq = ++NextSeq;
   const uint32_t generation = Generation;
   Post(kind, 0, 0, seq);
-  const long long deadline = NowMs() + kAnswerMs;
+  const long long deadline = MonotonicMs() + kAnswerMs;
   for (;;) {
     Push();
     // Replaced meanwhile (stuck with the ring full): the request went with
@@ -438,7 +432,7 @@ bool ScreenCopy::Ask(uint32_t kind) {
     if (Shared == nullptr || Generation != generation) return false;
     const uint32_t answered = Shared->Answered.load(std::memory_order_acquire);
     if (answered == seq) return true;
-    const long long left = deadline - NowMs();
+    const long long left = deadline - MonotonicMs();
     if (left <= 0 || HelperGone()) break;
     FutexWait(Shared->Answered, answered, left < 20 ? static_cast<int>(left) : 20);
   }

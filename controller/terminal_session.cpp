@@ -1,18 +1,19 @@
 #include "controller/terminal_session.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "controller/controller_signals.h"
 #include "controller/environment_list.h"
 #include "controller/tmux_seed.h"
+#include "platform/clock.h"
 #include "platform/pty_outer_terminal.h"
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
@@ -30,12 +31,6 @@ constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
 constexpr int kFenceMs = 2000;         // the longest wait for the answer to the menu's fence
 constexpr int kHoldMs = kEscWaitMs;    // a reply cut between reads waits this long for its rest
 constexpr size_t kMaxReply = 4096;     // a string reply longer than this is no reply
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 enum class Reply : uint8_t { None, Whole, NeedMore };
 
@@ -163,8 +158,8 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
   ReportDue = true;
   DeviceAnswersDue = 1;
   bool plainAsked = false;
-  AnswersDueUntil = NowMs() + kLateAnswerMs;
-  const long long until = NowMs() + kCursorAnswerMs;
+  AnswersDueUntil = MonotonicMs() + kLateAnswerMs;
+  const long long until = MonotonicMs() + kCursorAnswerMs;
   for (;;) {
     if (TakeAnswers(row, col)) return true;
     if (!ReportDue) {
@@ -174,7 +169,7 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
       ReportDue = true;
       DeviceAnswersDue = 1;
     }
-    long long left = until - NowMs();
+    long long left = until - MonotonicMs();
     if (left <= 0) break;
     struct pollfd p = {InFd, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));
@@ -186,7 +181,7 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
     if (n <= 0) break;
     // Keys typed before the answer stay in their order for the children.
     Input.append(buffer, static_cast<size_t>(n));
-    InputAt = NowMs();
+    InputAt = MonotonicMs();
   }
   // No answer in time: the answers that come later are not passed on as
   // keys (TakeAnswers in PassInput).
@@ -194,7 +189,7 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
 }
 
 bool TerminalSession::TakeAnswers(int& row, int& col) {
-  const long long now = NowMs();
+  const long long now = MonotonicMs();
   if (now > AnswersDueUntil) {
     ReportDue = false;
     DeviceAnswersDue = 0;
@@ -294,7 +289,7 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
     if (WriteAll(OutFd, fence, std::strlen(fence))) {
       FenceDue = true;
       FenceByDa1 = !DsrFive;
-      FenceUntil = NowMs() + kFenceMs;
+      FenceUntil = MonotonicMs() + kFenceMs;
     }
   }
   AfterCommand = false;
@@ -450,12 +445,12 @@ void TerminalSession::Drain() {
   // What the child wrote before it ended may still be on its way through
   // the pseudo-terminal: poll() with no timeout pushes it through. Output
   // that goes on (a program left running behind) is not waited for.
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  const long long until = MonotonicMs() + 100;
   for (;;) {
     struct pollfd p = {Pty.Master, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
     if (!PassOutput()) return;
-    if (std::chrono::steady_clock::now() > until) return;
+    if (MonotonicMs() > until) return;
   }
 }
 
@@ -477,7 +472,7 @@ void TerminalSession::PassInput() {
     return;
   }
   Input.append(buffer, static_cast<size_t>(n));
-  InputAt = NowMs();
+  InputAt = MonotonicMs();
   int row = 0, col = 0;
   if (ReportDue || DeviceAnswersDue > 0 || FenceDue || InputHeld > 0) TakeAnswers(row, col);
   HoldReplies();
@@ -534,8 +529,8 @@ void TerminalSession::EndChildren(pid_t pid, int& status) {
     ::kill(-pid, sig);
     if (foreground > 1 && foreground != pid) ::kill(-foreground, sig);
   }
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (std::chrono::steady_clock::now() < until) {
+  const long long until = MonotonicMs() + 500;
+  while (MonotonicMs() < until) {
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       Drain();  // what it wrote as it ended, to its last byte
       return;
@@ -562,7 +557,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     int timeout = InOpen ? -1 : 10;
     if (!HeldReplies.empty() && (timeout < 0 || timeout > 20)) timeout = 20;  // its reading mode is watched
     if (InputHeld > 0) {
-      const long long left = kHoldMs - (NowMs() - InputAt);
+      const long long left = kHoldMs - (MonotonicMs() - InputAt);
       timeout = left < 1 ? 1 : static_cast<int>(left);
     }
     if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
@@ -609,7 +604,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
       EndOfInput();
     }
     ReleaseReplies();
-    if (InputHeld > 0 && NowMs() - InputAt >= kHoldMs) {
+    if (InputHeld > 0 && MonotonicMs() - InputAt >= kHoldMs) {
       int row = 0, col = 0;
       TakeAnswers(row, col);  // what was held is let go now
       FlushInput();
@@ -631,7 +626,7 @@ std::string TerminalSession::Failure() const {
 void TerminalSession::EndOfInput() {
   if (!InOpen) return;
   InOpen = false;
-  InputGoneAt = NowMs();
+  InputGoneAt = MonotonicMs();
   QuietSince = 0;
 }
 
@@ -639,7 +634,7 @@ bool TerminalSession::InputTaken() {
   // The keys read before the end still reach the children: they are all
   // written to the pseudo-terminal and read from it, and some time has
   // passed for what they do, before the children are hung up.
-  const long long now = NowMs();
+  const long long now = MonotonicMs();
   if (now - InputGoneAt >= kInputEndWaitMs) return true;
   int queued = 0;
   if (Input.empty()) {

@@ -1,7 +1,6 @@
 #include "controller/tmux_seed.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "controller/child_process.h"
 #include "controller/environment_list.h"
+#include "platform/clock.h"
 
 const char kTmuxPaneFormat[] =
     "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on} #{pane_tty}";
@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kTmuxAnswerMs = 500;           // the whole answer, at the most
 constexpr size_t kMaxAnswer = 4u << 20;      // 255 rows of escapes fit many times over
-
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A decimal number of 1-9 digits at text[at], moving at past it.
 bool ReadNumber(const std::string& text, size_t& at, int& value) {
@@ -63,10 +57,10 @@ bool RunTmux(const std::vector<std::string>& args, std::string& out) {
     ::close(pipeFds[0]);
     return false;
   }
-  const long long until = NowMs() + kTmuxAnswerMs;
+  const long long until = MonotonicMs() + kTmuxAnswerMs;
   bool ended = false;
   for (;;) {
-    long long left = until - NowMs();
+    long long left = until - MonotonicMs();
     if (left <= 0) break;
     struct pollfd p = {pipeFds[0], POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/cp895.h"
+#include "platform/pty_pair.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
@@ -71,20 +71,6 @@ void OnWindowChange(int) {
   }
 }
 
-long NowMs() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool TerminalSize(int fd, int& rows, int& cols) {
-  winsize ws;
-  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  rows = ws.ws_row;
-  cols = ws.ws_col;
-  return true;
-}
-
 // Standard output as teletype output, at the user's cursor once the terminal
 // has said where that is.
 void TeletypeSink(const uint8_t* bytes, size_t n) {
@@ -118,7 +104,7 @@ std::string Shown(const char* value) {
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHandover* start) : Options(options) {
   int termRows = 0, termCols = 0;
-  bool known = TerminalSize(Options.OutFd, termRows, termCols) || TerminalSize(Options.InFd, termRows, termCols);
+  bool known = ReadTerminalSize(Options.OutFd, termRows, termCols) || ReadTerminalSize(Options.InFd, termRows, termCols);
   int rows = Options.Rows, cols = Options.Cols;
   if (start != nullptr && start->Video != nullptr && start->Originals != nullptr && start->Rows > 0 &&
       start->Rows <= kHandoverMaxSide && start->Cols > 0 && start->Cols <= kHandoverMaxSide) {
@@ -296,7 +282,7 @@ bool TerminalConsole::NoteSizeChange() {
   if (!gWindowChanged) return false;
   gWindowChanged = 0;
   int rows = 0, cols = 0;
-  if (!TerminalSize(Options.OutFd, rows, cols) && !TerminalSize(Options.InFd, rows, cols)) return true;
+  if (!ReadTerminalSize(Options.OutFd, rows, cols) && !ReadTerminalSize(Options.InFd, rows, cols)) return true;
   Screen.VisibleRows = rows;
   Screen.VisibleCols = cols;
   InvalidateTerminalScreen(Screen);
@@ -382,7 +368,7 @@ void TerminalConsole::ReadMore(int timeoutMs) {
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {
     Input.insert(Input.end(), buf, buf + n);
-    LastInputMs = NowMs();
+    LastInputMs = MonotonicMs();
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -403,7 +389,7 @@ KeyCode TerminalConsole::ReadKey() {
       if (SizeChanged()) return kKeySizeChanged;
       continue;
     }
-    long elapsed = NowMs() - LastInputMs;
+    long long elapsed = MonotonicMs() - LastInputMs;
     KeyDecode d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(elapsed), Options.EscWaitMs);
     if (d.Kind == KeyDecodeKind::NeedMore) {
       long wait = Options.EscWaitMs - elapsed;
@@ -534,11 +520,11 @@ void TerminalConsole::TakeReplies() {
 void TerminalConsole::AwaitStartCursor() {
   if (StartCursorAwaited || !CursorAsked || CursorReported || Restored || Options.InFd < 0) return;
   StartCursorAwaited = true;
-  const long start = NowMs();
-  const long until = start + AnswerWaitLeftMs;
+  const long long start = MonotonicMs();
+  const long long until = start + AnswerWaitLeftMs;
   TakeReplies();
   while (!CursorReported && AnswerPending) {
-    long left = until - NowMs();
+    long long left = until - MonotonicMs();
     if (left <= 0) break;
     pollfd p{Options.InFd, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));
@@ -549,17 +535,17 @@ void TerminalConsole::AwaitStartCursor() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;  // ReadKey finds out what became of the terminal
     Input.insert(Input.end(), buf, buf + n);
-    LastInputMs = NowMs();
+    LastInputMs = MonotonicMs();
     TakeReplies();
   }
-  const long spent = NowMs() - start;
+  const long long spent = MonotonicMs() - start;
   AnswerWaitLeftMs = spent >= AnswerWaitLeftMs ? 0 : AnswerWaitLeftMs - static_cast<int>(spent);
 }
 
 // Reads until the terminal has answered the start-up questions (keys typed
 // meanwhile are lost), at most timeoutMs.
 void TerminalConsole::AwaitAnswers(int timeoutMs) {
-  long until = NowMs() + timeoutMs;
+  long long until = MonotonicMs() + timeoutMs;
   while (AnswerPending) {
     size_t used = 0;
     while (used < Input.size()) {
@@ -569,7 +555,7 @@ void TerminalConsole::AwaitAnswers(int timeoutMs) {
       used += d.Length;
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
-    long left = until - NowMs();
+    long long left = until - MonotonicMs();
     if (!AnswerPending || left <= 0) break;
     pollfd p{Options.InFd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;

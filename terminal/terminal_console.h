@@ -209,7 +209,7 @@ class TerminalConsole : public Console {
   bool CursorColourOn = false;         // CursorColourSet sent, the reset in the restore string
   bool HasStart = false;
   uint8_t StartLastRowAttr = 0x07;
-  long LastInputMs = 0;                // when the last input byte arrived
+  long long LastInputMs = 0;           // when the last input byte arrived
   bool PointerWanted = false;          // the logic's wish: mouse reports and pastes on
   bool PointerShown = false;           // the modes as last sent
   MouseEvent Mouse;                    // behind the last kKeyMouse

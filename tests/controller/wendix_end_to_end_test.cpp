@@ -24,6 +24,10 @@ const std::string kBin = MENU_BIN_DIR;
 std::string Fixture(const char* name) { return FixturePath("controller", name); }
 
 // A fresh private directory per test, removed afterwards.
+// The exit code of a program that ended by exit(); -1 for an end by a
+// signal (or none), which no exit code may pass for.
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 class WendixTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +103,7 @@ TEST_F(WendixTest, EarlierOutputGoesIntoTheScrollbackAndOutputFollowsOnFromTheTo
     s.SendKeys("\x1bq");
     int status = -1;
     ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ExitCode(status), 0);
 
     std::vector<std::string> earlier;
     for (int i = 1; i <= 20; ++i) earlier.push_back(std::to_string(i));
@@ -197,7 +201,7 @@ TEST_F(WendixTest, KeysTypedDuringACommandReachTheNextMenu) {
   ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().rfind("typed-ahead"); },
                         5000));
   S.SendKeys("\x1bq");
-  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
 }
 
 // The plain cursor report has the bytes of Ctrl-F3 (CSI 1 ; 5 R). wendix
@@ -214,7 +218,7 @@ TEST_F(WendixTest, CtrlF3AfterALateCursorAnswerReachesTheCommand) {
   EXPECT_TRUE(S.WaitForText("1b 5b 31 3b 35 52", 3000)) << S.ScreenText();
   ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().rfind("READY"); }, 5000));
   S.SendKeys("\x1bq");
-  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
 }
 
 TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
@@ -233,7 +237,7 @@ TEST_F(WendixTest, AFailingCommandDoesNotEndIt) {
       5000))
       << S.ScreenText();
   S.SendKeys("\x1bq");
-  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
 }
 
 TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
@@ -255,7 +259,7 @@ TEST_F(WendixTest, OutOfTheBoxTheExampleMenuAndAPrivateSavePlace) {
   S.SendKeys(kKeyF2);
   S.WaitForQuiet(200, 2000);
   S.SendKeys("\x1bq");
-  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
   for (const char* d : {"/config/wendix", "/config/wendix/menu"}) {
     struct stat st;
     ASSERT_EQ(::stat((Dir + d).c_str(), &st), 0) << d;
@@ -281,7 +285,7 @@ TEST_F(WendixTest, TheUsersMenuCfgWinsAndAnUnsafePlaceIsRefused) {
   ASSERT_EQ(::chmod((Dir + "/config/wendix").c_str(), 0777), 0);
   Start({});
   int status = ExitStatus();
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ExitCode(status), 1);
   EXPECT_NE(S.Output().find("can be written by other users"), std::string::npos) << S.Output();
 }
 
@@ -335,7 +339,7 @@ TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {
   ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find("comspec["); },
                         5000));
   S.SendKeys("\x1bq");
-  EXPECT_EQ(WEXITSTATUS(ExitStatus()), 0);
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
 }
 
 TEST_F(WendixTest, TalkIsSetForKestoOnlyWithTheSwitch) {
@@ -350,7 +354,7 @@ TEST_F(WendixTest, TalkIsSetForKestoOnlyWithTheSwitch) {
     fresh.SendKeys("\x1bq");
     int status = -1;
     ASSERT_TRUE(fresh.WaitForExit(5000, status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ExitCode(status), 0);
   }
 }
 
