@@ -134,7 +134,8 @@ class WendixScreenTest : public ::testing::Test {
   void Start(int rows = 25, int cols = 80, const std::string& menu = "screen_items.cfg") {
     ASSERT_TRUE(S.Start({kBin + "/wendix", "&" + kFixtures + "/controller/" + menu}, rows, cols, Env()));
     ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
-    Menus = 1;
+    S.WaitForQuiet(50, 1000);
+    Menus = Count(S.Output(), "Quit");
   }
   std::vector<std::string> Env() const {
     return MenuTestEnv(
@@ -142,14 +143,17 @@ class WendixScreenTest : public ::testing::Test {
   }
   // Runs the Item with this hot key and waits for the menu to come back.
   void RunItem(char key, int timeoutMs = 5000) {
+    Menus = Count(S.Output(), "Quit");  // a redraw after a resize drew it too
     S.SendKeys(std::string("\x1b") + key);
     WaitForMenu(timeoutMs);
   }
+  // Waits for a window drawn since the last menu waited for (or since
+  // RunItem's keys), and for its drawing to end.
   void WaitForMenu(int timeoutMs = 5000) {
-    ++Menus;
-    ASSERT_TRUE(S.WaitFor([&] { return Count(S.Output(), "Quit") >= Menus; }, timeoutMs))
+    ASSERT_TRUE(S.WaitFor([&] { return Count(S.Output(), "Quit") > Menus; }, timeoutMs))
         << S.ScreenText();
     S.WaitForQuiet(50, 1000);
+    Menus = Count(S.Output(), "Quit");
   }
   void Quit() {
     S.SendKeys("\x1bq");
@@ -455,6 +459,7 @@ TEST_F(WendixScreenTest, CtrlCAsACommandEndsEndsOnlyTheCommand) {
     ASSERT_GT(ChildNamed(S.Pid(), "grallo"), 0) << "trial " << trial;
     S.SendKeys(kKeyEsc);  // the Ctrl-Cs typed into an Item: Esc undoes the edit
     S.WaitForQuiet(100, 1000);
+    Menus = Count(S.Output(), "Quit");  // that redraw is no new menu
   }
   Quit();
 }
