@@ -2,6 +2,16 @@
 
 #include <cstring>
 
+std::string FlagWords(uint8_t flag) {
+  static const char* const kNames[8] = {"LastUp", "LastLeft", "Insert", "JustExec",
+                                        "End",    "Help",     "Talk",   "bit 7"};
+  std::string s;
+  for (int bit = 7; bit >= 0; --bit) {
+    if (flag & (1u << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
+  }
+  return s;
+}
+
 namespace {
 
 constexpr unsigned kClassPowers[6] = {1, 3, 9, 27, 81, 243};

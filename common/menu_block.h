@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxItems = 25;
 constexpr int kItemChars = 50;
@@ -21,6 +22,10 @@ constexpr uint8_t kJustExec = 0x08;
 constexpr uint8_t kInsert = 0x04;
 constexpr uint8_t kLastLeft = 0x02;
 constexpr uint8_t kLastUp = 0x01;
+// The bits set in `flag` by the names the Flag line of a menu file gives
+// them, highest first, one space apart ("bit 7" for the bit without a
+// meaning); "" for none.
+std::string FlagWords(uint8_t flag);
 
 // CharClass values.
 constexpr uint8_t kCommand = 0;

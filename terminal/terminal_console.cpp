@@ -428,8 +428,9 @@ KeyCode TerminalConsole::ReadKey() {
 }
 
 // The pasted bytes up to CSI 201 ~, read as they come: the first line (up
-// to a CR or LF) turned from UTF-8 into at most 255 CP895 characters ("?"
-// for one without a CP895 form) in Paste; Cut when anything else followed.
+// to a CR or LF, or a NUL) turned from UTF-8 into at most 255 CP895
+// characters ("?" for one without a CP895 form) in Paste; Cut when
+// anything else followed.
 // Only the first line's bytes are kept, so a paste of any size takes
 // little memory.
 void TerminalConsole::CollectPaste() {
@@ -456,21 +457,13 @@ void TerminalConsole::CollectPaste() {
     if (ended) break;
     ReadMore(-1);
   }
+  // As text from the command line: up to a NUL, which no Item can hold.
+  const std::string text(line.begin(), line.end());
+  const std::string chars = Utf8ToCp895String(text, sizeof Paste.Chars + 1);
   Paste = PasteText{};
-  for (size_t k = 0; k < line.size();) {
-    char32_t u = 0;
-    size_t used = DecodeUtf8(line.data() + k, line.size() - k, u);
-    if (used == 0) break;  // cut inside a character
-    k += used;
-    uint8_t code = '?';
-    if (u == 0xFFFD || !UnicodeToCp895(u, code)) code = '?';
-    if (Paste.Len == sizeof Paste.Chars) {
-      more = true;
-      break;
-    }
-    Paste.Chars[Paste.Len++] = code;
-  }
-  Paste.Cut = more;
+  Paste.Len = static_cast<uint8_t>(std::min(chars.size(), sizeof Paste.Chars));
+  std::memcpy(Paste.Chars, chars.data(), Paste.Len);
+  Paste.Cut = more || chars.size() > sizeof Paste.Chars || text.find('\0') != std::string::npos;
 }
 
 void TerminalConsole::PrepareRestoreString() {

@@ -282,13 +282,8 @@ class ListedReports : public ComposeReports {
   uint8_t At = ' ';
 };
 
-std::string FlagWords(uint8_t flag) {
-  static const char* const kNames[8] = {"LastUp", "LastLeft", "Insert", "JustExec",
-                                        "End",    "Help",     "Talk",   "bit 7"};
-  std::string s;
-  for (int bit = 7; bit >= 0; --bit) {
-    if (flag & (1u << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
-  }
+std::string FlagList(uint8_t flag) {
+  const std::string s = FlagWords(flag);
   return s.empty() ? "none" : s;
 }
 
@@ -344,7 +339,7 @@ int Show(const MenuToolArgs& args, const std::string& bytes) {
   std::snprintf(flag, sizeof flag, "$%02X", b.Flag);
   std::string s = file + ": " + EncodingWords(load.Encoding) + "; " + Plural(b.VSize, "Item") + ", " +
                   std::to_string(b.HSize) + " columns; margins " + std::to_string(b.HMargin) +
-                  " and " + std::to_string(b.VMargin) + "; Flag " + flag + ": " + FlagWords(b.Flag) +
+                  " and " + std::to_string(b.VMargin) + "; Flag " + flag + ": " + FlagList(b.Flag) +
                   "\n";
   s += "Hot key, text and move key of each Item; below it the class of each character\n"
        "(C command, R reference, - comment), the span (^) and the command it runs.\n\n";

@@ -43,12 +43,7 @@ std::string Format(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) 
 std::string Key(uint8_t k) { return "'" + Glyphs(&k, 1) + "' " + Format("%02Xh", k); }
 
 std::string FlagNames(uint8_t flag) {
-  static const char* const kNames[8] = {"LastUp", "LastLeft", "Insert", "JustExec",
-                                        "End",    "Help",     "Talk",   "bit7"};
-  std::string s;
-  for (int bit = 7; bit >= 0; --bit) {
-    if (flag & (1u << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
-  }
+  const std::string s = FlagWords(flag);
   return s.empty() ? "(none)" : s;
 }
 
