@@ -265,7 +265,7 @@ TEST_F(Pty, MouseReportsAndPastesOnlyWhileThePointerIsOn) {
   } cases[] = {
       {{"\x1b[200~ab\xc4", "\x8d\xe2\x82\xac\r\nnext line\x1b[20", "1~"}, "ab\x87?", true},
       {{"\x1b[200~cd\n\x1b[201~"}, "cd", false},
-      {{std::string("\x1b[200~ef\0gh\x1b[201~", 13)}, "ef", true},  // no NUL in an Item
+      {{std::string("\x1b[200~ef\0gh\x1b[201~", 17)}, "ef", true},  // no NUL in an Item
       {{"\x1b[200~" + std::string(300, 'x') + "\x1b[201~"}, std::string(255, 'x'), true},
       {{"\x1b[200~", std::string(100000, 'y') + "\n" + std::string(100000, 'z'), "\x1b[201~"},
        std::string(255, 'y'), true},
