@@ -13,7 +13,7 @@
 #include "controller/menu_environment.h"
 #include "controller/menu_reload.h"
 #include "platform/block_mapping.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"

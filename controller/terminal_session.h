@@ -20,7 +20,7 @@
 #include <termios.h>
 
 #include "controller/child_session.h"
-#include "controller/screen_copy.h"
+#include "screen_copy/screen_copy.h"
 #include "platform/pty_pair.h"
 #include "platform/screen_handover.h"
 #include "terminal/key_decoder.h"

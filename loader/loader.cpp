@@ -5,7 +5,7 @@
 
 #include "common/config_format.h"
 #include "loader/menu_line.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"

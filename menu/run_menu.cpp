@@ -9,7 +9,7 @@
 #include "menu/item_editor.h"
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/std_output.h"
 
 std::string MapDosPath(const Text& dosPath) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (`grallo`) before each start. It is what the menu's console starts from:
 // the video memory (per cell a CP895 character and a PC attribute), the
 // BIOS data (size, cursor, the bottom row's colour) and, per cell, its
-// original form (platform/original_cell.h): the glyph and rendition the
+// original form (common/original_cell.h): the glyph and rendition the
 // terminal really shows, so that a cell the menu did not change can be sent
 // back exactly, also when it has no CP895 form.
 //
@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/original_cell.h"
+#include "common/original_cell.h"
 
 constexpr char kScreenHandoverVar[] = "WENDIX_SCREEN";
 constexpr char kScreenHandoverMagic[8] = {'W', 'n', 'D', 'x', 'S', 'c', 'r', '1'};

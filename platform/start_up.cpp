@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/block_mapping.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/dos_environment.h"
 #include "platform/std_output.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "screen/key_codes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/pty_pair.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/original_cell.h"
+#include "common/original_cell.h"
 #include "platform/screen_handover.h"
 #include "screen/console.h"
 

@@ -9,7 +9,7 @@
 #include "common/menu_block.h"
 #include "loader/loader.h"
 #include "menu/compose_command.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/menu_encoding.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "common/menu_block.h"
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/program_help.h"
 #include "platform/std_output.h"
 

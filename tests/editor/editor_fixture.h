@@ -8,7 +8,7 @@
 
 #include "common/menu_block.h"
 #include "menu/item_editor.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 // A row as the tests write it: the text columns, one attribute letter per
 // column (y Command, m Reference, d Comment; upper case inside the span, as

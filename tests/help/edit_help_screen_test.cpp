@@ -16,7 +16,7 @@
 #include "platform/dos_environment.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 #include "tests/support/key_script.h"
 #include "tests/support/test_files.h"

@@ -10,7 +10,7 @@
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
 #include "platform/start_up.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 #include "window/help_screen.h"
 #include "window/window_geometry.h"

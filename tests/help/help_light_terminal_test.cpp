@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp895.h"
-#include "platform/original_cell.h"
+#include "common/cp895.h"
+#include "common/original_cell.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
 

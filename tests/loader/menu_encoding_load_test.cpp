@@ -13,7 +13,7 @@
 #include "loader_test_support.h"
 #include "platform/start_up.h"
 #include "run_kesto.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "loader_test_support.h"
 #include "platform/dos_environment.h"
 #include "platform/start_up.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "loader/loader.h"
 #include "loader_test_support.h"
 #include "platform/start_up.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

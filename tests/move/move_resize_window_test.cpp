@@ -12,7 +12,7 @@
 #include "menu/run_menu.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 #include "tests/support/key_script.h"
 #include "window/window_geometry.h"

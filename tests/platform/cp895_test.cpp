@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/dos_environment.h"
 #include "platform/start_up.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/support/copy_replay.h"
 
-#include "controller/screen_model.h"
+#include "screen_copy/screen_model.h"
 
 std::string CheckSnapshot(const HandoverScreen& s, int rows, int cols) {
   if (s.Rows != rows || s.Cols != cols) {

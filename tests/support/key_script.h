@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "screen/console.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 // The keys of a script, one word per key:
 //   a name of screen/key_codes.h without its "kKey": Up, CtrlLeft, AltHome,

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include "platform/cp895.h"
-#include "platform/original_cell.h"
+#include "common/cp895.h"
+#include "common/original_cell.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 // The screen answers the program's queries as a terminal does (cursor
 // position report, device attributes): libvterm's replies go back to the
 // program. Faint and conceal, which libvterm does not keep, are carried as
-// the Controller's copy carries them (controller/faint_conceal.h). Output
+// the Controller's copy carries them (screen_copy/faint_conceal.h). Output
 // is read only inside the calls that wait (Pump, WaitFor…, WaitForExit),
 // so the screen holds what had arrived by the last of them.
 // The destructor ends the program (SIGKILL to its process group) if it still
@@ -22,8 +22,8 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "controller/faint_conceal.h"
-#include "controller/utf8_sanitizer.h"
+#include "screen_copy/faint_conceal.h"
+#include "screen_copy/utf8_sanitizer.h"
 
 struct VTerm;
 struct VTermScreen;

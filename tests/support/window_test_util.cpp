@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 MenuBlock MakeBlock(int hSize, int vSize, uint8_t flag, int hMargin, int vMargin, int yCur) {
   MenuBlock b;

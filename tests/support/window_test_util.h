@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/menu_block.h"
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 // A block with every Item blank (ClearItem), the given sizes and flag.
 MenuBlock MakeBlock(int hSize, int vSize, uint8_t flag = 0, int hMargin = 0, int vMargin = 0,

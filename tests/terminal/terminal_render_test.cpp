@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 #include "platform/screen_handover.h"
 #include "screen/screen_access.h"
 #include "terminal/terminal_console.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "controller/faint_conceal.h"
-#include "platform/cp895.h"
-#include "platform/original_cell.h"
+#include "screen_copy/faint_conceal.h"
+#include "common/cp895.h"
+#include "common/original_cell.h"
 
 class VtScreen {
  public:

@@ -1,4 +1,4 @@
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 // Screen glyph of every CP895 code (code 0 shows as a blank).
 const char32_t kCp895Glyph[256] = {

@@ -1,4 +1,4 @@
-#include "controller/feed_plan.h"
+#include "screen_copy/feed_plan.h"
 
 #include <cstring>
 

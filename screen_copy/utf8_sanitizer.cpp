@@ -1,4 +1,4 @@
-#include "controller/utf8_sanitizer.h"
+#include "screen_copy/utf8_sanitizer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "controller/faint_conceal.h"
+#include "screen_copy/faint_conceal.h"
 
 #include <cstring>
 
-#include "platform/original_cell.h"
+#include "common/original_cell.h"
 
 namespace {
 

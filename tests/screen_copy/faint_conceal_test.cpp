@@ -1,12 +1,12 @@
 // Faint and conceal carried through libvterm: the pen followed across SGR
 // forms, cursor saves, resets and strings; bytes passed through unchanged
 // and cut anywhere.
-#include "controller/faint_conceal.h"
+#include "screen_copy/faint_conceal.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/original_cell.h"
+#include "common/original_cell.h"
 #include "tests/terminal/vterm_screen.h"
 
 namespace {

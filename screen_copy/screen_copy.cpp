@@ -1,4 +1,4 @@
-#include "controller/screen_copy.h"
+#include "screen_copy/screen_copy.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "controller/screen_model.h"
+#include "screen_copy/screen_model.h"
 #include "platform/clock.h"
 #include "terminal/terminal_renderer.h"
 

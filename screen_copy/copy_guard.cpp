@@ -1,4 +1,4 @@
-#include "controller/copy_guard.h"
+#include "screen_copy/copy_guard.h"
 
 namespace {
 

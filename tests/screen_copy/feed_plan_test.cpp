@@ -1,6 +1,6 @@
 // The feed plan leaves out only what cannot change the screen: a screen fed
 // the planned bytes ends exactly like one fed every byte.
-#include "controller/feed_plan.h"
+#include "screen_copy/feed_plan.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vterm.h>
 
-#include "controller/utf8_sanitizer.h"
+#include "screen_copy/utf8_sanitizer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "controller/screen_model.h"
+#include "screen_copy/screen_model.h"
 
 #include <cstdio>
 #include <vterm.h>

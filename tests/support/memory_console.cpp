@@ -1,4 +1,4 @@
-#include "screen/memory_console.h"
+#include "tests/support/memory_console.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "platform/original_cell.h"
+#include "common/original_cell.h"
 
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 namespace {
 

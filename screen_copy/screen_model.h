@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "controller/copy_guard.h"
-#include "controller/faint_conceal.h"
-#include "controller/feed_plan.h"
-#include "controller/utf8_sanitizer.h"
+#include "screen_copy/copy_guard.h"
+#include "screen_copy/faint_conceal.h"
+#include "screen_copy/feed_plan.h"
+#include "screen_copy/utf8_sanitizer.h"
 #include "platform/screen_handover.h"
 
 struct VTerm;

@@ -1,4 +1,4 @@
-#include "platform/cp895.h"
+#include "common/cp895.h"
 
 #include <algorithm>
 #include <array>

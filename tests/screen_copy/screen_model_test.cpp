@@ -1,7 +1,7 @@
 // The screen copy's model behind its guard: the outputs that crashed or
 // hung libvterm (the fault fixtures and their shell forms), what libvterm
 // is given, and the tidy-up of the modes a command leaves set.
-#include "controller/screen_model.h"
+#include "screen_copy/screen_model.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "controller/copy_guard.h"
+#include "screen_copy/copy_guard.h"
 #include "tests/support/copy_replay.h"
 #include "tests/support/test_files.h"
 

@@ -2,7 +2,7 @@
 // that dies or stops answering costs the copy only, within the bound of
 // every wait, and the copy it is replaced by starts from the last snapshot
 // and is not trusted.
-#include "controller/screen_copy.h"
+#include "screen_copy/screen_copy.h"
 
 #include <chrono>
 #include <csignal>
