@@ -12,6 +12,20 @@ int Following(uint8_t c) {
   return -1;
 }
 
+// Characters libvterm must never see. C2 80 .. C2 9F are C1 controls.
+// U+302A..U+302F and U+3099, U+309A are combining marks that libvterm's
+// tables also count as wide: after any character on a screen of a few
+// columns they make it write through a null pointer. Terminals draw them
+// on the cell before, taking no column, so the row keeps its layout
+// without them (the mark itself is not kept in the copy).
+bool Dropped(const uint8_t* c, uint8_t len) {
+  if (len == 2) return c[0] == 0xC2 && c[1] <= 0x9F;
+  if (len == 3 && c[0] == 0xE3) {
+    return (c[1] == 0x80 && c[2] >= 0xAA && c[2] <= 0xAF) || (c[1] == 0x82 && (c[2] == 0x99 || c[2] == 0x9A));
+  }
+  return false;
+}
+
 }  // namespace
 
 void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
@@ -25,9 +39,7 @@ void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
         Held[HeldLen++] = c;
         ++i;
         if (--Need == 0) {
-          // C2 80 .. C2 9F: a C1 control, dropped.
-          bool c1 = HeldLen == 2 && Held[0] == 0xC2 && Held[1] <= 0x9F;
-          if (!c1) out.append(reinterpret_cast<const char*>(Held), HeldLen);
+          if (!Dropped(Held, HeldLen)) out.append(reinterpret_cast<const char*>(Held), HeldLen);
           HeldLen = 0;
         }
         continue;

@@ -5,6 +5,8 @@
 // C1 controls written in UTF-8 (C2 80 .. C2 9F) are dropped: libvterm
 // takes them for characters of width -1, and one in insert mode at column
 // 0 makes it write outside its buffers. Terminals do not show them either.
+// So are the few combining marks that libvterm takes for wide characters
+// (U+302A..U+302F, U+3099, U+309A), which crash it on narrow screens.
 // A character cut at the end of a call is held until its rest comes.
 #pragma once
 #include <cstddef>

@@ -173,6 +173,9 @@ TEST(Utf8Sanitizer, WellFormedOutEvenWhenCut) {
       {{"\xe6\xbc\x1b[m"}, bad + "\x1b[m"},
       {{"\x80\xff" "a"}, bad + bad + "a"},           // stray and impossible bytes
       {{"\xc2\xc2\x80"}, bad},
+      {{"A\xe3\x80\xad" "B"}, "AB"},               // marks libvterm takes for wide
+      {{"\xe3\x80", "\xaa\xe3\x82\x99\xe3\x82\x9a"}, ""},
+      {{"\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x98"}, "\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x98"},  // their neighbours pass
   };
   for (const Case& c : cases) {
     Utf8Sanitizer f;
@@ -186,6 +189,9 @@ TEST(Utf8Sanitizer, WellFormedOutEvenWhenCut) {
   // The stream that made libvterm write outside its buffers.
   Screen s(4, 12);
   s.Feed("\x1b[4h\xc2\x85o");
+  // And the one that made it write through a null pointer on two columns.
+  Screen narrow(1, 2);
+  narrow.Feed("A\xe3\x80\xad");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ScreenModel, TheFaultFixturesNeitherCrashNorHang) {
     ::closedir(d);
   }
   std::sort(names.begin(), names.end());
-  ASSERT_EQ(names.size(), 246u) << "the 242 inputs and the 4 cut down from them";
+  ASSERT_EQ(names.size(), 247u) << "the 242 inputs, the 4 cut down from them and the one the fuzzer found since";
   int failed = 0;
   for (bool resizes : {false, true}) {
     for (const std::string& name : names) {
