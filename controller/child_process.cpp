@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/std_output.h"
+
 namespace {
 
 // The words as the NULL-ended array that execve takes; valid while words is.
@@ -67,7 +69,9 @@ pid_t SpawnChild(const ChildLaunch& launch) {
   shellArgs.insert(shellArgs.end(), launch.Args.begin() + 1, launch.Args.end());
   std::vector<char*> shellArgv = Pointers(shellArgs);
   const bool shellFallback = launch.SearchPath && !program.empty();
-  std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  // Both forms are made here: the child only picks the one for its fd 2.
+  const std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  const std::string failureShown = ShownText(failure);
   const bool toOutput = launch.OutputFd >= 0 && launch.TerminalFd < 0;
   int devNull = toOutput ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
 
@@ -108,7 +112,8 @@ pid_t SpawnChild(const ChildLaunch& launch) {
     ::execve(program.c_str(), argv.data(), envp.data());
     if (errno == ENOEXEC && shellFallback) ::execve(shellArgv[0], shellArgv.data(), envp.data());
   }
-  ssize_t w = ::write(2, failure.data(), failure.size());
+  const std::string& said = ::isatty(2) == 1 ? failureShown : failure;
+  ssize_t w = ::write(2, said.data(), said.size());
   (void)w;
   ::_exit(127);
 }

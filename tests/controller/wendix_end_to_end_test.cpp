@@ -331,6 +331,48 @@ TEST_F(WendixTest, AMenuFileKestoStopsOnGivesTheExampleMenu) {
   EXPECT_NE(alone.Output().find(why + "\r\n"), std::string::npos) << alone.Output();
 }
 
+// A file's name that holds escapes (a window title, a colour) reaches the
+// terminal as glyphs in wendix's own lines: the line between two menus,
+// the line it ends with, and a usage error on standard error.
+TEST_F(WendixTest, ItsOwnLinesShowEscapesInNamesAsGlyphs) {
+  const std::string planted = "\x1b]0;PWNED\x07\x1b[41mX";
+  const std::string shown = "\u2190]0;PWNED\a\u2190[41mX";
+  const std::string bad = Dir + "/m" + planted + ".cfg";
+  std::ofstream(bad, std::ios::binary) << "  2  HMargin\r\n 4x  HSize\r\n";
+  Start({"&" + bad});
+  ASSERT_TRUE(S.WaitForText("example menu", 5000)) << S.ScreenText();
+  S.SendKeys("\x1bq");
+  ExitStatus();
+  EXPECT_EQ(S.Output().find(planted.substr(0, 9)), std::string::npos) << S.Output();
+  EXPECT_EQ(S.Output().find(planted.substr(9)), std::string::npos) << S.Output();
+  EXPECT_NE(S.Output().find("wendix: " + Dir + "/m" + shown + ".cfg, line 2"), std::string::npos)
+      << S.Output();
+
+  // Without the example menu wendix ends with the line.
+  ASSERT_EQ(::mkdir((Dir + "/bin").c_str(), 0700), 0);
+  const std::string copy = "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" +
+                           Dir + "/bin/'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  PtySession alone;
+  ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
+                          MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
+  int status = -1;
+  ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
+  EXPECT_EQ(ExitCode(status), 106);
+  EXPECT_EQ(alone.Output().find(planted.substr(0, 9)), std::string::npos) << alone.Output();
+  EXPECT_EQ(alone.Output().find(planted.substr(9)), std::string::npos) << alone.Output();
+  EXPECT_NE(alone.Output().find("wendix: " + Dir + "/m" + shown + ".cfg, line 2"), std::string::npos)
+      << alone.Output();
+
+  // Nothing but the usage error is written: no escape at all.
+  PtySession usage;
+  ASSERT_TRUE(usage.Start({kBin + "/wendix", "--" + planted}, 25, 80, MenuTestEnv()));
+  ASSERT_TRUE(usage.WaitForExit(5000, status));
+  EXPECT_EQ(ExitCode(status), 2);
+  EXPECT_EQ(usage.Output().find('\x1b'), std::string::npos) << usage.Output();
+  EXPECT_NE(usage.Output().find("unrecognized option '--" + shown + "'"), std::string::npos) << usage.Output();
+}
+
 TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {
   Start({"&" + Fixture("czech_item.cfg")}, {"COMSPEC=" + Fixture("show_call.sh")});
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
