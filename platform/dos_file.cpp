@@ -234,6 +234,15 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
 
 }  // namespace
 
+int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  fd = -1;
+  const int err = hostPath.find('\0') != std::string::npos ? kErrPathNotFound
+                                                           : OpenUsersFile(hostPath, O_RDONLY, fd, refusal);
+  if (why != nullptr) *why = refusal;
+  return err;
+}
+
 // ---- Text files ----
 
 namespace {

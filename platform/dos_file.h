@@ -46,6 +46,12 @@ enum class FileRefusal : uint8_t {
 // The refusal as a short phrase for messages; "" for kNone.
 const char* FileRefusalText(FileRefusal why);
 
+// Opens the existing regular file at a host path (UTF-8, not a DOS path)
+// for reading by the rules above, without waiting for a FIFO's writer.
+// Returns 0 with fd set (closed on exec), or the DOS error number: 5 with
+// `why` (when given) naming a refusal.
+int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why = nullptr);
+
 // A text file open for reading. A line ends at CR, at CR LF, or at LF alone;
 // Ctrl-Z (1Ah) ends the file. Reads are buffered, and no byte is read twice.
 // The bytes at hand are Bytes[Pos..Len): the buffer, or the caller's memory.
