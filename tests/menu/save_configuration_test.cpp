@@ -1,5 +1,7 @@
 // The configuration writer, byte for byte, and F2 on the window.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,21 +161,27 @@ TEST_F(SaveFixture, F2WritesInTheEncodingTheMenuWasLoadedIn) {
   ::unsetenv("WENDIX_MENU_ENCODING");
 }
 
-// A replacement that cannot be made (here the temporary name beside the
-// file is too long for the file system) leaves the old file whole, writes
-// the two lines whatever Talk says, and the menu goes on. The name is 250
-// bytes, so any temporary suffix (8 bytes at the least) passes the 255 limit
-// whatever the process number.
+// A replacement that cannot be made (here every file may grow to 8 bytes
+// only, root's too) leaves the old file whole, writes the two lines
+// whatever Talk says, and the menu goes on.
 TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
-  std::string name(250, 'n');
+  std::string name = "menu.cfg";
   std::string path = Dir + "/" + name;
   std::ofstream(path, std::ios::binary) << "old contents";
   ASSERT_EQ(chdir(Dir.c_str()), 0);
   UseConfigPath(name);
   std::vector<Cell> shown = Con.Grid;
   OutputCapture out(&Con);
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 8;
+  void (*was)(int) = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   SaveConfiguration();
   SaveConfiguration();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, was);
   ASSERT_EQ(chdir("/"), 0);
   std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
   EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
