@@ -190,6 +190,30 @@ TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
   EXPECT_EQ(Con.Grid, shown);
 }
 
+// The user's own menu file in a group the user is not in (root gave it):
+// the save keeps it in the user's group and says so in a line of its own,
+// Talk or not; a file whose group the user may give says nothing.
+TEST_F(SaveFixture, F2ThatCannotKeepTheGroupSaysSo) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give a user's file a group the user is not in";
+  ASSERT_EQ(::chown(Dir.c_str(), kTestUser, kTestUser), 0);
+  const std::string path = Dir + "/menu.cfg";
+  UseConfigPath(path);
+  for (gid_t group : {static_cast<gid_t>(0), kTestGroup}) {
+    SCOPED_TRACE(group);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "old contents";
+    ASSERT_EQ(::chown(path.c_str(), kTestUser, group), 0);
+    const std::string said = RunAsUser(kTestUser, kTestUser, [&] {
+      OutputCapture out(&Con);
+      SaveConfiguration();
+      return out.Bytes();
+    });
+    EXPECT_EQ(said, group == 0 ? "  Group not kept: the file is now in group " + std::to_string(kTestUser) +
+                                     ", not root\r\n"
+                               : "");
+    EXPECT_NE(ReadAll(path), "old contents");
+  }
+}
+
 // F2's lines where the user can read them. At the cursor, as standard output
 // puts them, when they land clear of the window (beside it or below it);
 // where the window covers a character of them, or they never reach the
