@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/std_output.h"
 
 namespace {
@@ -124,6 +126,21 @@ int WaitChild(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return status;
+}
+
+int WaitChildUntil(pid_t pid, long long untilMs) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r < 0 && errno != EINTR) return -1;
+    const long long left = untilMs - MonotonicMs();
+    if (left <= 0) break;
+    struct timespec pause = {0, (left < 2 ? left : 2) * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(pid, SIGKILL);
+  return WaitChild(pid);
 }
 
 std::string DescribeEnd(int status) {

@@ -373,6 +373,21 @@ TEST_F(WendixTest, ItsOwnLinesShowEscapesInNamesAsGlyphs) {
   EXPECT_NE(usage.Output().find("unrecognized option '--" + shown + "'"), std::string::npos) << usage.Output();
 }
 
+// Inside a tmux whose client closes its output and hangs (a fake tmux on
+// PATH), the menu comes all the same, a moment later, and Quit ends wendix.
+TEST_F(WendixTest, ATmuxClientThatHangsDelaysTheMenuOnlyAMoment) {
+  const std::string fake = std::string(MENU_SOURCE_DIR) + "/tests/fixtures/controller/fake_tmux";
+  Start({"&" + Fixture("two_items.cfg")},
+        {"PATH=" + fake + ":" + std::getenv("PATH"), "TMUX=/tmp/fake,1,0", "TMUX_PANE=%1",
+         "FAKE_TMUX_LINGER=1", "FAKE_TMUX_PID=" + Dir + "/client"});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
+  const pid_t client = static_cast<pid_t>(std::atoi(ReadAll(Dir + "/client").c_str()));
+  ASSERT_GT(client, 0);
+  EXPECT_NE(::kill(client, 0), 0) << "the client still runs";
+}
+
 TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {
   Start({"&" + Fixture("czech_item.cfg")}, {"COMSPEC=" + Fixture("show_call.sh")});
   ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
