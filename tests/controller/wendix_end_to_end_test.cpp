@@ -46,6 +46,19 @@ class WendixTest : public ::testing::Test {
     env.push_back("HOME=" + Dir);
     ASSERT_TRUE(S.Start(args, 25, 80, MenuTestEnv(env)));
   }
+  // The programs copied alone into Dir/bin, where no example menu is found
+  // from them; the path of that wendix.
+  std::string ProgramsAlone() {
+    const std::string bin = Dir + "/bin";
+    struct stat st;
+    if (::stat(bin.c_str(), &st) != 0) {
+      EXPECT_EQ(::mkdir(bin.c_str(), 0700), 0);
+      const std::string copy =
+          "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" + bin + "/'";
+      EXPECT_EQ(std::system(copy.c_str()), 0);
+    }
+    return bin + "/wendix";
+  }
   int ExitStatus() {
     int status = -1;
     EXPECT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
@@ -318,12 +331,8 @@ TEST_F(WendixTest, AMenuFileKestoStopsOnGivesTheExampleMenu) {
   EXPECT_EQ(ReadAll(bad), contents);
 
   // The programs alone, with no example menu found from them.
-  ASSERT_EQ(::mkdir((Dir + "/bin").c_str(), 0700), 0);
-  const std::string copy = "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" +
-                           Dir + "/bin/'";
-  ASSERT_EQ(std::system(copy.c_str()), 0);
   PtySession alone;
-  ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
+  ASSERT_TRUE(alone.Start({ProgramsAlone(), "&" + bad}, 25, 80,
                           MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
   ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
   ASSERT_TRUE(WIFEXITED(status));
@@ -349,12 +358,8 @@ TEST_F(WendixTest, ItsOwnLinesShowEscapesInNamesAsGlyphs) {
       << S.Output();
 
   // Without the example menu wendix ends with the line.
-  ASSERT_EQ(::mkdir((Dir + "/bin").c_str(), 0700), 0);
-  const std::string copy = "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" +
-                           Dir + "/bin/'";
-  ASSERT_EQ(std::system(copy.c_str()), 0);
   PtySession alone;
-  ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
+  ASSERT_TRUE(alone.Start({ProgramsAlone(), "&" + bad}, 25, 80,
                           MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
   int status = -1;
   ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
