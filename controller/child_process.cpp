@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/clock.h"
+#include "platform/std_output.h"
 
 namespace {
 
@@ -67,7 +71,9 @@ pid_t SpawnChild(const ChildLaunch& launch) {
   shellArgs.insert(shellArgs.end(), launch.Args.begin() + 1, launch.Args.end());
   std::vector<char*> shellArgv = Pointers(shellArgs);
   const bool shellFallback = launch.SearchPath && !program.empty();
-  std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  // Both forms are made here: the child only picks the one for its fd 2.
+  const std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  const std::string failureShown = ShownText(failure);
   const bool toOutput = launch.OutputFd >= 0 && launch.TerminalFd < 0;
   int devNull = toOutput ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
 
@@ -108,7 +114,8 @@ pid_t SpawnChild(const ChildLaunch& launch) {
     ::execve(program.c_str(), argv.data(), envp.data());
     if (errno == ENOEXEC && shellFallback) ::execve(shellArgv[0], shellArgv.data(), envp.data());
   }
-  ssize_t w = ::write(2, failure.data(), failure.size());
+  const std::string& said = ::isatty(2) == 1 ? failureShown : failure;
+  ssize_t w = ::write(2, said.data(), said.size());
   (void)w;
   ::_exit(127);
 }
@@ -119,6 +126,21 @@ int WaitChild(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return status;
+}
+
+int WaitChildUntil(pid_t pid, long long untilMs) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r < 0 && errno != EINTR) return -1;
+    const long long left = untilMs - MonotonicMs();
+    if (left <= 0) break;
+    struct timespec pause = {0, (left < 2 ? left : 2) * 1000000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(pid, SIGKILL);
+  return WaitChild(pid);
 }
 
 std::string DescribeEnd(int status) {

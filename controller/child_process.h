@@ -33,8 +33,14 @@ std::string FindProgram(const ChildLaunch& launch);
 // Returns the pid, or -1.
 pid_t SpawnChild(const ChildLaunch& launch);
 
-// waitpid for pid, looping on EINTR; the wait status, or -1.
+// waitpid for pid, looping on EINTR; the wait status, or -1. For a child
+// that must end by itself (kesto, grallo, a command: the session watches
+// them and the signals); any other wait has a deadline (below).
 int WaitChild(pid_t pid);
+
+// Waits for pid until untilMs (MonotonicMs); a child still running then is
+// killed (SIGKILL) and reaped. The wait status, or -1.
+int WaitChildUntil(pid_t pid, long long untilMs);
 
 // "exit code N" or "signal N (name)" for a wait status, and the exit code
 // the Controller ends with for it (N, or 128 + the signal number).

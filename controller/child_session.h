@@ -3,10 +3,10 @@
 // pseudo-terminal can be had, straight on the Controller's own terminal
 // (DirectSession).
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include "controller/child_process.h"
+#include "platform/std_output.h"
 
 enum class ChildRole { Loader, Menu, Command };
 
@@ -35,7 +35,7 @@ class ChildSession {
   virtual void Finish() = 0;
   // Shows one line of the Controller's own where the children's output goes
   // (standard error here), between two children.
-  virtual void ShowLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+  virtual void ShowLine(const std::string& line) { WriteHostText(2, line + "\n"); }
 };
 
 // ---- The direct session ----

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "controller/environment_list.h"
+#include "platform/dos_file.h"
 #include "platform/std_output.h"
 
 // ---- The programs ----
@@ -36,7 +38,13 @@ std::string ProgramBeside(const std::string& dir, const char* name) {
 // ---- The menu environment ----
 
 namespace {
+
+// The example files a per-user menu directory is seeded with; the example
+// menu's directory is only taken when each of them there is safe to copy.
+const char* const kExampleFiles[] = {"standard.cfg", "cesky.cfg", "menu.hlp"};
+
 bool SeedFile(const std::string& from, const std::string& to, std::string& problem);
+
 }  // namespace
 
 bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::string& selfDir,
@@ -55,7 +63,8 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
     // GRALLO names the menu directory itself ("\menu" is not appended).
     std::string menuDir;
     if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir),
-                            {"standard.cfg", "cesky.cfg", "menu.hlp"}, menuDir, problem)) {
+                            std::vector<std::string>(std::begin(kExampleFiles), std::end(kExampleFiles)),
+                            menuDir, problem)) {
       problem += "; set Grallo to name the menu directory";
       return false;
     }
@@ -76,18 +85,22 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
 
 namespace {
 
-// Copies the regular file `from` to `to` unless something is at `to`
-// already. The bytes go to a fresh temporary file in the same directory,
-// which then gets the name by link(): that fails rather than replace
-// anything that appeared meanwhile. A source that is missing is skipped.
+constexpr off_t kSeedLimit = 1 << 20;  // the examples are a few kB
+
+// Copies the file `from` to `to` unless something is at `to` already. The
+// source is opened by the file rules (dos_file.h), as every file read is;
+// one that is missing or that they refuse is skipped. The bytes go to a
+// fresh temporary file in the same directory, which then gets the name by
+// link(): that fails rather than replace anything that appeared meanwhile.
 bool SeedFile(const std::string& from, const std::string& to, std::string& problem) {
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) return true;  // the user's own: left alone
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return true;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int in = -1;
+  if (OpenHostFileForReading(from, in) != 0) return true;
+  if (::fstat(in, &st) != 0 || st.st_size > kSeedLimit) {
+    problem = "cannot copy " + from + " to " + to + ": larger than " + std::to_string(kSeedLimit) + " bytes";
     ::close(in);
-    return true;
+    return false;
   }
   std::string temp = to + ".XXXXXX";
   int out = ::mkostemp(&temp[0], O_CLOEXEC);
@@ -98,11 +111,17 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
   }
   bool ok = true;
   char buffer[8192];
-  for (;;) {
+  for (off_t copied = 0;;) {
     ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
+    copied += n;
+    if (copied > kSeedLimit) {  // it grew while it was copied
+      ok = false;
+      errno = EFBIG;
+      break;
+    }
     if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
       ok = false;
       break;
@@ -140,16 +159,67 @@ bool PrepareUserMenuDir(const std::string& configDir, const std::string& example
 
 // ---- The example menu ----
 
+namespace {
+
+// Belongs to the user or to root.
+bool UsersOrRoots(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// The group or others may write it.
+bool OthersMayWrite(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// The directory dir (absolute, links resolved) and every directory above
+// it belong to the user or root, and nobody else can change what dir
+// holds: none of them may be written by others, but for a sticky one above
+// it (as /tmp is), where others cannot move what is not theirs.
+bool NobodyElseMayChange(const std::string& dir) {
+  struct stat st;
+  if (dir.empty() || dir[0] != '/' || ::lstat("/", &st) != 0 || !UsersOrRoots(st)) return false;
+  bool aboveOpen = OthersMayWrite(st) && (st.st_mode & S_ISVTX) == 0;
+  bool open = OthersMayWrite(st);
+  for (size_t at = 1; at < dir.size();) {
+    size_t slash = dir.find('/', at);
+    if (slash == std::string::npos) slash = dir.size();
+    if (aboveOpen) return false;  // others may move this name away and plant another
+    if (::lstat(dir.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !UsersOrRoots(st)) {
+      return false;
+    }
+    aboveOpen = OthersMayWrite(st) && (st.st_mode & S_ISVTX) == 0;
+    open = OthersMayWrite(st);
+    at = slash + 1;
+  }
+  return !open;
+}
+
+// dir (resolved) when it holds standard.cfg, else empty. With `guarded`,
+// only when nobody else may change it (above) and each example file in it
+// is a regular file of the user's or root's that nobody else may write.
+std::string ExampleMenuAt(const std::string& path, bool guarded) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return std::string();
+  const std::string dir = resolved;
+  struct stat st;
+  const std::string standard = dir + "/standard.cfg";
+  if (::stat(standard.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  if (!guarded) return dir;
+  if (!NobodyElseMayChange(dir)) return std::string();
+  for (const char* name : kExampleFiles) {
+    if (::lstat((dir + "/" + name).c_str(), &st) != 0) continue;  // not there: not copied
+    if (!S_ISREG(st.st_mode) || !UsersOrRoots(st) || OthersMayWrite(st)) return std::string();
+  }
+  return dir;
+}
+
+}  // namespace
+
 std::string FindExampleMenuDir(const std::string& selfDir) {
   if (selfDir.empty()) return std::string();
-  const char* candidates[] = {"/../../examples/menu", "/../share/wendix/menu"};
-  for (const char* tail : candidates) {
-    char resolved[PATH_MAX];
-    std::string dir = selfDir + tail;
-    if (::realpath(dir.c_str(), resolved) == nullptr) continue;
-    std::string file = std::string(resolved) + "/standard.cfg";
-    struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return resolved;
-  }
-  return std::string();
+  // Where the package put it, beside bin/.
+  std::string dir = ExampleMenuAt(selfDir + "/../share/wendix/menu", /*guarded=*/false);
+  if (!dir.empty()) return dir;
+  // A build tree: the checkout's own, only when it is safe from others (an
+  // unpacked package's ../../examples may be anyone's, in /tmp).
+  struct stat st;
+  const std::string cache = selfDir + "/../CMakeCache.txt";
+  if (::stat(cache.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return ExampleMenuAt(selfDir + "/../../examples/menu", /*guarded=*/true);
 }

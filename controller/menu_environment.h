@@ -44,9 +44,13 @@ bool PrepareUserMenuDir(const std::string& configDir, const std::string& example
                         const std::vector<std::string>& seedFiles, std::string& dir,
                         std::string& problem);
 
-// The project's example menu, relative to the executable: the first of
-// these directories that holds standard.cfg, as an absolute path with links
-// resolved, else empty:
-//   <dir of wendix>/../../examples/menu   (a build tree: build/bin/wendix)
-//   <dir of wendix>/../share/wendix/menu  (an installed tree: <prefix>/bin/wendix)
+// The project's example menu, relative to the executable, as an absolute
+// path with links resolved, else empty:
+//   <dir of wendix>/../share/wendix/menu, where the package put it
+//     (<prefix>/bin/wendix), when it holds standard.cfg;
+//   else, in a build tree (<build>/bin/wendix beside <build>/CMakeCache.txt),
+//     the checkout's own <build>/../examples/menu, when it and every
+//     directory above it belong to the user or root, nobody else may write
+//     it or its example files (the directories above may be sticky, as
+//     /tmp is), and those files are regular files of the user's or root's.
 std::string FindExampleMenuDir(const std::string& selfDir);

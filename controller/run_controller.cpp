@@ -17,6 +17,7 @@
 #include "platform/menu_note.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
+#include "platform/std_output.h"
 #include "terminal/terminal_console.h"
 
 // ---- The command line ----
@@ -87,7 +88,7 @@ bool AnswerBeforeTheMenu(const WendixOptions& options, int& code) {
       code = 0;
       return true;
     case WendixAction::kUsageError:
-      std::fprintf(stderr, "wendix: %s\nTry 'wendix --help'.\n", options.Problem.c_str());
+      WriteHostText(2, "wendix: " + options.Problem + "\nTry 'wendix --help'.\n");
       code = 2;
       return true;
     case WendixAction::kRun:
@@ -97,17 +98,16 @@ bool AnswerBeforeTheMenu(const WendixOptions& options, int& code) {
   // screen blank, the terminal's answers in the file.
   const char* notTerminal = !::isatty(0) ? "standard input" : !::isatty(1) ? "standard output" : nullptr;
   if (notTerminal != nullptr) {
-    std::fprintf(stderr,
-                 "wendix: %s is not a terminal; the menu needs one (start wendix in a terminal, "
-                 "without redirecting its input or output)\n",
-                 notTerminal);
+    WriteHostText(2, std::string("wendix: ") + notTerminal +
+                         " is not a terminal; the menu needs one (start wendix in a terminal, "
+                         "without redirecting its input or output)\n");
     code = 1;
     return true;
   }
   // A terminal the menu cannot be drawn on: said at once, nothing started.
   const std::string problem = MenuTerminalProblem(std::getenv("TERM"));
   if (problem.empty()) return false;
-  std::fprintf(stderr, "wendix: %s\n", problem.c_str());
+  WriteHostText(2, "wendix: " + problem + "\n");
   code = 1;
   return true;
 }
@@ -122,7 +122,7 @@ constexpr char kInputEnded[] = "standard input has ended; the programs were hung
 // gives code back as wendix's exit code.
 int Fail(ChildSession& session, const std::string& line, int code) {
   session.Finish();
-  std::fprintf(stderr, "wendix: %s\n", line.c_str());
+  WriteHostText(2, "wendix: " + line + "\n");
   return code;
 }
 

@@ -419,7 +419,8 @@ void TerminalSession::PutBackMenuScreen() {
 }
 
 void TerminalSession::ShowLine(const std::string& line) {
-  const std::string out = line + "\r\n";
+  // Shown, never obeyed: a file's name in it may hold escapes.
+  const std::string out = ShownText(line) + "\r\n";
   WriteAll(OutFd, out.data(), out.size());
   Copy.Feed(out.data(), out.size());
 }

@@ -1,11 +1,11 @@
 #include "controller/tmux_seed.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,8 +41,9 @@ bool IsPaneId(const char* id) {
 }
 
 // Runs tmux with args (its own words, no shell) and reads its standard
-// output until it ends, within kTmuxAnswerMs; false when it cannot start,
-// takes longer (it is killed) or fails.
+// output until it ends, within kTmuxAnswerMs, in which the client must
+// have ended too; false when it cannot start, takes longer (it is killed
+// and reaped) or fails.
 bool RunTmux(const std::vector<std::string>& args, std::string& out) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -77,9 +78,10 @@ bool RunTmux(const std::vector<std::string>& args, std::string& out) {
     if (out.size() > kMaxAnswer) break;
   }
   ::close(pipeFds[0]);
-  if (!ended) ::kill(pid, SIGKILL);
-  int status = WaitChild(pid);
-  return ended && status != -1 && EndCode(status) == 0;
+  // A client that closed its output may still go on: it is given the rest
+  // of the time, no more.
+  const int status = WaitChildUntil(pid, ended ? until : 0);
+  return ended && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace

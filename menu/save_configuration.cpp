@@ -19,8 +19,10 @@
 // Window hidden, Items written back, the file at ConfigPath replaced safely
 // in the encoding the menu was loaded in, window shown again; a file that
 // cannot be written gets two error lines, and a third with the reason when
-// the file rules refused it; with Talk a save says where it wrote. Where the
-// window covers those lines, they show over the screen until the next key.
+// the file rules refused it; with Talk a save says where it wrote, and a
+// save that could not keep the file's group says so in a line of its own.
+// Where the window covers those lines, they show over the screen until the
+// next key.
 void SaveConfiguration() {
   HideWindow();
   ImageToBlock();
@@ -33,10 +35,11 @@ void SaveConfiguration() {
   // The new contents go to a fresh file beside the old one, which takes the
   // old name only when it is complete: a failed save leaves the old file.
   FileRefusal why = FileRefusal::kNone;
+  ReplaceLoss lost;
   NoticeLines outcome;
   const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
   if (ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
-                  bytes.size(), &why) != 0) {
+                  bytes.size(), &why, &lost) != 0) {
     outcome.Add(std::string("   ****  Menu Error  ****"));
     outcome.Add("  Nemohu otevrit pro zapis soubor: " + path);
     if (why != FileRefusal::kNone) outcome.Add(std::string("  Refused: ") + FileRefusalText(why));
@@ -44,6 +47,10 @@ void SaveConfiguration() {
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
     if (Block().Flag & kTalk) outcome.Add("  Menu saved to: " + path);
+    // Said with or without Talk: the file is no longer the group's.
+    if (lost.Group) {
+      outcome.Add("  Group not kept: the file is now in group " + lost.NewGroup + ", not " + lost.OldGroup);
+    }
   }
   const bool readable = outcome.Count == 0 || WriteNoticeLines(outcome);
   ShowWindow();

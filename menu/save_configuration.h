@@ -34,6 +34,7 @@ void FormatConfiguration(const MenuBlock& b, ConfigText& out);
 // third names the reason when the file rules refuse it: a link or another
 // user's file where others can write, no regular file, an owner that would
 // change) and leaves the old file whole; with Talk a save says where it
-// wrote. Lines the window covers show over the screen until the next key
+// wrote; a save that left the file in the user's group because the user
+// may not give it its old one says so in a line of its own. Lines the window covers show over the screen until the next key
 // (window_notice.h): the key loop clears them.
 void SaveConfiguration();

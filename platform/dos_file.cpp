@@ -4,7 +4,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -234,6 +239,15 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
 
 }  // namespace
 
+int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  fd = -1;
+  const int err = hostPath.find('\0') != std::string::npos ? kErrPathNotFound
+                                                           : OpenUsersFile(hostPath, O_RDONLY, fd, refusal);
+  if (why != nullptr) *why = refusal;
+  return err;
+}
+
 // ---- Text files ----
 
 namespace {
@@ -360,8 +374,182 @@ int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n) {
 
 namespace {
 
-// ReplaceFile's work; `why` names a refusal.
-int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why) {
+// ---- The new file of a replacement ----
+//
+// The new contents are written to a file nobody else can find or block:
+// unnamed (O_TMPFILE) where the file system has that, given a name only
+// when it is whole, just before it takes the old one's; elsewhere created
+// exclusively under a name with 80 random bits. While it has a name it is
+// locked (flock), so a name of that form that nobody holds locked is left
+// by a save that was killed: the next save of the same file removes it.
+
+constexpr int kNameAttempts = 16;       // a clash of 80 random bits is no matter of chance
+constexpr size_t kTempNameMax = 255;    // NAME_MAX
+constexpr size_t kRandomChars = 16;     // 5 bits each
+constexpr char kTempEnd[] = ".new";
+
+struct Temporary {
+  int Fd = -1;
+  std::string Name;  // empty while it has none
+};
+
+// kRandomChars letters and digits from the system's random source.
+std::string RandomChars() {
+  uint8_t bits[kRandomChars];
+  size_t got = 0;
+  while (got < sizeof bits) {
+    const ssize_t r = ::getrandom(bits + got, sizeof bits - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  if (got < sizeof bits) {
+    // No getrandom(): the clock and the pid make the name unlikely, and
+    // O_EXCL still refuses whatever is there.
+    uint64_t x = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    x ^= static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 32);
+    for (uint8_t& b : bits) {
+      x ^= x >> 33;
+      x *= 0xFF51AFD7ED558CCDull;
+      b = static_cast<uint8_t>(x >> 56);
+    }
+  }
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
+  std::string out;
+  for (uint8_t b : bits) out += kDigits[b & 31];
+  return out;
+}
+
+// The part of a temporary's name before the random letters: "." and the
+// target's name, cut so that the whole stays within NAME_MAX.
+std::string TempPrefix(const std::string& target) {
+  const size_t room = kTempNameMax - 2 - kRandomChars - (sizeof kTempEnd - 1);
+  return "." + target.substr(0, room) + ".";
+}
+
+// A name a replacement of `target` gives its new file.
+bool IsTempName(const char* name, const std::string& target) {
+  const std::string prefix = TempPrefix(target);
+  const size_t n = std::strlen(name);
+  if (n != prefix.size() + kRandomChars + sizeof kTempEnd - 1) return false;
+  if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return false;
+  for (size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '2' && c <= '7'))) return false;
+  }
+  return std::strcmp(name + prefix.size() + kRandomChars, kTempEnd) == 0;
+}
+
+// Removes the new files of earlier replacements of `target` in dir that
+// were killed before they finished: names of that form, the user's own
+// regular files with no other name, that no save holds locked.
+void RemoveStaleTemporaries(int dir, const std::string& target) {
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  for (struct dirent* e = ::readdir(d); e != nullptr; e = ::readdir(d)) {
+    if (IsTempName(e->d_name, target)) stale.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) {
+    struct stat st, now;
+    // Nothing of another's is opened, nor anything but a regular file.
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+      continue;
+    }
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | flags);
+    if (fd < 0) fd = ::openat(dir, name.c_str(), O_WRONLY | flags);
+    if (fd < 0) continue;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      ::unlinkat(dir, name.c_str(), 0);
+    }
+    ::close(fd);
+  }
+}
+
+// Takes the lock a named temporary is known by; false when the name was
+// taken away meanwhile (a stale one removed by another save before the lock).
+bool LockTemporary(int fd) {
+  if (::flock(fd, LOCK_EX) != 0) return true;  // no locks here: none are asked for either
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Makes the new file in dir with the creation mode (the umask applies):
+// unnamed when `unnamed`, else under a fresh name. Returns 0 or the DOS error.
+int CreateTemporary(int dir, const std::string& target, bool unnamed, mode_t mode, Temporary& t) {
+  if (unnamed) {
+    t.Fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (t.Fd < 0) return DosErrorFromErrno(errno, kErrAccessDenied);
+    ::flock(t.Fd, LOCK_EX);  // held before it has a name
+    return 0;
+  }
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = TempPrefix(target) + RandomChars() + kTempEnd;
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return DosErrorFromErrno(errno, kErrAccessDenied);
+    if (!LockTemporary(fd)) {
+      ::close(fd);
+      continue;
+    }
+    t.Fd = fd;
+    t.Name = name;
+    return 0;
+  }
+  return kErrAccessDenied;
+}
+
+// Gives the whole unnamed file a fresh name in dir. False when it cannot
+// be named (no /proc, a file system that refuses).
+bool NameTemporary(int dir, const std::string& target, Temporary& t) {
+  char self[48];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", t.Fd);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = TempPrefix(target) + RandomChars() + kTempEnd;
+    // AT_EMPTY_PATH needs a capability; the /proc form any owner may use.
+    if (::linkat(t.Fd, "", dir, name.c_str(), AT_EMPTY_PATH) != 0 &&
+        (errno == EEXIST || ::linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0)) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    t.Name = name;
+    return true;
+  }
+  return false;
+}
+
+// Closes the temporary and takes its name away, if it has one.
+void DiscardTemporary(int dir, Temporary& t) {
+  if (!t.Name.empty()) ::unlinkat(dir, t.Name.c_str(), 0);
+  if (t.Fd >= 0) ::close(t.Fd);
+  t.Fd = -1;
+  t.Name.clear();
+}
+
+// A group's name, or its number when it has none.
+std::string GroupName(gid_t gid) {
+  const struct group* g = ::getgrgid(gid);
+  return g != nullptr && g->gr_name != nullptr ? std::string(g->gr_name) : std::to_string(gid);
+}
+
+// ---- The replacement ----
+
+// ReplaceFile's work; `why` names a refusal, `lost` what the new file could
+// not keep of the old one.
+int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why, ReplaceLoss& lost) {
   std::string path;
   if (!HostPath(dosPath, path)) return kErrPathNotFound;
   // A link that may be followed leads to the name replaced, in its own
@@ -370,7 +558,6 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
   int err = PlaceName(path, placed, why);
   if (err != 0) return err;
   const uid_t me = ::geteuid();
-  mode_t mode = 0644;
   if (placed.Exists) {
     why = CheckPlacedFile(placed.St, placed.SharedDir);
     // Only root can give the new file the old one's owner.
@@ -381,50 +568,67 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
     // A file the user may not write stays as it is, as an open for writing
     // would refuse it; the rename alone would replace it regardless.
     if (::faccessat(placed.Dir, placed.Name.c_str(), W_OK, 0) != 0) return kErrAccessDenied;
-    mode = placed.St.st_mode & 07777;
   }
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%d.%d.new", static_cast<int>(::getpid()), attempt);
-    temp = placed.Name + suffix;
-    fd = ::openat(placed.Dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
-    if (fd < 0 && errno != EEXIST) return DosErrorFromErrno(errno, kErrAccessDenied);
+  RemoveStaleTemporaries(placed.Dir, placed.Name);
+  // A new file is made as any program makes one: 0666 less the umask. One
+  // that replaces another is the user's alone until it has the old mode.
+  const mode_t createMode = placed.Exists ? 0600 : 0666;
+  for (const bool unnamed : {true, false}) {
+    Temporary t;
+    err = CreateTemporary(placed.Dir, placed.Name, unnamed, createMode, t);
+    if (err != 0 && unnamed) continue;  // no O_TMPFILE here: a named one
+    if (err != 0) return err;
+    bool ok = WriteAll(t.Fd, bytes, n);
+    if (placed.Exists) {
+      // The old file's owner and group carry over before its mode (a change
+      // of owner clears the set-id bits). A group the user may not give
+      // stays the user's, and the save says so; an owner that cannot be
+      // kept refuses the replacement.
+      if (::fchown(t.Fd, placed.St.st_uid, placed.St.st_gid) != 0) {
+        if (placed.St.st_uid != me) {
+          DiscardTemporary(placed.Dir, t);
+          why = FileRefusal::kOwnerWouldChange;
+          return kErrAccessDenied;
+        }
+        struct stat now;
+        lost.Group = true;
+        lost.OldGroup = GroupName(placed.St.st_gid);
+        lost.NewGroup = GroupName(::fstat(t.Fd, &now) == 0 ? now.st_gid : ::getegid());
+      }
+      (void)::fchmod(t.Fd, placed.St.st_mode & 07777);  // a mode not set is no reason to fail
+    }
+    if (ok) ok = ::fsync(t.Fd) == 0;
+    if (!ok) {
+      DiscardTemporary(placed.Dir, t);
+      lost = ReplaceLoss{};
+      return kErrWriteShort;
+    }
+    if (t.Name.empty() && !NameTemporary(placed.Dir, placed.Name, t)) {
+      DiscardTemporary(placed.Dir, t);  // whole but not to be named: again, under a name
+      lost = ReplaceLoss{};
+      continue;
+    }
+    if (::renameat(placed.Dir, t.Name.c_str(), placed.Dir, placed.Name.c_str()) != 0) {
+      const int renameErr = errno;
+      DiscardTemporary(placed.Dir, t);
+      lost = ReplaceLoss{};
+      return DosErrorFromErrno(renameErr, kErrAccessDenied);
+    }
+    // The lock goes with the last descriptor, once the name is the old
+    // file's: the bytes reached the disk at the fsync above.
+    ::close(t.Fd);
+    return 0;
   }
-  if (fd < 0) return kErrAccessDenied;
-  bool ok = WriteAll(fd, bytes, n);
-  // The old file's owner and group carry over before its mode (a change of
-  // owner clears the set-id bits). A group the user may not give stays the
-  // user's; an owner that cannot be kept refuses the replacement.
-  if (placed.Exists && ::fchown(fd, placed.St.st_uid, placed.St.st_gid) != 0 &&
-      placed.St.st_uid != me) {
-    ::close(fd);
-    ::unlinkat(placed.Dir, temp.c_str(), 0);
-    why = FileRefusal::kOwnerWouldChange;
-    return kErrAccessDenied;
-  }
-  (void)::fchmod(fd, mode);  // a mode that cannot be set is no reason to fail the save
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlinkat(placed.Dir, temp.c_str(), 0);
-    return kErrWriteShort;
-  }
-  if (::renameat(placed.Dir, temp.c_str(), placed.Dir, placed.Name.c_str()) != 0) {
-    const int renameErr = errno;
-    ::unlinkat(placed.Dir, temp.c_str(), 0);
-    return DosErrorFromErrno(renameErr, kErrAccessDenied);
-  }
-  return 0;
+  return kErrAccessDenied;
 }
 
 }  // namespace
 
-int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why) {
+int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why, ReplaceLoss* lost) {
   FileRefusal refusal = FileRefusal::kNone;
-  const int err = Replace(dosPath, bytes, n, refusal);
+  ReplaceLoss loss;
+  const int err = Replace(dosPath, bytes, n, refusal, loss);
   if (why != nullptr) *why = refusal;
+  if (lost != nullptr) *lost = loss;
   return err;
 }

@@ -46,6 +46,12 @@ enum class FileRefusal : uint8_t {
 // The refusal as a short phrase for messages; "" for kNone.
 const char* FileRefusalText(FileRefusal why);
 
+// Opens the existing regular file at a host path (UTF-8, not a DOS path)
+// for reading by the rules above, without waiting for a FIFO's writer.
+// Returns 0 with fd set (closed on exec), or the DOS error number: 5 with
+// `why` (when given) naming a refusal.
+int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why = nullptr);
+
 // A text file open for reading. A line ends at CR, at CR LF, or at LF alone;
 // Ctrl-Z (1Ah) ends the file. Reads are buffered, and no byte is read twice.
 // The bytes at hand are Bytes[Pos..Len): the buffer, or the caller's memory.
@@ -90,14 +96,26 @@ void SkipLine(TextFile& f);
 // 100 when the file is shorter than n.
 int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n);
 
+// What a replacement could not keep of the old file; it saved all the same.
+struct ReplaceLoss {
+  bool Group = false;     // the old file's group, which the user may not give
+  std::string OldGroup;   // its name (or number)
+  std::string NewGroup;   // the group the new file has instead
+};
+
 // Replaces the file at dosPath with the given bytes, by the rules above:
 // only a regular file or a name where nothing is. The bytes go to a new file
-// in the same directory, created exclusively (a planted file or link at that
-// name is never followed), which then takes the old name in one step. A
-// failed or interrupted replacement leaves the old file whole. A symbolic
-// link at dosPath that may be followed stays: the file it leads to is
-// replaced. The replacement keeps the old file's mode, owner and group; a
-// group the user may not give is left as the user's, an owner that would
-// change refuses the save. Returns 0 or the DOS error number (101 for a
-// short write); `why` (when given) names a refusal, else stays kNone.
-int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why = nullptr);
+// in the same directory that nobody else can open, guess or block: unnamed
+// where the file system allows it, else created exclusively under a random
+// name. It takes the old name in one step once it is whole and on disk; a
+// failed or interrupted replacement leaves the old file whole, and the next
+// replacement removes what one that was killed left. A symbolic link at
+// dosPath that may be followed stays: the file it leads to is replaced. A
+// new file gets 0666 less the umask; a replacement keeps the old file's
+// mode, owner and group where the user may give them: a group the user may
+// not give is left as the user's and told in `lost` (when given), an owner
+// that would change refuses the save. Returns 0 or the DOS error number
+// (101 for a short write); `why` (when given) names a refusal, else stays
+// kNone.
+int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why = nullptr,
+                ReplaceLoss* lost = nullptr);

@@ -15,9 +15,8 @@ const char* PackageVersion() { return MENU_VERSION; }
 
 void PrintVersion(const char* program) {
   const std::string line = std::string(program) + " (" + kPackageName + ") " + PackageVersion() + "\n";
-  WriteAll(1, line.data(), line.size());
+  WriteHostText(1, line);
 }
 
-// Straight to descriptor 1: the text is UTF-8 already, and help goes out
-// the same whether standard output is a terminal or a pipe.
-void PrintHelp(const char* text) { WriteAll(1, text, std::strlen(text)); }
+// Straight to descriptor 1: the text is UTF-8 already.
+void PrintHelp(const char* text) { WriteHostText(1, text); }

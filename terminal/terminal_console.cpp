@@ -352,7 +352,7 @@ void TerminalConsole::ReadMore(int timeoutMs) {
     // poll() itself refuses: asking again would only spin.
     int error = errno;
     Restore();
-    std::fprintf(stderr, "The terminal cannot be waited for: %s.\n", std::strerror(error));
+    WriteHostText(2, std::string("The terminal cannot be waited for: ") + std::strerror(error) + ".\n");
     std::exit(1);
   }
   if (r == 0) return;
@@ -374,7 +374,7 @@ void TerminalConsole::ReadMore(int timeoutMs) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // The terminal is gone (hung up or closed): nobody can press a key again.
   Restore();
-  std::fprintf(stderr, "The terminal has closed.\n");
+  WriteHostText(2, "The terminal has closed.\n");
   std::exit(1);
 }
 

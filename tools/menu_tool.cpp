@@ -128,7 +128,8 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
 
 namespace {
 
-void Print(int fd, const std::string& s) { WriteAll(fd, s.data(), s.size()); }
+// A file's text in a listing or a report is shown, never obeyed.
+void Print(int fd, const std::string& s) { WriteHostText(fd, s); }
 
 // The name reports give the file.
 std::string FileName(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -320,6 +321,7 @@ std::string ShowItem(const MenuBlock& b, int n) {
     s += "    runs nothing: the command would be longer than 249 characters\n";
   } else {
     std::string line = Cp895ToUtf8(c.Line.Chars, c.Line.Len, /*glyphs=*/false);
+    line.resize(std::strlen(line.c_str()));  // the Controller runs the line up to a zero byte
     while (!line.empty() && line.back() == ' ') line.pop_back();  // the text's blanks at the end
     s += "    runs: " + line + "\n";
   }

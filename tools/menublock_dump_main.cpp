@@ -29,7 +29,7 @@ const char kDumpHelp[] =
     "Exit status: 0 printed; 1 BLOCKFILE cannot be read or holds no block at\n"
     "OFFSET; 2 wrong usage.\n";
 
-void Print(const std::string& s) { WriteAll(1, s.data(), s.size()); }
+void Print(const std::string& s) { WriteHostText(1, s); }
 
 std::string Glyphs(const uint8_t* bytes, size_t n) { return Cp895ToUtf8(bytes, n, /*glyphs=*/true); }
 
@@ -88,27 +88,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "menublock-dump: wrong number of arguments\nTry 'menublock-dump --help'.\n");
+    WriteHostText(2, "menublock-dump: wrong number of arguments\nTry 'menublock-dump --help'.\n");
     return 2;
   }
   char* end = nullptr;
   errno = 0;
   long long offset = argc == 3 ? std::strtoll(argv[2], &end, 10) : 0;
   if (argc == 3 && (end == argv[2] || *end != 0 || offset < 0 || errno != 0)) {
-    std::fprintf(stderr, "menublock-dump: OFFSET must be a decimal number of 0 or more\n");
+    WriteHostText(2, "menublock-dump: OFFSET must be a decimal number of 0 or more\n");
     return 2;
   }
   int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::fprintf(stderr, "menublock-dump: cannot open %s: %s\n", argv[1], std::strerror(errno));
+    WriteHostText(2, std::string("menublock-dump: cannot open ") + argv[1] + ": " + std::strerror(errno) + "\n");
     return 1;
   }
   MenuBlock b;
   ssize_t got = ::pread(fd, &b, sizeof b, static_cast<off_t>(offset));
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof b)) {
-    std::fprintf(stderr, "menublock-dump: %s holds no 1887-byte block at offset %lld\n", argv[1],
-                 offset);
+    WriteHostText(2, std::string("menublock-dump: ") + argv[1] + " holds no 1887-byte block at offset " +
+                         std::to_string(offset) + "\n");
     return 1;
   }
 

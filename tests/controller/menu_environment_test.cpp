@@ -2,6 +2,7 @@
 // made safe and seeded, and the user's settings winning.
 #include "controller/menu_environment.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,6 +105,138 @@ TEST(BuildMenuEnvironment, FirstUseCopiesTheMenuToMenuCfg) {
   std::ofstream(menuCfg, std::ios::trunc) << "mine";
   ASSERT_TRUE(BuildMenuEnvironment({config}, MENU_BIN_DIR, env, problem)) << problem;
   EXPECT_EQ(ReadAll(menuCfg), "mine");
+}
+
+
+// Where the example menu is taken from, acted out by the user (root, or a
+// second uid) with a second user who plants folders where others can write:
+//   sticky/          root's, 1777, as /tmp is
+//   sticky/pkg/      the user's unpacked package: bin/ (the programs) and
+//                    share/wendix/menu/ (its example menu)
+//   sticky/co/       the user's checkout: build/bin/, build/CMakeCache.txt,
+//                    examples/menu/ with the three example files
+// From sticky/pkg/bin, ../../examples/menu is sticky/examples/menu, which
+// anyone can make.
+struct ExampleScene {
+  TempDir Tmp{"example-menu"};
+  std::string Root = Tmp.Path;
+  uid_t User;
+  std::string P(const std::string& rel) const { return Root + "/" + rel; }
+  void Dir(const std::string& rel, uid_t owner, mode_t mode = 0755) {
+    ::mkdir(P(rel).c_str(), 0700);
+    (void)::lchown(P(rel).c_str(), owner, static_cast<gid_t>(-1));
+    ::chmod(P(rel).c_str(), mode);
+  }
+  void File(const std::string& rel, uid_t owner, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(P(rel), std::ios::binary | std::ios::trunc) << bytes;
+    ::chmod(P(rel).c_str(), mode);
+    (void)::lchown(P(rel).c_str(), owner, static_cast<gid_t>(-1));
+  }
+  // A folder of example menus at rel, made by owner.
+  void Menus(const std::string& rel, uid_t owner, const std::string& mark) {
+    std::string at;
+    for (size_t from = 0; from <= rel.size();) {
+      size_t slash = rel.find('/', from);
+      if (slash == std::string::npos) slash = rel.size();
+      at = rel.substr(0, slash);
+      struct stat st;
+      if (::lstat(P(at).c_str(), &st) != 0) Dir(at, owner);
+      from = slash + 1;
+    }
+    for (const char* name : {"standard.cfg", "cesky.cfg", "menu.hlp"}) File(rel + "/" + name, owner, mark);
+  }
+  explicit ExampleScene(uid_t user) : User(user) {
+    ::chmod(Root.c_str(), 0755);
+    Dir("sticky", 0, 01777);
+    Dir("sticky/pkg", User);
+    Dir("sticky/pkg/bin", User);
+    Dir("sticky/co", User);
+    Dir("sticky/co/build", User);
+    Dir("sticky/co/build/bin", User);
+    File("sticky/co/build/CMakeCache.txt", User, "");
+  }
+};
+
+TEST(FindExampleMenuDir, OnlyThePackagesOrACheckoutNobodyElseMayChange) {
+  struct Case {
+    const char* Name;
+    bool NeedsRoot;
+    const char* Self;  // the programs' directory
+    void (*Setup)(ExampleScene&);
+    const char* Found;  // the directory taken, nullptr for none
+  } cases[] = {
+      {"the package's own beside a planted folder", true, "sticky/pkg/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/pkg/share/wendix/menu", s.User, "package");
+         s.Menus("sticky/examples/menu", kTestOther, "planted");
+       },
+       "sticky/pkg/share/wendix/menu"},
+      {"a planted folder and no package menu", true, "sticky/pkg/bin",
+       [](ExampleScene& s) { s.Menus("sticky/examples/menu", kTestOther, "planted"); }, nullptr},
+      {"a planted folder beside a planted build tree", true, "sticky/build/bin",
+       [](ExampleScene& s) {
+         s.Dir("sticky/build", s.User);
+         s.Dir("sticky/build/bin", s.User);
+         s.File("sticky/build/CMakeCache.txt", s.User, "");
+         s.Menus("sticky/examples/menu", kTestOther, "planted");
+       },
+       nullptr},
+      {"the checkout's own", false, "sticky/co/build/bin",
+       [](ExampleScene& s) { s.Menus("sticky/co/examples/menu", s.User, "mine"); }, "sticky/co/examples/menu"},
+      {"a checkout's menu of another user's", true, "sticky/co/build/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/co/examples/menu", s.User, "mine");
+         s.File("sticky/co/examples/menu/cesky.cfg", kTestOther, "planted");
+       },
+       nullptr},
+      {"a checkout's menu folder others may write", false, "sticky/co/build/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/co/examples/menu", s.User, "mine");
+         ::chmod(s.P("sticky/co/examples/menu").c_str(), 0775);
+       },
+       nullptr},
+      {"a checkout's menu others may write", false, "sticky/co/build/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/co/examples/menu", s.User, "mine");
+         ::chmod(s.P("sticky/co/examples/menu/menu.hlp").c_str(), 0666);
+       },
+       nullptr},
+      {"a checkout others may write", false, "sticky/co/build/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/co/examples/menu", s.User, "mine");
+         ::chmod(s.P("sticky/co").c_str(), 0777);
+       },
+       nullptr},
+      {"a link in place of a checkout's menu", false, "sticky/co/build/bin",
+       [](ExampleScene& s) {
+         s.Menus("sticky/co/examples/menu", s.User, "mine");
+         s.Menus("sticky/co/other", s.User, "other");
+         ::unlink(s.P("sticky/co/examples/menu/standard.cfg").c_str());
+         ::symlink(s.P("sticky/co/other/standard.cfg").c_str(), s.P("sticky/co/examples/menu/standard.cfg").c_str());
+       },
+       nullptr},
+      {"not a build tree", false, "sticky/pkg/bin",
+       [](ExampleScene& s) { s.Menus("sticky/examples/menu", s.User, "mine"); }, nullptr},
+  };
+  int skipped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsRoot && !RunningAsRoot()) {
+      ++skipped;
+      continue;
+    }
+    const uid_t user = RunningAsRoot() ? kTestUser : ::geteuid();
+    ExampleScene scene(user);
+    c.Setup(scene);
+    const std::string found = RunAsUser(user, static_cast<gid_t>(user), [&] {
+      return FindExampleMenuDir(scene.P(c.Self));
+    });
+    char resolved[PATH_MAX];
+    const std::string want =
+        c.Found != nullptr && ::realpath(scene.P(c.Found).c_str(), resolved) != nullptr ? resolved : "";
+    EXPECT_EQ(found, want);
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need root to act as a second user";
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 // paint bytes of a capture played into an emulator, cell by cell.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "controller/tmux_seed.h"
+#include "platform/pty_pair.h"
+#include "tests/support/test_files.h"
 #include "tests/terminal/vterm_screen.h"
 
 namespace {
@@ -75,6 +83,59 @@ TEST(TmuxSeed, PaintedCaptureShowsThePaneCellByCell) {
   // What comes next is written in the terminal's own colours.
   vt.Feed(std::string("z"));
   EXPECT_EQ(vt.Describe(2, 3), "'z' w1 u0 fg default bg default");
+}
+
+
+// A tmux client that closes its output and goes on running is given the
+// answer's time and no more: then killed and reaped, and nothing is seeded.
+// One that answers and ends seeds the pane. (The client is a fake on PATH.)
+TEST(TmuxSeed, AClientThatGoesOnIsKilledAndReapedInTime) {
+  for (bool linger : {true, false}) {
+    SCOPED_TRACE(linger ? "goes on" : "ends");
+    TempDir tmp("fake-tmux");
+    const std::string pidFile = tmp.Path + "/pid";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      PtyPair pty;
+      if (!OpenPtyPair(24, 80, nullptr, pty)) ::_exit(2);
+      const char* tty = ::ttyname(pty.Slave);
+      ::setenv("PATH", (std::string(MENU_SOURCE_DIR "/tests/fixtures/controller/fake_tmux:") + std::getenv("PATH")).c_str(), 1);
+      ::setenv("TMUX", "/tmp/fake,1,0", 1);
+      ::setenv("TMUX_PANE", "%1", 1);
+      ::unsetenv("WENDIX_TMUX_SEED");
+      ::setenv("FAKE_TMUX_PID", pidFile.c_str(), 1);
+      ::setenv("FAKE_TMUX_TTY", tty != nullptr ? tty : "", 1);
+      if (linger) ::setenv("FAKE_TMUX_LINGER", "1", 1);
+      std::string bytes;
+      const bool seeded = ReadTmuxPane(pty.Slave, 24, 80, bytes);
+      // Reaped: not even a zombie is left of it.
+      const pid_t client = static_cast<pid_t>(std::atoi(ReadAll(pidFile).c_str()));
+      const bool gone = client > 0 && ::kill(client, 0) != 0 && errno == ESRCH;
+      const std::string said = std::string(seeded ? "seeded" : "not seeded") + (gone ? ", gone" : ", still there") +
+                               (bytes.find("from the fake pane") != std::string::npos ? ", painted" : "");
+      (void)!::write(fds[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    // Well within the client's 30 seconds, or the wait had no end.
+    struct pollfd p = {fds[0], POLLIN, 0};
+    const bool answered = ::poll(&p, 1, 5000) == 1;
+    char buffer[128] = {};
+    const ssize_t n = answered ? ::read(fds[0], buffer, sizeof buffer - 1) : 0;
+    ::close(fds[0]);
+    if (!answered) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(answered) << "ReadTmuxPane still waits for the client";
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0),
+              linger ? "not seeded, gone" : "seeded, gone, painted");
+    const pid_t client = static_cast<pid_t>(std::atoi(ReadAll(pidFile).c_str()));
+    if (client > 0) ::kill(client, SIGKILL);  // whatever the outcome, no sleeper stays behind
+  }
 }
 
 }  // namespace

@@ -46,6 +46,19 @@ class WendixTest : public ::testing::Test {
     env.push_back("HOME=" + Dir);
     ASSERT_TRUE(S.Start(args, 25, 80, MenuTestEnv(env)));
   }
+  // The programs copied alone into Dir/bin, where no example menu is found
+  // from them; the path of that wendix.
+  std::string ProgramsAlone() {
+    const std::string bin = Dir + "/bin";
+    struct stat st;
+    if (::stat(bin.c_str(), &st) != 0) {
+      EXPECT_EQ(::mkdir(bin.c_str(), 0700), 0);
+      const std::string copy =
+          "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" + bin + "/'";
+      EXPECT_EQ(std::system(copy.c_str()), 0);
+    }
+    return bin + "/wendix";
+  }
   int ExitStatus() {
     int status = -1;
     EXPECT_TRUE(S.WaitForExit(5000, status)) << S.ScreenText();
@@ -318,17 +331,66 @@ TEST_F(WendixTest, AMenuFileKestoStopsOnGivesTheExampleMenu) {
   EXPECT_EQ(ReadAll(bad), contents);
 
   // The programs alone, with no example menu found from them.
-  ASSERT_EQ(::mkdir((Dir + "/bin").c_str(), 0700), 0);
-  const std::string copy = "cp '" + kBin + "/wendix' '" + kBin + "/kesto' '" + kBin + "/grallo' '" +
-                           Dir + "/bin/'";
-  ASSERT_EQ(std::system(copy.c_str()), 0);
   PtySession alone;
-  ASSERT_TRUE(alone.Start({Dir + "/bin/wendix", "&" + bad}, 25, 80,
+  ASSERT_TRUE(alone.Start({ProgramsAlone(), "&" + bad}, 25, 80,
                           MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
   ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 106);
   EXPECT_NE(alone.Output().find(why + "\r\n"), std::string::npos) << alone.Output();
+}
+
+// A file's name that holds escapes (a window title, a colour) reaches the
+// terminal as glyphs in wendix's own lines: the line between two menus,
+// the line it ends with, and a usage error on standard error.
+TEST_F(WendixTest, ItsOwnLinesShowEscapesInNamesAsGlyphs) {
+  const std::string planted = "\x1b]0;PWNED\x07\x1b[41mX";
+  const std::string shown = "\u2190]0;PWNED\a\u2190[41mX";
+  const std::string bad = Dir + "/m" + planted + ".cfg";
+  std::ofstream(bad, std::ios::binary) << "  2  HMargin\r\n 4x  HSize\r\n";
+  Start({"&" + bad});
+  ASSERT_TRUE(S.WaitForText("example menu", 5000)) << S.ScreenText();
+  S.SendKeys("\x1bq");
+  ExitStatus();
+  EXPECT_EQ(S.Output().find(planted.substr(0, 9)), std::string::npos) << S.Output();
+  EXPECT_EQ(S.Output().find(planted.substr(9)), std::string::npos) << S.Output();
+  EXPECT_NE(S.Output().find("wendix: " + Dir + "/m" + shown + ".cfg, line 2"), std::string::npos)
+      << S.Output();
+
+  // Without the example menu wendix ends with the line.
+  PtySession alone;
+  ASSERT_TRUE(alone.Start({ProgramsAlone(), "&" + bad}, 25, 80,
+                          MenuTestEnv({"XDG_CONFIG_HOME=" + Dir + "/config2", "HOME=" + Dir})));
+  int status = -1;
+  ASSERT_TRUE(alone.WaitForExit(5000, status)) << alone.ScreenText();
+  EXPECT_EQ(ExitCode(status), 106);
+  EXPECT_EQ(alone.Output().find(planted.substr(0, 9)), std::string::npos) << alone.Output();
+  EXPECT_EQ(alone.Output().find(planted.substr(9)), std::string::npos) << alone.Output();
+  EXPECT_NE(alone.Output().find("wendix: " + Dir + "/m" + shown + ".cfg, line 2"), std::string::npos)
+      << alone.Output();
+
+  // Nothing but the usage error is written: no escape at all.
+  PtySession usage;
+  ASSERT_TRUE(usage.Start({kBin + "/wendix", "--" + planted}, 25, 80, MenuTestEnv()));
+  ASSERT_TRUE(usage.WaitForExit(5000, status));
+  EXPECT_EQ(ExitCode(status), 2);
+  EXPECT_EQ(usage.Output().find('\x1b'), std::string::npos) << usage.Output();
+  EXPECT_NE(usage.Output().find("unrecognized option '--" + shown + "'"), std::string::npos) << usage.Output();
+}
+
+// Inside a tmux whose client closes its output and hangs (a fake tmux on
+// PATH), the menu comes all the same, a moment later, and Quit ends wendix.
+TEST_F(WendixTest, ATmuxClientThatHangsDelaysTheMenuOnlyAMoment) {
+  const std::string fake = std::string(MENU_SOURCE_DIR) + "/tests/fixtures/controller/fake_tmux";
+  Start({"&" + Fixture("two_items.cfg")},
+        {"PATH=" + fake + ":" + std::getenv("PATH"), "TMUX=/tmp/fake,1,0", "TMUX_PANE=%1",
+         "FAKE_TMUX_LINGER=1", "FAKE_TMUX_PID=" + Dir + "/client"});
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  S.SendKeys("\x1bq");
+  EXPECT_EQ(ExitCode(ExitStatus()), 0);
+  const pid_t client = static_cast<pid_t>(std::atoi(ReadAll(Dir + "/client").c_str()));
+  ASSERT_GT(client, 0);
+  EXPECT_NE(::kill(client, 0), 0) << "the client still runs";
 }
 
 TEST_F(WendixTest, TheCommandGoesToComspecAsUtf8WithoutTheSwitch) {

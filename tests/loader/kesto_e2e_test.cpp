@@ -372,6 +372,34 @@ TEST_F(KestoTest, MessagesAreCp895RedirectedAndUtf8OnATerminal) {
   }
 }
 
+// A bad line is reported with the line as the file holds it: redirected byte
+// for byte, on a terminal shown and never obeyed (an OSC that would set the
+// window's title, an SGR, a NUL), as the PC's teletype shows control codes.
+TEST_F(KestoTest, ABadLineReachesATerminalAsGlyphsNeverAsEscapes) {
+  const std::string line = std::string("01=A*A \x1b]0;PWNED\x07\x1b[41mX\x01") + std::string(1, '\0') + "\x7f\x9b";
+  WriteFileBytes(root + "/cfg/menu.cfg", "0\r\n40\r\n0\r\n0\r\n1\r\n$05\r\n" + line + "\r\n");
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    KestoRun run;
+    run.args = {"WnDx", "3", "0"};
+    run.env = {"GRALLO=" + root + "/menu", "MENUCFG=" + root + "/cfg/menu.cfg"};
+    run.terminal = terminal;
+    std::string initial, after;
+    KestoResult r = Run(run, true, initial, after);
+    EXPECT_EQ(r.exitCode, 0);
+    if (!terminal) {
+      EXPECT_NE(r.out.find("\r\n" + line + "\r\n"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\0'), std::string::npos) << r.out;
+    // ESC as its arrow, the BEL rung, Ctrl-A as a face, NUL a blank, DEL a
+    // house, 9Bh (a C1 CSI to some terminals) the Czech letter it is.
+    EXPECT_NE(r.out.find("01=A*A \u2190]0;PWNED\a\u2190[41mX\u263a \u2302\u0160\r\n"), std::string::npos)
+        << r.out;
+  }
+}
+
 TEST_F(KestoTest, TheExampleMenusLoadWithoutAReport) {
   struct Case {
     const char* File;

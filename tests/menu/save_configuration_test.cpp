@@ -1,5 +1,7 @@
 // The configuration writer, byte for byte, and F2 on the window.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,27 +161,57 @@ TEST_F(SaveFixture, F2WritesInTheEncodingTheMenuWasLoadedIn) {
   ::unsetenv("WENDIX_MENU_ENCODING");
 }
 
-// A replacement that cannot be made (here the temporary name beside the
-// file is too long for the file system) leaves the old file whole, writes
-// the two lines whatever Talk says, and the menu goes on. The name is 250
-// bytes, so any temporary suffix (8 bytes at the least) passes the 255 limit
-// whatever the process number.
+// A replacement that cannot be made (here every file may grow to 8 bytes
+// only, root's too) leaves the old file whole, writes the two lines
+// whatever Talk says, and the menu goes on.
 TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
-  std::string name(250, 'n');
+  std::string name = "menu.cfg";
   std::string path = Dir + "/" + name;
   std::ofstream(path, std::ios::binary) << "old contents";
   ASSERT_EQ(chdir(Dir.c_str()), 0);
   UseConfigPath(name);
   std::vector<Cell> shown = Con.Grid;
   OutputCapture out(&Con);
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 8;
+  void (*was)(int) = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   SaveConfiguration();
   SaveConfiguration();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, was);
   ASSERT_EQ(chdir("/"), 0);
   std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
   EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
   EXPECT_EQ(ReadAll(path), "old contents");
   ClearNotice();  // the lines shown over the screen, as the next key does
   EXPECT_EQ(Con.Grid, shown);
+}
+
+// The user's own menu file in a group the user is not in (root gave it):
+// the save keeps it in the user's group and says so in a line of its own,
+// Talk or not; a file whose group the user may give says nothing.
+TEST_F(SaveFixture, F2ThatCannotKeepTheGroupSaysSo) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give a user's file a group the user is not in";
+  ASSERT_EQ(::chown(Dir.c_str(), kTestUser, kTestUser), 0);
+  const std::string path = Dir + "/menu.cfg";
+  UseConfigPath(path);
+  for (gid_t group : {static_cast<gid_t>(0), kTestGroup}) {
+    SCOPED_TRACE(group);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "old contents";
+    ASSERT_EQ(::chown(path.c_str(), kTestUser, group), 0);
+    const std::string said = RunAsUser(kTestUser, kTestUser, [&] {
+      OutputCapture out(&Con);
+      SaveConfiguration();
+      return out.Bytes();
+    });
+    EXPECT_EQ(said, group == 0 ? "  Group not kept: the file is now in group " + std::to_string(kTestUser) +
+                                     ", not root\r\n"
+                               : "");
+    EXPECT_NE(ReadAll(path), "old contents");
+  }
 }
 
 // F2's lines where the user can read them. At the cursor, as standard output

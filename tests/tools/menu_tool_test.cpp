@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -144,6 +145,39 @@ TEST_F(MenuToolTest, ToCp895ListsTheCharactersItLoses) {
   EXPECT_EQ(r.Out, kHeader + "01=A A \xA9\n02=B B x ?\n");
   EXPECT_EQ(r.Err, Tmp.Path + "/snow.cfg:8:10: warning: '\u2603' U+2603: the character has no form in "
                               "CP895 and became '?'\n");
+}
+
+// An Item that sets the window's title (OSC 0) and the clipboard (OSC 52),
+// and an empty Item, listed on a terminal: the escapes show as glyphs, the
+// empty Item runs nothing, no NUL byte comes out. Redirected, the listing
+// keeps the file's bytes.
+TEST_F(MenuToolTest, ShowOnATerminalShowsEscapesAndNeverSendsThem) {
+  const std::string osc = "\x1b]0;PWNED\x07\x1b]52;c;SGVsbG8=\x07";
+  const std::string path = File("hostile.cfg", "  0\n 50\n  0\n  2\n  1\n$05\n01=A A " + osc + "\n");
+  for (const char* command : {"show", "check"}) {
+    SCOPED_TRACE(command);
+    PtySession s;
+    ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix-menu", command, path + osc}, 25, 80));
+    int status = -1;
+    ASSERT_TRUE(s.WaitForExit(5000, status));
+    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << s.Output();
+    EXPECT_EQ(s.Output().find('\0'), std::string::npos) << s.Output();
+    EXPECT_NE(s.Output().find("\u2190]0;PWNED\a\u2190]52;c;SGVsbG8=\a"), std::string::npos) << s.Output();
+  }
+  // The file itself, once more under its plain name.
+  PtySession s;
+  ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix-menu", "show", path}, 25, 80));
+  int status = -1;
+  ASSERT_TRUE(s.WaitForExit(5000, status));
+  EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << s.Output();
+  EXPECT_EQ(s.Output().find('\0'), std::string::npos) << s.Output();
+  EXPECT_NE(s.Output().find("    runs: \u2190]0;PWNED\a\u2190]52;c;SGVsbG8=\a\r\n"), std::string::npos)
+      << s.Output();
+
+  ToolRun r = Run({"show", path});
+  EXPECT_NE(r.Out.find("    runs: " + osc + "\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("    runs: \n"), std::string::npos) << r.Out;  // the empty Item
+  EXPECT_EQ(r.Out.find('\0'), std::string::npos);
 }
 
 TEST_F(MenuToolTest, HelpAndUsage) {
