@@ -174,6 +174,26 @@ std::string ParentOf(const std::string& dir) {
   return slash == 0 ? std::string("/") : dir.substr(0, slash);
 }
 
+// A name as a notice shows it: control characters (C0, DEL, and C1 in
+// their UTF-8 form) as "?", so that a directory's name can neither move
+// the cursor nor talk to the terminal.
+std::string ShownName(const std::string& name) {
+  std::string shown;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) {
+      shown += '?';
+    } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+      shown += '?';
+      ++i;
+    } else {
+      shown += name[i];
+    }
+  }
+  return shown;
+}
+
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
@@ -219,7 +239,7 @@ bool FollowDirectory(WorkingDirectory& wd, const std::string& dir, std::string& 
     const std::string reason =
         why == ENOENT || why == ENOTDIR ? std::string("no longer exists")
                                         : std::string("cannot be entered (") + std::strerror(why) + ")";
-    notice = "wendix: " + dir + " " + reason + "; the commands go on in " + at;
+    notice = "wendix: " + ShownName(dir) + " " + reason + "; the commands go on in " + ShownName(at);
   }
   if (at == wd.Path) return false;
   wd.Path = at;
@@ -241,13 +261,14 @@ bool WriteCwdFile(WorkingDirectory& wd, std::string& problem) {
   if (wd.CwdFile.empty() || wd.Path.empty()) return true;
   int fd = ::open(wd.CwdFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) {
-    problem = "wendix: cannot write the directory to " + wd.CwdFile + ": " + std::strerror(errno);
+    problem = "wendix: cannot write the directory to " + ShownName(wd.CwdFile) + ": " + std::strerror(errno);
     return false;
   }
   const bool ok = WriteAll(fd, wd.Path.data(), wd.Path.size());
   const int error = errno;
   if (::close(fd) != 0 || !ok) {
-    problem = "wendix: cannot write the directory to " + wd.CwdFile + ": " + std::strerror(ok ? errno : error);
+    problem = "wendix: cannot write the directory to " + ShownName(wd.CwdFile) + ": " +
+              std::strerror(ok ? errno : error);
     return false;
   }
   return true;

@@ -81,7 +81,8 @@ void ReadStartDirectory(WorkingDirectory& wd, const std::vector<std::string>& en
 
 // Goes to the absolute directory `dir`. When it cannot be entered (it no
 // longer exists, or may no longer be searched), the nearest parent that can
-// be is taken, and `notice` gets the one line that says so. A relative or
+// be is taken, and `notice` gets the one line that says so (control
+// characters of the names shown as "?"). A relative or
 // empty dir changes nothing. The cwd file follows. True when Path changed.
 bool FollowDirectory(WorkingDirectory& wd, const std::string& dir, std::string& notice);
 

@@ -265,6 +265,13 @@ TEST(FollowDirectory, ARemovedDirectoryIsLeftForItsNearestExistingParent) {
   EXPECT_EQ(std::string(now), dir.Path);
   EXPECT_EQ(ReadAll(file), dir.Path);
 
+  // A name that would talk to the terminal is shown harmless.
+  const std::string odd = dir.Path + "/a/\x1b]52;c;eA==\x07\n\xC2\x9B" "2J\xC3\xA9";
+  EXPECT_TRUE(FollowDirectory(wd, odd, notice));
+  EXPECT_EQ(notice, "wendix: " + dir.Path + "/a/?]52;c;eA==???2J\xC3\xA9 no longer exists; the commands go on in " +
+                        dir.Path + "/a");
+  EXPECT_TRUE(FollowDirectory(wd, dir.Path, notice));
+
   // A relative report changes nothing.
   notice.clear();
   EXPECT_FALSE(FollowDirectory(wd, "a", notice));
