@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "common/menu_block.h"
@@ -102,6 +103,26 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
   return o;
 }
 
+namespace {
+
+// The controlling terminal, opened by its own name where a standard
+// descriptor leads to it (the name tmux knows the pane by; a descriptor
+// opened as /dev/tty is known by that name only), else as /dev/tty.
+int OpenControllingTerminal() {
+  const pid_t session = ::getsid(0);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (!::isatty(fd) || ::tcgetsid(fd) != session) continue;
+    const char* name = ::ttyname(fd);
+    if (name == nullptr || std::strcmp(name, "/dev/tty") == 0) continue;
+    const int named = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (named >= 0 && ::tcgetsid(named) == session) return named;
+    if (named >= 0) ::close(named);
+  }
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
 bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
   switch (options.Action) {
     case WendixAction::kHelp:
@@ -121,7 +142,7 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
   }
   if (options.Print) {
     // The menu goes where the user is, whatever standard output carries.
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int tty = OpenControllingTerminal();
     if (tty < 0) {
       std::fprintf(stderr, "wendix: no controlling terminal to show the menu on (/dev/tty: %s)\n",
                    std::strerror(errno));
@@ -301,10 +322,12 @@ void FollowInto(WorkingDirectory& wd, const std::string& dir,
   for (std::vector<std::string>* env : envs) SetPwdEntry(*env, wd.Path);
 }
 
-// --print: the command chosen goes out after the terminal is put back.
+// --print: the command chosen goes out after the terminal is put back,
+// without the blanks that fill its Items' text to their width: on the
+// prompt's line the cursor lands behind the last character.
 int PrintCommand(ChildSession& session, const WendixOptions& options, const std::string& command) {
   session.Finish();
-  const std::string line = command + "\n";
+  const std::string line = command.substr(0, command.find_last_not_of(' ') + 1) + "\n";
   if (WriteAll(options.PrintFd, line.data(), line.size())) return 0;
   std::fprintf(stderr, "wendix: cannot print the command: %s\n", std::strerror(errno));
   return 1;
