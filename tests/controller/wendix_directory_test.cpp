@@ -51,6 +51,21 @@ void WriteMenu(const std::string& path, const std::vector<std::pair<char, std::s
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A child of a process (from /proc) by its command name; -1 when none.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  std::string children = ReadAll("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  for (size_t at = 0; at < children.size();) {
+    const size_t end = children.find(' ', at);
+    const pid_t pid = static_cast<pid_t>(std::atoi(children.substr(at, end - at).c_str()));
+    std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (pid > 0 && comm == name) return pid;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return -1;
+}
+
 class DirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +91,11 @@ class DirectoryTest : public ::testing::Test {
       const size_t seen = CountOf(s.Output(), before);
       if (!s.WaitFor([&] { return CountOf(s.Output(), before) > seen; }, 5000)) return false;
     }
-    if (interrupt != nullptr) s.SendKeys(interrupt);
+    if (interrupt != nullptr) {
+      // The keys meet the shell waiting for sleep, not starting it.
+      if (!s.WaitFor([&] { return ChildNamed(ChildNamed(s.Pid(), "sh"), "sleep") > 0; }, 5000)) return false;
+      s.SendKeys(interrupt);
+    }
     const bool back = s.WaitFor([&] { return CountOf(s.Output(), "Quit") > menus; }, 5000);
     s.WaitForQuiet(50, 1000);
     return back;
@@ -159,21 +178,6 @@ TEST_F(DirectoryTest, RelativeMenuPathsStayWhereTheyWereNamed) {
   ExpectCleanExit(s);
 }
 
-// The children of a process (from /proc), by their command names.
-pid_t ChildNamed(pid_t parent, const std::string& name) {
-  std::string children = ReadAll("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-  for (size_t at = 0; at < children.size();) {
-    const size_t end = children.find(' ', at);
-    const pid_t pid = static_cast<pid_t>(std::atoi(children.substr(at, end - at).c_str()));
-    std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
-    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    if (pid > 0 && comm == name) return pid;
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return -1;
-}
-
 // --cwd-file FILE (named relative to the start) holds the last directory
 // however wendix ends: Quit, grallo killed, a signal to wendix over the
 // menu or while a command runs, and kesto failing at the start.
@@ -216,6 +220,9 @@ TEST_F(DirectoryTest, TheCwdFileHoldsTheLastDirectoryAfterEveryWayOut) {
     if (c.Key == 'A') {
       ASSERT_TRUE(s.WaitFor([&] { return s.Output().rfind("Quit") > s.Output().rfind("cd-done"); }, 5000));
       s.WaitForQuiet(50, 1000);
+    } else {
+      // The signal meets the shell waiting for sleep, not starting it.
+      ASSERT_TRUE(s.WaitFor([&] { return ChildNamed(ChildNamed(s.Pid(), "sh"), "sleep") > 0; }, 5000));
     }
     c.End(s);
     int status = -1;
