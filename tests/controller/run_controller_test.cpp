@@ -82,4 +82,41 @@ TEST(ParseWendixArgs, LeadingOptionsThenKestoArguments) {
   }
 }
 
+// --print and --cwd-file FILE (or --cwd-file=FILE) among the options.
+TEST(ParseWendixArgs, PrintAndTheCwdFile) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V Words;
+    WendixAction Action;
+    bool Print;
+    const char* CwdFile;
+    V Kesto;
+    const char* Problem;
+  } cases[] = {
+      {{"--print", "&x.cfg"}, WendixAction::kRun, true, "", {"&x.cfg"}, ""},
+      {{"--cwd-file", "d", "--talk", "p"}, WendixAction::kRun, false, "d", {"p"}, ""},
+      {{"--cwd-file", "--print"}, WendixAction::kRun, false, "--print", {}, ""},  // the word is the file
+      {{"--cwd-file=a b", "--print", "--cwd-file=c"}, WendixAction::kRun, true, "c", {}, ""},
+      {{"--cwd-file"}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' requires an argument"},
+      {{"--cwd-file="}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' needs a file name"},
+      {{"--cwd-file", ""}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' needs a file name"},
+      {{"--", "--print"}, WendixAction::kRun, false, "", {"--print"}, ""},
+      {{"--cwd-filex"}, WendixAction::kUsageError, false, "", {}, "unrecognized option '--cwd-filex'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"wendix"};
+    words.insert(words.end(), c.Words.begin(), c.Words.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const WendixOptions o = ParseWendixArgs(static_cast<int>(words.size()), argv.data());
+    SCOPED_TRACE(words[1]);
+    EXPECT_EQ(o.Action, c.Action);
+    EXPECT_EQ(o.Print, c.Print);
+    EXPECT_EQ(o.CwdFile, c.CwdFile);
+    EXPECT_EQ(o.KestoArgs, c.Kesto);
+    EXPECT_EQ(o.Problem, c.Problem);
+  }
+}
+
 }  // namespace
