@@ -8,7 +8,7 @@
 #                         as it was). Another key:
 #                           bind \cx\cm __wendix_insert_command
 
-function wendix --wraps wendix
+function wendix
     set -l tmp /tmp
     set -q TMPDIR[1]; and test -n "$TMPDIR"; and set tmp $TMPDIR
     set -l file (mktemp $tmp/wendix-cwd.XXXXXX); or return
