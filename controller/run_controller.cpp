@@ -1,17 +1,22 @@
 #include "controller/run_controller.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "common/menu_block.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
 #include "controller/menu_reload.h"
+#include "controller/working_directory.h"
 #include "platform/block_mapping.h"
 #include "common/cp895.h"
 #include "platform/menu_note.h"
@@ -29,6 +34,11 @@ const char kWendixHelp[] =
     "\n"
     "  --talk      set Talk: kesto and grallo show their messages, F2 says where\n"
     "              it saved, and Shift-F1 edits the help screen\n"
+    "  --print     show the menu once and print the command of the Item chosen\n"
+    "              instead of running it (exit status 0; Quit: 1, nothing printed)\n"
+    "  --cwd-file FILE\n"
+    "              write the directory the last command ended in to FILE, for\n"
+    "              the shell to follow (see share/wendix/shell/)\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of wendix's options: every word after it goes to kesto\n"
@@ -42,7 +52,8 @@ const char kWendixHelp[] =
     "With nothing set the menu comes from $XDG_CONFIG_HOME/wendix/menu.cfg (else\n"
     "~/.config/wendix/menu.cfg), a copy of the example menu at first use, and F2\n"
     "saves it there. MenuCfg, TMP, Grallo and Wendixdir win when set; COMSPEC\n"
-    "names the program that runs the commands (else /bin/sh).\n"
+    "names the program that runs the commands (else /bin/sh). A `cd` in a command\n"
+    "stays for the menu and the commands after it; `export` does not.\n"
     "\n"
     "Exit status: 0 after Quit; 1 when wendix cannot start (no terminal, no safe\n"
     "per-user place); 2 wrong usage; 127 kesto or grallo missing beside wendix;\n"
@@ -61,6 +72,21 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--talk") == 0) {
       o.Talk = true;
+    } else if (std::strcmp(argv[i], "--print") == 0) {
+      o.Print = true;
+    } else if (std::strcmp(argv[i], "--cwd-file") == 0 || std::strncmp(argv[i], "--cwd-file=", 11) == 0) {
+      const bool joined = argv[i][10] == '=';
+      if (!joined && i + 1 >= argc) {
+        o.Action = WendixAction::kUsageError;
+        o.Problem = "option '--cwd-file' requires an argument";
+        return o;
+      }
+      o.CwdFile = joined ? argv[i] + 11 : argv[++i];
+      if (o.CwdFile.empty()) {
+        o.Action = WendixAction::kUsageError;
+        o.Problem = "option '--cwd-file' needs a file name";
+        return o;
+      }
     } else if (std::strcmp(argv[i], "--help") == 0) {
       o.Action = WendixAction::kHelp;
       return o;
@@ -77,7 +103,27 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
   return o;
 }
 
-bool AnswerBeforeTheMenu(const WendixOptions& options, int& code) {
+namespace {
+
+// The controlling terminal, opened by its own name where a standard
+// descriptor leads to it (the name tmux knows the pane by; a descriptor
+// opened as /dev/tty is known by that name only), else as /dev/tty.
+int OpenControllingTerminal() {
+  const pid_t session = ::getsid(0);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (!::isatty(fd) || ::tcgetsid(fd) != session) continue;
+    const char* name = ::ttyname(fd);
+    if (name == nullptr || std::strcmp(name, "/dev/tty") == 0) continue;
+    const int named = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (named >= 0 && ::tcgetsid(named) == session) return named;
+    if (named >= 0) ::close(named);
+  }
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
   switch (options.Action) {
     case WendixAction::kHelp:
       PrintHelp(kWendixHelp);
@@ -93,6 +139,23 @@ bool AnswerBeforeTheMenu(const WendixOptions& options, int& code) {
       return true;
     case WendixAction::kRun:
       break;
+  }
+  if (options.Print) {
+    // The menu goes where the user is, whatever standard output carries.
+    const int tty = OpenControllingTerminal();
+    if (tty < 0) {
+      std::fprintf(stderr, "wendix: no controlling terminal to show the menu on (/dev/tty: %s)\n",
+                   std::strerror(errno));
+      code = 1;
+      return true;
+    }
+    options.PrintFd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (options.PrintFd < 0 || ::dup2(tty, 0) < 0 || ::dup2(tty, 1) < 0) {
+      std::fprintf(stderr, "wendix: cannot take the terminal: %s\n", std::strerror(errno));
+      code = 1;
+      return true;
+    }
+    ::close(tty);
   }
   // Drawn into a file or fed keys from one, the menu would be lost: the
   // screen blank, the terminal's answers in the file.
@@ -251,9 +314,26 @@ bool ReloadChangedMenu(ChildSession& session, Reloader& r, MenuBlock& block, Men
   return true;
 }
 
-}  // namespace
+// Follows the commands to dir; the environments given get its PWD.
+void FollowInto(WorkingDirectory& wd, const std::string& dir,
+                std::initializer_list<std::vector<std::string>*> envs, std::string& moved) {
+  if (!FollowDirectory(wd, dir, moved)) return;
+  for (std::vector<std::string>* env : envs) SetPwdEntry(*env, wd.Path);
+}
 
-int RunController(const WendixOptions& options, ChildSession& session) {
+// --print: the command chosen goes out after the terminal is put back,
+// without the blanks that fill its Items' text to their width: on the
+// prompt's line the cursor lands behind the last character.
+int PrintCommand(ChildSession& session, const WendixOptions& options, const std::string& command) {
+  session.Finish();
+  const std::string line = command.substr(0, command.find_last_not_of(' ') + 1) + "\n";
+  if (WriteAll(options.PrintFd, line.data(), line.size())) return 0;
+  std::fprintf(stderr, "wendix: cannot print the command: %s\n", std::strerror(errno));
+  return 1;
+}
+
+// The whole session, in the working directory wd.
+int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirectory& wd) {
   std::string self = SelfDirectory();
   std::string kesto = ProgramBeside(self, "kesto");
   std::string grallo = ProgramBeside(self, "grallo");
@@ -261,11 +341,15 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   if (grallo.empty()) return Fail(session, "no grallo beside wendix in " + self, 127);
 
   std::vector<std::string> host = HostEnvironment();
+  std::string moved;  // a directory left for its parent
+  ReadStartDirectory(wd, host, options.CwdFile, moved);
   std::vector<std::string> menuEnv;
   std::string problem;
   if (!BuildMenuEnvironment(host, self, menuEnv, problem)) {
     return Fail(session, problem, 1);
   }
+  // A `cd` in a command must not move what kesto loads and F2 writes.
+  MakeMenuPathsAbsolute(menuEnv, wd.Start);
 
   int blockFd = -1;
   MenuBlock* block = OwnMenuBlock(blockFd);
@@ -277,18 +361,26 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   // one the menu works as ever, only it is not loaded again after an edit.
   Reloader reloader;
   reloader.Kesto = kesto;
-  reloader.KestoArgs = options.KestoArgs;
+  reloader.KestoArgs = AbsoluteKestoArgs(options.KestoArgs, wd.Start);
   reloader.MenuEnv = menuEnv;
   reloader.NoteFd = CreateMenuNote();
   std::vector<int> inherit = {blockFd};
   if (reloader.NoteFd >= 0) inherit.push_back(reloader.NoteFd);
+  // Where each command tells the directory it ended in.
+  DirectoryReport report;
+  OpenDirectoryReport(report);
 
   // A line of wendix's own for the user goes to the next menu too, which
   // shows it until the first key: the window may cover it in the output.
   std::string notice;
+  if (!moved.empty()) {
+    session.ShowLine(moved);
+    notice = moved;
+  }
   LoadNote first;
   int code = 0;
   if (!LoadFirstMenu(session, reloader, blockFd, *block, self, first, notice, code)) return code;
+  first.Path = AbsolutePath(first.Path, wd.Start);
   MenuFiles files;
   files.Target = MenuTargetPath(menuEnv);
   NoteLoad(files, first);
@@ -316,12 +408,28 @@ int RunController(const WendixOptions& options, ChildSession& session) {
 
     std::string command = TakeCommand(*block);
     if (command.empty()) continue;
+    if (options.Print) return PrintCommand(session, options, command);
+    // The directory may have gone while the menu showed.
+    moved.clear();
+    FollowInto(wd, wd.Path, {&host, &menuEnv, &reloader.MenuEnv}, moved);
+    if (!moved.empty()) session.ShowLine(moved);
     ChildLaunch run;
-    run.Args = InterpreterCommand(command, host);
+    const bool reporting = ClearDirectoryReport(report);
+    run.Args = InterpreterCommand(command, host, reporting ? report.Name : std::string());
     run.SearchPath = true;
     run.Env = host;
-    // The command's own end (any exit code or signal) is the user's business.
-    if (!session.Run(run, ChildRole::Command, status)) {
+    // The command's own end (any exit code or signal) is the user's business;
+    // where it ended is where the next one starts, also when it was ended.
+    const bool ran = session.Run(run, ChildRole::Command, status);
+    std::string reported;
+    if (!reporting || !ReadDirectoryReport(report, reported)) reported = wd.Path;
+    moved.clear();
+    FollowInto(wd, reported, {&host, &menuEnv, &reloader.MenuEnv}, moved);
+    if (!moved.empty()) {
+      session.ShowLine(moved);
+      notice = moved;
+    }
+    if (!ran) {
       if (session.StopSignal() != 0) {
         session.Finish();
         return 128 + session.StopSignal();
@@ -331,7 +439,18 @@ int RunController(const WendixOptions& options, ChildSession& session) {
     }
   }
   session.Finish();
-  return 0;
+  return options.Print ? 1 : 0;
+}
+
+}  // namespace
+
+int RunController(const WendixOptions& options, ChildSession& session) {
+  WorkingDirectory wd;
+  const int code = RunMenus(options, session, wd);
+  // The last word on where the user is: after every way out.
+  std::string problem;
+  if (!WriteCwdFile(wd, problem)) std::fprintf(stderr, "%s\n", problem.c_str());
+  return code;
 }
 
 // ---- Its steps ----
@@ -373,8 +492,11 @@ std::string TakeCommand(const MenuBlock& block) {
 }
 
 std::vector<std::string> InterpreterCommand(const std::string& command,
-                                            const std::vector<std::string>& env) {
+                                            const std::vector<std::string>& env,
+                                            const std::string& reportName) {
   std::string comspec;
   FindEnvEntry(env, "COMSPEC", comspec);
-  return {comspec.empty() ? std::string("/bin/sh") : comspec, "-c", command};
+  const std::string shell = comspec.empty() ? std::string("/bin/sh") : comspec;
+  if (reportName.empty() || !InterpreterCanReport(shell)) return {shell, "-c", command};
+  return {shell, "-c", DirectoryReportScript(reportName), shell, command};
 }

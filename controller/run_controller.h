@@ -11,21 +11,26 @@ struct MenuBlock;
 
 // ---- The command line ----
 
-// wendix [--talk] [--] [kesto arguments ...], or --help, or --version.
+// wendix [--talk] [--print] [--cwd-file FILE] [--] [kesto arguments ...],
+// or --help, or --version.
 enum class WendixAction { kRun, kHelp, kVersion, kUsageError };
 
 struct WendixOptions {
   WendixAction Action = WendixAction::kRun;
   bool Talk = false;                    // --talk: Talk set before kesto starts
+  bool Print = false;                   // --print: the command chosen is printed, not run
+  std::string CwdFile;                  // --cwd-file: where the last directory is written
   std::vector<std::string> KestoArgs;   // everything after the options, as given
   std::string Problem;                  // kUsageError: what is wrong
+  int PrintFd = 1;                      // --print: where the command goes (AnswerBeforeTheMenu)
 };
 
 // Reads argv. wendix's options are the leading words that start with "--"
-// (--talk, --help, --version); "--" ends them, and the first word that is
-// no option (a "&FILE", a parameter, also one such as "-la") goes to kesto
-// with every word after it, unchanged. Another "--word" among the leading
-// ones is a usage error.
+// (--talk, --print, --cwd-file FILE or --cwd-file=FILE, --help,
+// --version); "--" ends them, and the first word that is no option (a
+// "&FILE", a parameter, also one such as "-la") goes to kesto with every
+// word after it, unchanged. Another "--word" among the leading ones, or
+// --cwd-file without a FILE, is a usage error.
 WendixOptions ParseWendixArgs(int argc, char** argv);
 
 // What wendix answers before any menu: the --help text or the version on
@@ -33,16 +38,25 @@ WendixOptions ParseWendixArgs(int argc, char** argv);
 // TERM the menu cannot be drawn on (1) in one line on standard error. True,
 // with the exit code, when it answered so; false when the menu is to run.
 // Standard input and standard output must both be terminals for the menu;
-// nothing is drawn before.
-bool AnswerBeforeTheMenu(const WendixOptions& options, int& code);
+// nothing is drawn before. With --print the menu is drawn on the
+// controlling terminal whatever standard input and output are: both are
+// taken to it, and the standard output as it was is kept for the command
+// (options.PrintFd, closed on exec).
+bool AnswerBeforeTheMenu(WendixOptions& options, int& code);
 
 extern const char kWendixHelp[];
 
 // ---- The run ----
 
-// Runs the whole session and returns wendix's exit code. After a command, a
+// Runs the whole session and returns wendix's exit code. The directory a
+// command ends in is where the menu and the next command start
+// (working_directory.h); the commands' PWD follows it. After a command, a
 // menu file changed on disk is loaded again (menu_reload.h) before the next
-// menu; a reload that fails keeps the menu and never ends wendix. The exit
+// menu; a reload that fails keeps the menu and never ends wendix. With
+// --cwd-file the last directory is in FILE on every way out. With --print
+// there is one menu and no command runs: an Item's command goes to
+// options.PrintFd with a line feed after it and the exit code is 0; Quit
+// prints nothing and gives 1. Otherwise the exit
 // code is 0 after the user chose Quit; the exit code of kesto or grallo
 // when one of them failed (128 + the signal number when one was killed),
 // with a message on standard error; 127 when kesto or grallo is missing beside wendix; 1 when the
@@ -68,6 +82,9 @@ std::string TakeCommand(const MenuBlock& block);
 // COMSPEC when that is set (a name without "/" is looked up in PATH when it
 // is started, as a shell does), then "-c" and the command. `env` is the
 // environment the command gets; COMSPEC is found in it in any letter case,
-// the first one winning, as the menu sees the environment.
+// the first one winning, as the menu sees the environment. Given the name
+// of a DirectoryReport, a shell that can report (InterpreterCanReport) gets
+// "-c", DirectoryReportScript, its own name as $0 and the command instead.
 std::vector<std::string> InterpreterCommand(const std::string& command,
-                                            const std::vector<std::string>& env);
+                                            const std::vector<std::string>& env,
+                                            const std::string& reportName = std::string());

@@ -132,14 +132,21 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   }
   if (outerIsTerminal && EnterOuterRawMode(InFd, OuterSaved)) {
     OuterRaw = true;
-    SetOuterRestore(InFd, OuterSaved, "\x1b[0m\x1b[?25h\r\n");
+    SetOuterRestore(InFd, OuterSaved, Alternate ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
   // Inside tmux the copy starts as the pane shows; elsewhere blank, with
   // the user's screen pushed into the scrollback to match.
   std::string seed;
   const bool seeded = ::isatty(OutFd) && ReadTmuxPane(OutFd, Rows, Cols, seed);
-  if (::isatty(OutFd) && !seeded) ClearOuterScreen(outerRows);
+  if (Alternate && ::isatty(OutFd)) {
+    // Mode 1049: the cursor saved, the alternate screen, erased; the pane
+    // painted on it as the copy starts.
+    const std::string enter = "\x1b[?1049h\x1b[H\x1b[2J" + seed;
+    WriteAll(OutFd, enter.data(), enter.size());
+  } else if (::isatty(OutFd) && !seeded) {
+    ClearOuterScreen(outerRows);
+  }
   Copy.Start(Rows, Cols);
   if (seeded) Copy.Feed(seed.data(), seed.size());
   return true;
@@ -267,6 +274,7 @@ void TerminalSession::Finish() {
   if (Finished || Pty.Master < 0) return;
   Finished = true;
   std::string tidy = Copy.Tidy(/*shape=*/true);
+  if (Alternate) tidy += "\x1b[?1049l";  // the user's screen and cursor back
   WriteAll(OutFd, tidy.data(), tidy.size());
   Copy.Stop();
   if (OuterRaw) {

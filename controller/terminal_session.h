@@ -37,6 +37,10 @@ class TerminalSession : public ChildSession {
   // (createHandover) can be had; nothing is changed then, the signals
   // included.
   bool Open(int inFd, int outFd, int (*createHandover)() = CreateScreenHandover);
+  // Before Open: the session shows on the terminal's alternate screen
+  // (blank, or painted as the tmux pane shows), and leaving it at the end
+  // gives the user's screen back as it was, scrollback and cursor too.
+  void UseAlternateScreen() { Alternate = true; }
   bool Run(ChildLaunch& launch, ChildRole role, int& status) override;
   int StopSignal() const override { return Stop; }
   bool InputEnded() const override { return Ended; }
@@ -92,6 +96,7 @@ class TerminalSession : public ChildSession {
   long long InputGoneAt = 0;      // when input ended (ms)
   long long QuietSince = 0;       // since then, when every key had been read
   bool Finished = false;
+  bool Alternate = false;         // UseAlternateScreen
   HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal
   // The answers to the start's cursor question still to come, taken out of

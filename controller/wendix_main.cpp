@@ -1,4 +1,5 @@
-// wendix [--talk] [--] [kesto arguments ...]: the Controller.
+// wendix [--talk] [--print] [--cwd-file FILE] [--] [kesto arguments ...]:
+// the Controller.
 #include <csignal>
 #include <cstdio>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   int code = 0;
   if (AnswerBeforeTheMenu(options, code)) return code;
   TerminalSession terminal;
+  if (options.Print) terminal.UseAlternateScreen();
   if (terminal.Open(0, 1)) {
     code = RunController(options, terminal);
     if (int sig = terminal.StopSignal()) {

@@ -5,12 +5,13 @@ set -euo pipefail
 
 # less: a test runs it as a full-screen program inside wendix; python3 and
 # tmux: the benchmark scripts in bench/ (none of them is in a minimal Debian
-# install). The install test renders the manual pages (man-db, groff-base)
+# install); zsh and fish: the tests of their key bindings and functions in
+# shell/ (bash's run always). The install test renders the manual pages (man-db, groff-base)
 # and makes the packages with cpack: the .deb's Depends come from
 # dpkg-shlibdeps (dpkg-dev), which CPack calls on the files that `file`
 # finds to be programs.
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
-          libclang-rt-dev util-linux tmux less python3 man-db groff-base dpkg-dev file)
+          libclang-rt-dev util-linux tmux less python3 man-db groff-base dpkg-dev file zsh fish)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -46,6 +46,15 @@ TEST(InterpreterCommand, ShellOrComspec) {
             (V{"/bin/sh", "-c", "ls"}));  // the first one wins, and it is empty
 }
 
+// wendix's arguments as its main gets them.
+WendixOptions Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "wendix");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  return ParseWendixArgs(static_cast<int>(words.size()), argv.data());
+}
+
 // wendix's options are its leading "--" words; "--" ends them, and the first
 // other word and everything after it go to kesto as they are.
 TEST(ParseWendixArgs, LeadingOptionsThenKestoArguments) {
@@ -68,15 +77,42 @@ TEST(ParseWendixArgs, LeadingOptionsThenKestoArguments) {
       {{"--talkative"}, WendixAction::kUsageError, false, {}, "unrecognized option '--talkative'"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> words = {"wendix"};
-    words.insert(words.end(), c.Words.begin(), c.Words.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    const WendixOptions o = ParseWendixArgs(static_cast<int>(words.size()), argv.data());
-    SCOPED_TRACE(words.size() > 1 ? words[1] : "no words");
+    const WendixOptions o = Parse(c.Words);
+    SCOPED_TRACE(c.Words.empty() ? "no words" : c.Words[0]);
     EXPECT_EQ(o.Action, c.Action);
     EXPECT_EQ(o.Talk, c.Talk);
+    EXPECT_EQ(o.KestoArgs, c.Kesto);
+    EXPECT_EQ(o.Problem, c.Problem);
+  }
+}
+
+// --print and --cwd-file FILE (or --cwd-file=FILE) among the options.
+TEST(ParseWendixArgs, PrintAndTheCwdFile) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V Words;
+    WendixAction Action;
+    bool Print;
+    const char* CwdFile;
+    V Kesto;
+    const char* Problem;
+  } cases[] = {
+      {{"--print", "&x.cfg"}, WendixAction::kRun, true, "", {"&x.cfg"}, ""},
+      {{"--cwd-file", "d", "--talk", "p"}, WendixAction::kRun, false, "d", {"p"}, ""},
+      {{"--cwd-file", "--print"}, WendixAction::kRun, false, "--print", {}, ""},  // the word is the file
+      {{"--cwd-file=a b", "--print", "--cwd-file=c"}, WendixAction::kRun, true, "c", {}, ""},
+      {{"--cwd-file"}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' requires an argument"},
+      {{"--cwd-file="}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' needs a file name"},
+      {{"--cwd-file", ""}, WendixAction::kUsageError, false, "", {}, "option '--cwd-file' needs a file name"},
+      {{"--", "--print"}, WendixAction::kRun, false, "", {"--print"}, ""},
+      {{"--cwd-filex"}, WendixAction::kUsageError, false, "", {}, "unrecognized option '--cwd-filex'"},
+  };
+  for (const Case& c : cases) {
+    const WendixOptions o = Parse(c.Words);
+    SCOPED_TRACE(c.Words[0]);
+    EXPECT_EQ(o.Action, c.Action);
+    EXPECT_EQ(o.Print, c.Print);
+    EXPECT_EQ(o.CwdFile, c.CwdFile);
     EXPECT_EQ(o.KestoArgs, c.Kesto);
     EXPECT_EQ(o.Problem, c.Problem);
   }

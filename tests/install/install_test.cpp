@@ -18,6 +18,7 @@ namespace {
 
 const char* const kPrograms[] = {"wendix", "kesto", "grallo", "wendix-menu", "menublock-dump"};
 const char* const kExamples[] = {"standard.cfg", "cesky.cfg", "menu.hlp"};
+const char* const kShellFiles[] = {"wendix.bash", "wendix.zsh", "wendix.fish"};
 const char* const kManPages[] = {"man1/wendix.1", "man1/kesto.1", "man1/grallo.1",
                                  "man1/wendix-menu.1", "man5/wendix-menu.5"};
 
@@ -55,6 +56,7 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, TheInstalledWendixShowsTheExampleMenuRunsAnItemAndQuits) {
   for (const char* p : kPrograms) EXPECT_TRUE(IsFile(Prefix + "/bin/" + p)) << p;
   for (const char* e : kExamples) EXPECT_TRUE(IsFile(Prefix + "/share/wendix/menu/" + e)) << e;
+  for (const char* f : kShellFiles) EXPECT_TRUE(IsFile(Prefix + "/share/wendix/shell/" + f)) << f;
   for (const char* m : kManPages) EXPECT_TRUE(IsFile(Prefix + "/share/man/" + m)) << m;
   EXPECT_TRUE(IsFile(Prefix + "/share/doc/wendix/menu-format.md"));
 
@@ -107,6 +109,9 @@ TEST_F(InstallTest, CpackMakesADebWithItsDependsAndATarball) {
   for (const char* p : kPrograms) EXPECT_NE(listing.find(std::string("./usr/bin/") + p + "\n"), std::string::npos) << p;
   for (const char* e : kExamples) {
     EXPECT_NE(listing.find(std::string("./usr/share/wendix/menu/") + e + "\n"), std::string::npos) << e;
+  }
+  for (const char* f : kShellFiles) {
+    EXPECT_NE(listing.find(std::string("./usr/share/wendix/shell/") + f + "\n"), std::string::npos) << f;
   }
   for (const char* m : kManPages) {
     EXPECT_NE(listing.find(std::string("./usr/share/man/") + m + "\n"), std::string::npos) << m;
