@@ -73,7 +73,10 @@ constexpr int kMaxLinks = 40;  // links followed for one name, as the host allow
 // the host would cut there and so open another file.
 bool HostPath(const Text& dosPath, std::string& path) {
   for (int i = 0; i < dosPath.Len; ++i) {
-    if (dosPath.Chars[i] == 0) return false;
+    if (dosPath.Chars[i] == 0) {
+      errno = EINVAL;
+      return false;
+    }
   }
   path = MapDosPath(dosPath);
   return true;
@@ -174,6 +177,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
       const ssize_t n = ::readlinkat(dir, name.c_str(), target, sizeof target);
       if (++links > kMaxLinks || n <= 0 || static_cast<size_t>(n) >= sizeof target) {
         ::close(dir);
+        errno = ELOOP;
         return kErrPathNotFound;
       }
       if (target[0] == '/') {
@@ -186,6 +190,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
     }
     if (!rest.empty()) {
       ::close(dir);
+      errno = ENOTDIR;
       return kErrPathNotFound;  // not a directory, yet names follow it
     }
     placed.SharedDir = !UsersOwnDir(dir);
@@ -196,6 +201,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
     return 0;
   }
   ::close(dir);
+  errno = ENOENT;
   return kErrPathNotFound;
 }
 
@@ -215,7 +221,10 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
   PlacedName placed;
   int err = PlaceName(path, placed, why);
   if (err != 0) return err;
-  if (!placed.Exists) return kErrFileNotFound;
+  if (!placed.Exists) {
+    errno = ENOENT;
+    return kErrFileNotFound;
+  }
   why = CheckPlacedFile(placed.St, placed.SharedDir);
   if (why != FileRefusal::kNone) return kErrAccessDenied;
   fd = ::openat(placed.Dir, placed.Name.c_str(),
@@ -360,8 +369,27 @@ int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n) {
 
 namespace {
 
-// ReplaceFile's work; `why` names a refusal.
-int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why) {
+// Whether the file at a placed name may be replaced: by the rules, by its
+// owner's keeping it, and by the user's right to write it. 0, or the DOS
+// error with `why` naming a refusal.
+int CheckReplacement(const PlacedName& placed, FileRefusal& why) {
+  const uid_t me = ::geteuid();
+  why = CheckPlacedFile(placed.St, placed.SharedDir);
+  // Only root can give the new file the old one's owner.
+  if (why == FileRefusal::kNone && placed.St.st_uid != me && me != 0) {
+    why = FileRefusal::kOwnerWouldChange;
+  }
+  if (why != FileRefusal::kNone) return kErrAccessDenied;
+  // A file the user may not write stays as it is, as an open for writing
+  // would refuse it; the rename alone would replace it regardless.
+  if (::faccessat(placed.Dir, placed.Name.c_str(), W_OK, 0) != 0) return kErrAccessDenied;
+  return 0;
+}
+
+// ReplaceFile's work; `why` names a refusal. The new file gets the mode,
+// owner and group of `like` when given, else those of the file replaced.
+int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why,
+            const struct stat* like = nullptr) {
   std::string path;
   if (!HostPath(dosPath, path)) return kErrPathNotFound;
   // A link that may be followed leads to the name replaced, in its own
@@ -372,17 +400,12 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
   const uid_t me = ::geteuid();
   mode_t mode = 0644;
   if (placed.Exists) {
-    why = CheckPlacedFile(placed.St, placed.SharedDir);
-    // Only root can give the new file the old one's owner.
-    if (why == FileRefusal::kNone && placed.St.st_uid != me && me != 0) {
-      why = FileRefusal::kOwnerWouldChange;
-    }
-    if (why != FileRefusal::kNone) return kErrAccessDenied;
-    // A file the user may not write stays as it is, as an open for writing
-    // would refuse it; the rename alone would replace it regardless.
-    if (::faccessat(placed.Dir, placed.Name.c_str(), W_OK, 0) != 0) return kErrAccessDenied;
+    err = CheckReplacement(placed, why);
+    if (err != 0) return err;
     mode = placed.St.st_mode & 07777;
   }
+  const struct stat* keep = like != nullptr ? like : placed.Exists ? &placed.St : nullptr;
+  if (like != nullptr) mode = like->st_mode & 07777;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -395,26 +418,34 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
   }
   if (fd < 0) return kErrAccessDenied;
   bool ok = WriteAll(fd, bytes, n);
+  int writeErr = ok ? 0 : errno;  // what a failed write says, kept for the caller
   // The old file's owner and group carry over before its mode (a change of
   // owner clears the set-id bits). A group the user may not give stays the
   // user's; an owner that cannot be kept refuses the replacement.
-  if (placed.Exists && ::fchown(fd, placed.St.st_uid, placed.St.st_gid) != 0 &&
-      placed.St.st_uid != me) {
+  if (keep != nullptr && ::fchown(fd, keep->st_uid, keep->st_gid) != 0 && keep->st_uid != me) {
     ::close(fd);
     ::unlinkat(placed.Dir, temp.c_str(), 0);
     why = FileRefusal::kOwnerWouldChange;
     return kErrAccessDenied;
   }
   (void)::fchmod(fd, mode);  // a mode that cannot be set is no reason to fail the save
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    writeErr = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    writeErr = errno;
+  }
   if (!ok) {
     ::unlinkat(placed.Dir, temp.c_str(), 0);
+    errno = writeErr != 0 ? writeErr : EIO;
     return kErrWriteShort;
   }
   if (::renameat(placed.Dir, temp.c_str(), placed.Dir, placed.Name.c_str()) != 0) {
     const int renameErr = errno;
     ::unlinkat(placed.Dir, temp.c_str(), 0);
+    errno = renameErr;
     return DosErrorFromErrno(renameErr, kErrAccessDenied);
   }
   return 0;
@@ -425,6 +456,53 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
 int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why) {
   FileRefusal refusal = FileRefusal::kNone;
   const int err = Replace(dosPath, bytes, n, refusal);
+  if (why != nullptr) *why = refusal;
+  return err;
+}
+
+int CheckReplaceFile(const Text& dosPath, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  if (why != nullptr) *why = refusal;
+  std::string path;
+  if (!HostPath(dosPath, path)) return kErrPathNotFound;
+  PlacedName placed;
+  int err = PlaceName(path, placed, refusal);
+  if (err == 0 && placed.Exists) err = CheckReplacement(placed, refusal);
+  // A new file needs a directory the user may write.
+  if (err == 0 && !placed.Exists && ::faccessat(placed.Dir, ".", W_OK, 0) != 0) err = kErrAccessDenied;
+  if (why != nullptr) *why = refusal;
+  return err;
+}
+
+int KeepFileCopy(const Text& dosPath, const Text& copyPath, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  if (why != nullptr) *why = refusal;
+  std::string path;
+  if (!HostPath(dosPath, path)) return kErrPathNotFound;
+  int fd = -1;
+  int err = OpenUsersFile(path, O_RDONLY, fd, refusal);
+  if (err != 0) {
+    if (why != nullptr) *why = refusal;
+    return err;
+  }
+  struct stat st;
+  std::string bytes;
+  int readErr = ::fstat(fd, &st) == 0 ? 0 : errno;
+  char buffer[1 << 16];
+  while (readErr == 0) {
+    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) readErr = errno;
+    if (r <= 0) break;
+    if (bytes.size() + static_cast<size_t>(r) > kMaxKeptBytes) readErr = EFBIG;
+    if (readErr == 0) bytes.append(buffer, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (readErr != 0) {
+    errno = readErr;
+    return readErr == EFBIG ? kErrWriteShort : DosErrorFromErrno(readErr, kErrReadShort);
+  }
+  err = Replace(copyPath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), refusal, &st);
   if (why != nullptr) *why = refusal;
   return err;
 }

@@ -106,12 +106,19 @@ struct SaveFixture : ::testing::Test {
   }
 };
 
+// Without Talk nothing goes to standard output: where the menu went shows
+// beside the window until the next key.
 TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
   UseConfigPath(Dir + "/menu.cfg");
   std::vector<Cell> shown = Con.Grid;
   OutputCapture out(&Con);
   SaveConfiguration();
   EXPECT_EQ(out.Bytes(), "");
+  const std::string saved = "  Menu saved to: " + Dir + "/menu.cfg";
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_NE(notice.find(saved), std::string::npos) << notice;
+  ClearNotice();
   EXPECT_EQ(Con.Grid, shown) << "the window is back";
   std::string expected = Header(3, 6, 2, 2, 4, "01") +
                          "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n"  // empty span saved as 1..1
@@ -175,8 +182,9 @@ TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
   SaveConfiguration();
   SaveConfiguration();
   ASSERT_EQ(chdir("/"), 0);
-  std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
-  EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
+  std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name +
+                      "\r\n  File name too long\r\n";
+  EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again, with the reason";
   EXPECT_EQ(ReadAll(path), "old contents");
   ClearNotice();  // the lines shown over the screen, as the next key does
   EXPECT_EQ(Con.Grid, shown);
@@ -192,6 +200,7 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
   const std::string path = Dir + "/no-such-dir/m.cfg";
   const std::string error = "   ****  Menu Error  ****";  // 25 columns: beside the window
   const std::string cannot = "  Nemohu otevrit pro zapis soubor: " + path;
+  const std::string reason = "  No such file or directory";
   const int cannotRows = static_cast<int>((cannot.size() + 39) / 40);
   struct Case {
     const char* Name;
@@ -204,8 +213,8 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
       {"below the window: read where they landed", true, 11, 2, 2, -1},
       {"under the window: shown below it", true, 3, 2, 2, 9},
       {"not on the screen: shown below the window", false, 11, 2, 2, 9},
-      {"no room below: shown above the window", false, 11, 6, 2, 6 - 1 - cannotRows},
-      {"no room around: on the bottom rows", false, 11, 2, 6, 14 - 1 - cannotRows},
+      {"no room below: shown above the window", false, 11, 6, 2, 6 - 2 - cannotRows},
+      {"no room around: on the bottom rows", false, 11, 2, 6, 14 - 2 - cannotRows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -234,6 +243,7 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
     std::string shown;
     for (int r = 1; r <= cannotRows; ++r) shown += Con.RowText(c.NoticeRow + r);
     EXPECT_EQ(shown.substr(0, cannot.size()), cannot) << "the whole path";
+    EXPECT_EQ(Con.RowText(c.NoticeRow + 1 + cannotRows), reason + std::string(40 - reason.size(), ' '));
     // The next key puts back what the notice covered.
     const std::vector<Cell> withNotice = Con.Grid;
     ClearNotice();
@@ -259,7 +269,7 @@ TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
   OutputCapture out(&Con);
   SaveConfiguration();
   EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + Dir +
-                             "\\no-such-dir\\menu.cfg\r\n");
+                             "\\no-such-dir\\menu.cfg\r\n  No such file or directory\r\n");
 }
 
 // A save the file rules refuse leaves what is at the name as it was, and a
