@@ -49,7 +49,10 @@ void EchoCommand(const Composition& c);
 void RunMenuProgram() {
   StartMenuWindow();
   RunMenu();
-  MenuBlock& b = Block();
+  PutCommandSwitch(Block());
+}
+
+void PutCommandSwitch(MenuBlock& b) {
   Text line = MakeText("/C ");
   AppendBytes(line, b.CommandLine, b.CommandLineLen);  // cut at 255
   b.CommandLineLen = line.Len;
