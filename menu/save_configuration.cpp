@@ -30,9 +30,9 @@ constexpr char kSavedLine[] = "  Menu saved to: ";
 constexpr char kKeptOpen[] = " (the old one kept as ";
 constexpr char kKeptClose[] = ")";
 
-// F2 saved in this run of the menu: the Controller's wish to keep the old
-// contents, which lasts the run, is met.
-bool gSavedInThisRun = false;
+// The file F2 saved in this run of the menu (host form): for it the
+// Controller's wish to keep the old contents, which lasts the run, is met.
+std::string gSavedInThisRun;
 
 // The design's two lines of a file that cannot be written, and a third with
 // the reason: the rule that refused it, or what the host said (errno as the
@@ -55,7 +55,7 @@ bool KeepOldContents(NoticeLines& outcome, bool& kept) {
   kept = false;
   const std::string keep = ControllerKeepOld();
   const Text& path = gStartUp.ConfigPath;
-  if (gSavedInThisRun || keep.empty() || keep != MapDosPath(path)) return true;
+  if (keep.empty() || keep != MapDosPath(path) || keep == gSavedInThisRun) return true;
   Text copy = path;
   FileRefusal why = FileRefusal::kNone;
   int err = kErrPathNotFound;
@@ -111,7 +111,7 @@ void SaveConfiguration() {
     if (!saved) AddFailure(outcome, gStartUp.ConfigPath, why, host);
   }
   if (saved) {
-    gSavedInThisRun = true;
+    gSavedInThisRun = MapDosPath(gStartUp.ConfigPath);
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
     const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);

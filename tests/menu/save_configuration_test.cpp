@@ -264,6 +264,60 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
   ClearNotice();
 }
 
+// While the Controller refuses F2 (the file it would replace failed to
+// load), F2 rings the bell and shows the Controller's lines beside the
+// window; nothing is written, nothing goes to standard output.
+TEST_F(SaveFixture, F2RefusedByTheControllerRingsAndShowsWhy) {
+  const std::string path = Dir + "/menu.cfg";
+  std::ofstream(path, std::ios::binary) << "old";
+  UseConfigPath(path);
+  ::setenv("WENDIX_SAVE_REFUSED", "no save: line 1 broken\nsecond line", 1);
+  std::vector<Cell> shown = Con.Grid;
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  ::unsetenv("WENDIX_SAVE_REFUSED");
+  EXPECT_EQ(Con.Bells, 1);
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(out.Bytes().find("wendix"), std::string::npos) << out.Bytes();
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r) + "|";
+  EXPECT_NE(notice.find("no save: line 1 broken"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("|second line"), std::string::npos) << notice;
+  ClearNotice();
+  EXPECT_EQ(Con.Grid, shown);
+}
+
+// Asked by the Controller, the first save of a run keeps the old contents
+// as FILE~ and says so; a second save in the run keeps nothing more.
+TEST_F(SaveFixture, F2KeepsTheOldContentsBeforeItsFirstSave) {
+  const std::string path = Dir + "/menu.cfg";
+  std::ofstream(path, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  UseConfigPath(path);
+  ::setenv("WENDIX_KEEP_OLD", path.c_str(), 1);
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_NE(notice.find("  Menu saved to: " + path + " (the old one kept as " + path + "~)"),
+            std::string::npos)
+      << notice;
+  EXPECT_EQ(ReadAll(path + "~"), "old");
+  struct stat st;
+  ASSERT_EQ(::stat((path + "~").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  const std::string first = ReadAll(path);
+  ClearNotice();
+  SaveConfiguration();
+  ::unsetenv("WENDIX_KEEP_OLD");
+  notice.clear();
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_EQ(notice.find("kept as"), std::string::npos) << notice;
+  EXPECT_EQ(ReadAll(path + "~"), "old");
+  EXPECT_EQ(out.Bytes(), "") << "without Talk nothing goes to standard output";
+  ClearNotice();
+}
+
 TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
   UseConfigPath(Dir + "\\no-such-dir\\menu.cfg");
   OutputCapture out(&Con);
