@@ -34,7 +34,7 @@ constexpr char kKeptClose[] = ")";
 // Controller's wish to keep the old contents, which lasts the run, is met.
 std::string gSavedInThisRun;
 
-// The design's two lines of a file that cannot be written, and a third with
+// The two lines of a file that cannot be written, and a third with
 // the reason: the rule that refused it, or what the host said (errno as the
 // failed call left it, taken at once).
 void AddFailure(NoticeLines& outcome, const Text& path, FileRefusal why, int err) {
@@ -117,7 +117,7 @@ void SaveConfiguration() {
     const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
     outcome.Add(kSavedLine + path + (kept ? kKeptOpen + path + "~" + kKeptClose : std::string()));
   }
-  // The design's error lines go to standard output whatever Talk says; a
+  // The error lines go to standard output whatever Talk says; a
   // save's line only with Talk.
   const bool toOutput = !saved || (Block().Flag & kTalk) != 0;
   const bool readable = toOutput && WriteNoticeLines(outcome);
