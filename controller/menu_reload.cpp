@@ -1,12 +1,30 @@
 #include "controller/menu_reload.h"
 
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "common/cp895.h"
 #include "common/menu_block.h"
 #include "platform/dos_environment.h"
+#include "platform/dos_file.h"
 #include "platform/menu_note.h"
 #include "platform/start_up.h"
+
+namespace {
+
+// The lines of this module for the user.
+constexpr char kMenuStays[] = "; the menu stays as it was";
+constexpr char kCannotOpen[] = "wendix: cannot open ";
+constexpr char kKestoEnded[] = ": kesto ended with exit code ";
+constexpr char kSavesNothing[] = "wendix: F2 saves nothing: ";
+constexpr char kFixIt[] = "; fix it, `wendix-menu check ";
+constexpr char kNotLoaded[] = "wendix: not loaded: ";
+constexpr char kShownFrom[] = "; the menu shown is from ";
+constexpr char kShownEmpty[] = "; the menu shown is empty: no menu file was found";
+constexpr char kStandardInput[] = "standard input";
+
+}  // namespace
 
 // ---- Files on disk ----
 
@@ -42,6 +60,11 @@ LoadNote ReadLoadNote(int noteFd) {
       note.Failed = true;
       note.ErrorLine = static_cast<uint32_t>(std::strtoul(r[1].c_str(), nullptr, 10));
       note.Error = r[2];
+    } else if (r[0] == "named" && r.size() == 1) {
+      note.Named = true;
+    } else if (r[0] == "missing" && r.size() == 3) {
+      note.MissingPaths.push_back(r[2]);
+      note.MissingWhy.push_back(r[1]);
     }
   }
   return note;
@@ -63,10 +86,30 @@ bool ReadSaveNote(int noteFd, std::string& path) {
 void NoteLoad(MenuFiles& files, const LoadNote& note) {
   files.Encoding = note.Loaded ? note.Encoding : MenuEncoding::kCp895;
   files.Loaded = note.Loaded ? note.Path : std::string();
+  if (note.Loaded && (note.Path == files.BrokenPath || note.Path == files.Target)) {
+    files.BrokenPath.clear();
+    files.Broken.clear();
+  }
   NoteSeen(files);
 }
 
+void NoteLoadFailed(MenuFiles& files, const LoadNote& note) {
+  files.BrokenPath = note.Path;
+  files.Broken = LoadErrorText(note);
+}
+
+void NoteReloadRefused(MenuFiles& files, const std::string& path, const LoadNote& note) {
+  if (path == files.Target && note.Loaded && note.Path == path && note.Failed) NoteLoadFailed(files, note);
+}
+
+std::string SaveRefusalLines(const MenuFiles& files) {
+  if (files.Broken.empty()) return std::string();
+  const std::string name = files.BrokenPath.empty() ? std::string("-") : files.BrokenPath;
+  return kSavesNothing + files.Broken + kFixIt + name + "`";
+}
+
 void NoteSave(MenuFiles& files, const std::string& path) {
+  files.Saved = true;
   if (!path.empty()) files.Target = path;
   files.TargetSeen = ReadFileState(files.Target);
   const FileState loaded = ReadFileState(files.Loaded);
@@ -102,25 +145,24 @@ std::vector<std::string> ReloadArgs(const std::string& path,
 }
 
 std::string LoadErrorText(const LoadNote& note) {
-  std::string text = note.Path.empty() ? std::string("standard input") : note.Path;
+  std::string text = note.Path.empty() ? std::string(kStandardInput) : note.Path;
   if (note.ErrorLine > 0) text += ", line " + std::to_string(note.ErrorLine);
   return text + ": " + note.Error;
 }
 
 bool ReloadTaken(const std::string& path, const LoadNote& note, int exitCode, std::string& why) {
-  const std::string kept = "; the menu stays as it was";
   const bool thisFile = note.Loaded && note.Path == path;
   if (thisFile && note.Failed) {
-    why = "wendix: " + LoadErrorText(note) + kept;
+    why = "wendix: " + LoadErrorText(note) + kMenuStays;
     return false;
   }
   if (exitCode != 0) {
-    why = "wendix: " + path + ": kesto ended with exit code " + std::to_string(exitCode) + kept;
+    why = "wendix: " + path + kKestoEnded + std::to_string(exitCode) + kMenuStays;
     return false;
   }
   if (!thisFile) {
     // kesto went on to other files: the one wanted cannot be opened.
-    why = "wendix: cannot open " + path + kept;
+    why = kCannotOpen + path + kMenuStays;
     return false;
   }
   return true;
@@ -140,4 +182,43 @@ std::string MenuTargetPath(const std::vector<std::string>& env) {
   std::string path = MapDosPath(gStartUp.ConfigPath);
   SetDosEnvironment(nullptr);
   return path;
+}
+
+namespace {
+
+// Whether the file at path lies in the directory dir (links resolved).
+bool InDirectory(const std::string& path, const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (dir.empty() || ::realpath(path.c_str(), resolved) == nullptr) return false;
+  const std::string file = resolved;
+  return file.size() > dir.size() && file.compare(0, dir.size(), dir) == 0 && file[dir.size()] == '/';
+}
+
+}  // namespace
+
+std::string ChooseSaveTarget(const LoadNote& first, const std::vector<std::string>& env,
+                             const std::string& examples) {
+  const std::string working = MenuTargetPath(env);
+  if (!first.Loaded || !first.Named || first.Path.empty()) return working;
+  // ConfigPath is a DOS path of at most 255 characters, which grallo maps
+  // to the host: only a name that comes back whole from there can be it.
+  const std::string dos = Utf8ToCp895String(first.Path);
+  if (dos.size() > kTextMax) return working;
+  const Text dosPath = MakeText(reinterpret_cast<const uint8_t*>(dos.data()), dos.size());
+  if (MapDosPath(dosPath) != first.Path) return working;
+  // The project's own files are never written.
+  if (InDirectory(first.Path, examples)) return working;
+  if (CheckReplaceFile(dosPath) != 0) return working;
+  return first.Path;
+}
+
+std::string NamedFileNotice(const LoadNote& note) {
+  if (note.Named || note.MissingPaths.empty()) return std::string();
+  std::string line = kNotLoaded;
+  for (size_t i = 0; i < note.MissingPaths.size(); ++i) {
+    if (i > 0) line += "; ";
+    line += note.MissingPaths[i] + ": " + note.MissingWhy[i];
+  }
+  if (!note.Loaded) return line + kShownEmpty;
+  return line + kShownFrom + (note.Path.empty() ? std::string(kStandardInput) : note.Path);
 }

@@ -32,8 +32,8 @@ const char kWendixHelp[] =
     "Shows the command menu over the terminal's screen and runs the command of\n"
     "each Item chosen, until Quit.\n"
     "\n"
-    "  --talk      set Talk: kesto and grallo show their messages, F2 says where\n"
-    "              it saved, and Shift-F1 edits the help screen\n"
+    "  --talk      set Talk: kesto and grallo show their messages on standard\n"
+    "              output, and Shift-F1 edits the help screen\n"
     "  --print     show the menu once and print the command of the Item chosen\n"
     "              instead of running it (exit status 0; Quit: 1, nothing printed)\n"
     "  --cwd-file FILE\n"
@@ -44,8 +44,9 @@ const char kWendixHelp[] =
     "  --          end of wendix's options: every word after it goes to kesto\n"
     "\n"
     "KESTO-ARGUMENTs, handed to kesto, which loads the menu:\n"
-    "  &FILE       the menu file to load; a name that is not found is looked for\n"
-    "              in the menu directory\n"
+    "  &FILE       the menu file to load, which F2 saves when it is yours to\n"
+    "              replace; a name that is not found is looked for in the menu\n"
+    "              directory\n"
     "  /SWITCH     ignored\n"
     "  PARAM       the positional parameters %1 to %7 of the menu lines\n"
     "\n"
@@ -204,14 +205,23 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
 // A child that started and ended with exit code 0.
 bool Succeeded(int status) { return status != -1 && EndCode(status) == 0; }
 
-// The environment of kesto or grallo: the menu's, the note's descriptor
-// (when there is a note) and, for grallo, the encoding F2 writes in and the
-// Controller's line for the user, when there is one.
+// The environment of kesto or grallo: the menu's and the note's descriptor
+// (when there is a note); for grallo (given the files) also what F2 does:
+// its target in MenuCfg when that is the file named with "&", the encoding
+// it writes in, its refusal while a file failed to load, the file whose old
+// contents it keeps before its first save; and the Controller's lines for
+// the user, when there are some.
 std::vector<std::string> ChildEnv(const std::vector<std::string>& menuEnv, int noteFd,
-                                  const MenuEncoding* encoding, const std::string& notice = "") {
+                                  const MenuFiles* files, const std::string& notice = "") {
   std::vector<std::string> env = menuEnv;
   if (noteFd >= 0) SetEnvEntry(env, kMenuNoteVar, std::to_string(noteFd));
-  if (encoding != nullptr) SetEnvEntry(env, kMenuEncodingVar, MenuEncodingName(*encoding));
+  if (files != nullptr) {
+    if (files->Target != MenuTargetPath(menuEnv)) SetEnvEntry(env, "MENUCFG", files->Target);
+    SetEnvEntry(env, kMenuEncodingVar, MenuEncodingName(files->Encoding));
+    const std::string refusal = SaveRefusalLines(*files);
+    if (!refusal.empty()) SetEnvEntry(env, kSaveRefusedVar, refusal);
+    if (!files->Saved) SetEnvEntry(env, kKeepOldVar, files->Target);
+  }
   if (!notice.empty()) SetEnvEntry(env, kMenuNoticeVar, notice);
   return env;
 }
@@ -244,16 +254,33 @@ bool RunKesto(ChildSession& session, const Reloader& r, int blockFd,
   return ran;
 }
 
-// The first load. When kesto stops on the menu's file (a header value that
+// The first load, as kesto's note tells it in `attempt`; `loaded` is the
+// menu's. When kesto stops on the menu's file (a header value that
 // is no number, a read error), the file is left as it is and the example
 // menu beside wendix is loaded instead, with the one line in `notice` that
-// names the file, the line and the reason and says so. False, with wendix's
-// exit code in `code` and its message out, when no menu could be loaded.
+// names the file, the line and the reason and says so. A file named with
+// "&" that could not be opened, and a file that loaded with an error, are
+// named in `notice` too. False, with wendix's exit code in `code` and its
+// message out, when no menu could be loaded.
 bool LoadFirstMenu(ChildSession& session, const Reloader& r, int blockFd, MenuBlock& block,
-                   const std::string& selfDir, LoadNote& loaded, std::string& notice, int& code) {
+                   const std::string& selfDir, LoadNote& attempt, LoadNote& loaded,
+                   std::string& notice, int& code) {
   int status = -1;
-  const bool ran = RunKesto(session, r, blockFd, r.KestoArgs, status, loaded);
-  if (ran && Succeeded(status)) return true;
+  const bool ran = RunKesto(session, r, blockFd, r.KestoArgs, status, attempt);
+  loaded = attempt;
+  if (ran && Succeeded(status)) {
+    // The user's line the menu left out, or the file the menu came from
+    // instead of the one named: said before the menu, which F2 keeps.
+    std::vector<std::string> lines;
+    if (attempt.Loaded && attempt.Failed) lines.push_back("wendix: " + LoadErrorText(attempt));
+    const std::string named = NamedFileNotice(attempt);
+    if (!named.empty()) lines.push_back(named);
+    for (const std::string& line : lines) {
+      session.ShowLine(line);
+      notice += (notice.empty() ? "" : "\n") + line;
+    }
+    return true;
+  }
   const bool stoppedOnFile =
       ran && status != -1 && WIFEXITED(status) && loaded.Loaded && loaded.Failed;
   if (!stoppedOnFile) {
@@ -279,6 +306,11 @@ bool LoadFirstMenu(ChildSession& session, const Reloader& r, int blockFd, MenuBl
       loaded = note;
       notice = "wendix: " + failed + "; started with the example menu instead, the file is left as it is";
       session.ShowLine(notice);
+      const std::string named = NamedFileNotice(attempt);
+      if (!named.empty()) {
+        session.ShowLine(named);
+        notice += "\n" + named;
+      }
       return true;
     }
   }
@@ -305,6 +337,7 @@ bool ReloadChangedMenu(ChildSession& session, Reloader& r, MenuBlock& block, Men
   }
   std::string why;
   if (!ReloadTaken(path, note, status == -1 ? 127 : EndCode(status), why)) {
+    NoteReloadRefused(files, path, note);
     session.ShowLine(why);
     notice = why;
     return true;
@@ -377,13 +410,19 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
     session.ShowLine(moved);
     notice = moved;
   }
-  LoadNote first;
+  LoadNote attempt, first;
   int code = 0;
-  if (!LoadFirstMenu(session, reloader, blockFd, *block, self, first, notice, code)) return code;
+  if (!LoadFirstMenu(session, reloader, blockFd, *block, self, attempt, first, notice, code)) {
+    return code;
+  }
+  attempt.Path = AbsolutePath(attempt.Path, wd.Start);
   first.Path = AbsolutePath(first.Path, wd.Start);
+  // F2 saves to the file named with "&" where it may, else to the working
+  // file; never over a file that failed to load with another menu.
   MenuFiles files;
-  files.Target = MenuTargetPath(menuEnv);
+  files.Target = ChooseSaveTarget(attempt, menuEnv, FindExampleMenuDir(self));
   NoteLoad(files, first);
+  if (attempt.Loaded && attempt.Failed) NoteLoadFailed(files, attempt);
 
   int status = -1;
   for (bool firstMenu = true;; firstMenu = false) {
@@ -395,7 +434,7 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
     block->Flag &= static_cast<uint8_t>(~kEnd);
     ChildLaunch menu;
     menu.Args = {grallo, kCallerMarker, fd, "0"};
-    menu.Env = ChildEnv(menuEnv, reloader.NoteFd, &files.Encoding, notice);
+    menu.Env = ChildEnv(menuEnv, reloader.NoteFd, &files, notice);
     menu.InheritFds = inherit;
     notice.clear();
     ClearMenuNote(reloader.NoteFd);

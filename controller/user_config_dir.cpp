@@ -50,6 +50,19 @@ bool PreparePrivateDir(const std::string& dir, bool rootToo, bool stickyOk, std:
 bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
                           std::string& problem) {
   std::string base;
+  if (!UserConfigBase(env, base, problem)) return false;
+  // The directories are used by their resolved paths from here on, so that
+  // what was checked is what kesto and grallo open.
+  std::string realBase;
+  if (!PreparePrivateDir(base, /*rootToo=*/true, /*stickyOk=*/true, realBase, problem)) {
+    return false;
+  }
+  return PreparePrivateDir((realBase == "/" ? std::string() : realBase) + "/wendix",
+                           /*rootToo=*/false, /*stickyOk=*/false, dir, problem);
+}
+
+bool UserConfigBase(const std::vector<std::string>& env, std::string& base, std::string& problem) {
+  base.clear();
   FindEnvEntry(env, "XDG_CONFIG_HOME", base);
   // Only an absolute XDG_CONFIG_HOME counts, as the XDG rules say.
   if (base.empty() || base[0] != '/') {
@@ -67,12 +80,5 @@ bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
     base = (home == "/" ? std::string() : home) + "/.config";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  // The directories are used by their resolved paths from here on, so that
-  // what was checked is what kesto and grallo open.
-  std::string realBase;
-  if (!PreparePrivateDir(base, /*rootToo=*/true, /*stickyOk=*/true, realBase, problem)) {
-    return false;
-  }
-  return PreparePrivateDir((realBase == "/" ? std::string() : realBase) + "/wendix",
-                           /*rootToo=*/false, /*stickyOk=*/false, dir, problem);
+  return true;
 }

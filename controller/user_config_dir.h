@@ -18,6 +18,12 @@
 bool PrepareUserConfigDir(const std::vector<std::string>& env, std::string& dir,
                           std::string& problem);
 
+// The directory the per-user place lies in, as named, nothing made or
+// checked: an absolute $XDG_CONFIG_HOME, else the home directory's .config
+// (HOME, else the user's entry). False, with one line in `problem`, when
+// there is no home directory.
+bool UserConfigBase(const std::vector<std::string>& env, std::string& base, std::string& problem);
+
 // Makes `dir` (mode 0700) when nothing is at its name, then checks what the
 // name leads to: a real directory, owned by this user (or root, when
 // rootToo), that nobody else may write (a sticky one passes when stickyOk).

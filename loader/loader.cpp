@@ -1,5 +1,7 @@
 #include "loader/loader.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,8 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
   ResolveMenuDir();
   static TextFile file;  // one per run; its buffer is too big for the stack
   Text triedPath;
-  if (FindConfiguration(a, file, triedPath)) {
+  bool named = false;
+  if (FindConfiguration(a, file, triedPath, &named)) {
     FirstError first;
     LoadNotes notes;
     notes.Report = KeepFirstError;
@@ -68,6 +71,7 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
       first.What = "the file cannot be read to its end";
     }
     // The Controller learns the file and its encoding before any stop.
+    if (named) WriteMenuNote({"named"});
     WriteMenuNote({"loaded", MenuEncodingName(notes.Encoding), MapDosPath(triedPath)});
     if (first.Seen) WriteMenuNote({"error", std::to_string(first.Line), first.What});
     if (stop.Code != 0) RuntimeErrorStop(stop.Code, stop.Location);
@@ -94,10 +98,15 @@ void ReportNotFound(char digit, const Text& path) {
 }
 
 // Opens path for the search. A file the rules of dos_file.h refuse counts as
-// not found, with one Talk line naming it and why.
-bool TryConfiguration(TextFile& f, const Text& path) {
+// not found, with one Talk line naming it and why. A file named with "&"
+// that cannot be opened goes into the Controller's note with the reason.
+bool TryConfiguration(TextFile& f, const Text& path, bool named = false) {
   FileRefusal why = FileRefusal::kNone;
   if (OpenTextFile(f, path, &why)) return true;
+  if (named) {
+    const char* reason = why != FileRefusal::kNone ? FileRefusalText(why) : std::strerror(errno);
+    WriteMenuNote({"missing", reason, MapDosPath(path)});
+  }
   if (why != FileRefusal::kNone) {
     TalkText(" Not loaded (");
     TalkText(FileRefusalText(why));
@@ -117,18 +126,20 @@ Text InMenuDir(const Text& name) {
 
 }  // namespace
 
-bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath) {
+bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath, bool* named) {
+  if (named != nullptr) *named = a.CfgCount >= 1;
   if (a.CfgCount >= 1) {
     triedPath = a.CfgName;
-    if (TryConfiguration(f, triedPath)) return true;
+    if (TryConfiguration(f, triedPath, true)) return true;
     bool hasDrive = triedPath.Len >= 2 && triedPath.Chars[1] == ':';
     if (!hasDrive) {
       ReportNotFound('1', triedPath);
       triedPath = InMenuDir(triedPath);
-      if (TryConfiguration(f, triedPath)) return true;
+      if (TryConfiguration(f, triedPath, true)) return true;
       ReportNotFound('2', triedPath);
     }
   }
+  if (named != nullptr) *named = false;
   ResolveConfigPath();
   triedPath = gStartUp.ConfigPath;
   if (TryConfiguration(f, triedPath)) return true;

@@ -68,8 +68,10 @@ int RunLoader(MenuBlock& b, const KestoArgs& a);
 // file rules refuse (another user's, a link in a directory others can
 // write, no regular file) counts as not found, with a Talk line naming it
 // and why. MenuDir must be resolved. Leaves the path tried last in
-// triedPath; true when f is open.
-bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath);
+// triedPath; true when f is open, with `named` (when given) telling whether
+// that is the file named with "&". Under the Controller each file named
+// with "&" that cannot be opened goes into its note with the reason.
+bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath, bool* named = nullptr);
 
 // A found file: read whole and, when it is UTF-8, converted to CP895 (its
 // lost characters reported on their menu lines); then the header, blank keys

@@ -105,7 +105,10 @@ void ApplyMenuLine(MenuBlock& b, MenuLine& line, const KestoArgs& a) {
       break;
     case '?':
       // A "Q" that no Item bears counts as present: the QuitRow answers to it.
-      if (FindItemByHotKey(b, k, number)) line.LineOk = false;
+      if (FindItemByHotKey(b, k, number)) {
+        ReportMenuError(b, line, MenuError::kLineLeftOut);
+        line.LineOk = false;
+      }
       break;
     case '!':
       // Only an Item that bears k is deleted; the QuitRow's "Q" is none.
@@ -180,10 +183,18 @@ namespace {
 struct TextCursor {
   int TextPos = 1;       // next free text position, 1..51
   uint8_t CurClass = kCommand;
+  bool BeyondHSize = false;  // text beyond HSize reported for this line
 };
 
 // Character c at TextPos of Item n with the current class; TextPos moves on.
-void StoreChar(MenuBlock& b, int n, TextCursor& t, uint8_t c) {
+// The first character of the line that is no blank and lies beyond HSize,
+// where the window never shows it, a command never runs it and F2 never
+// writes it, is reported.
+void StoreChar(MenuBlock& b, MenuLine& line, int n, TextCursor& t, uint8_t c) {
+  if (t.TextPos > b.HSize && c != ' ' && !t.BeyondHSize) {
+    t.BeyondHSize = true;
+    ReportMenuError(b, line, MenuError::kBeyondHSize);
+  }
   ItemChar(b, n, t.TextPos) = c;
   SetCharClass(b, n, t.TextPos, t.CurClass);
   ++t.TextPos;
@@ -192,6 +203,7 @@ void StoreChar(MenuBlock& b, int n, TextCursor& t, uint8_t c) {
 // A "%" reference; the cursor stands on the "%". Leaves the cursor on the
 // digit, or on the blank or "%" that ended the name.
 void ApplyReference(MenuBlock& b, MenuLine& line, int n, TextCursor& t, const KestoArgs& a) {
+  const uint8_t at = line.LinePos;  // the "%"
   NextChar(line);
   Text value;
   uint8_t c = line.LineChar;
@@ -216,11 +228,17 @@ void ApplyReference(MenuBlock& b, MenuLine& line, int n, TextCursor& t, const Ke
       AppendChar(quoted, '%');
       value = quoted;
     } else {
+      // Replaced here, once: a report for those who meant the menu to
+      // look it up when the Item runs, or meant a "%" of the command.
+      const uint8_t end = line.LinePos;
+      line.LinePos = at;
+      ReportMenuError(b, line, MenuError::kNameAtLoad);
+      line.LinePos = end;
       value = EnvValue(value);
     }
   }
   // What does not fit is dropped without a report.
-  for (int i = 0; i < value.Len && t.TextPos <= kItemChars; ++i) StoreChar(b, n, t, value.Chars[i]);
+  for (int i = 0; i < value.Len && t.TextPos <= kItemChars; ++i) StoreChar(b, line, n, t, value.Chars[i]);
 }
 
 }  // namespace
@@ -252,7 +270,7 @@ void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a) {
         break;
       default:
         if (t.TextPos <= kItemChars) {
-          StoreChar(b, n, t, c);
+          StoreChar(b, line, n, t, c);
         } else {
           ReportMenuError(b, line, MenuError::kLineTooLong);
         }
@@ -289,7 +307,18 @@ constexpr ErrorKind kKinds[] = {
     {"Prilis dlouhy radek", false, "the text is longer than 50 characters; this one is dropped"},
     {"Znak nema tvar v CP895, nahrazen '?'", false,
      "this character has no form in the menu's code page (CP895); it became '?'"},
+    {"Text za HSize: nezobrazen, nespusten, neulozen", false,
+     "text beyond HSize: not shown, not run, not saved"},
+    {nullptr, false,
+     "'%' in command or comment text: %NAME% is replaced once, as the file loads, by the "
+     "variable's value (an unset one gives nothing), and F2 saves the value; in reference text "
+     "(\u2584) it stays and is looked up each time the Item runs"},
+    {nullptr, false,
+     "the condition '?' leaves this line out: an Item already has the hot key at position 4 "
+     "(Q: the Quit line)"},
 };
+static_assert(sizeof kKinds / sizeof kKinds[0] == static_cast<size_t>(MenuError::kLineLeftOut) + 1,
+              "one row for each MenuError");
 
 // Decimal digits of value, without leading zeros.
 void AppendDecimal(Text& t, uint32_t value) {
@@ -326,7 +355,7 @@ void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
   }
   // Talk as this block has it; the lines are those TalkLine and TalkText
   // would print.
-  if ((b.Flag & kTalk) == 0) return;
+  if ((b.Flag & kTalk) == 0 || k.Message == nullptr) return;
   WriteOutputString("\r\n");
   WriteOutputText(line.LineText);
   WriteOutputString("\r\n");

@@ -43,6 +43,9 @@ enum class MenuError : uint8_t {
   kParameterZero,     // warning
   kLineTooLong,       // warning
   kNoCp895Form,       // warning: a character of a UTF-8 file became "?"
+  kBeyondHSize,       // warning: text beyond HSize, never shown, run or saved
+  kNameAtLoad,        // warning, notes only: %NAME% outside reference text
+  kLineLeftOut,       // warning, notes only: the condition '?' left the line out
 };
 
 // Applies the menu lines from where f stands to its end (at least one line,
@@ -76,8 +79,9 @@ void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a);
 
 // ---- Reports ----
 
-// Prints one framed report while b's Talk is set, and gives it to the
-// source's notes; a rejecting kind sets LineOk false whatever Talk says.
+// Prints one framed report while b's Talk is set (a kind for the notes
+// only prints nothing), and gives it to the source's notes; a rejecting
+// kind sets LineOk false whatever Talk says.
 void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind);
 
 // What a report of this kind says in English, as the menu tool and the

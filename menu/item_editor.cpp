@@ -72,7 +72,7 @@ void TakeWorkingSpan(ItemEditor& e);
 void ReplaceSpanByBlank(ItemEditor& e);
 void DeleteAtCursor(ItemEditor& e);
 void DeleteBeforeCursor(ItemEditor& e);
-void TypeItemChar(ItemEditor& e, uint8_t ch);
+bool TypeItemChar(ItemEditor& e, uint8_t ch);
 void TypePaste(ItemEditor& e);
 void StartSpanAtCursor(ItemEditor& e);
 void EndSpanAtCursor(ItemEditor& e);
@@ -332,9 +332,20 @@ void DeleteBeforeCursor(ItemEditor& e) {
 
 // ---- Typing -----------------------------------------------------------------
 
+// True when a cell of columns first..last (of the row's h) holds a
+// character that is no blank: a shift to the right would push it out.
+bool TextInColumns(int first, int last) {
+  for (int j = first; j <= last; ++j) {
+    if (CellChar(RowCell(j)) != ' ') return true;
+  }
+  return false;
+}
+
 // ch in TypingColour at the cursor: inserted (the row shifts right, the span
-// grows) or overwriting; a cell in the span stays marked.
-void TypeItemChar(ItemEditor& e, uint8_t ch) {
+// grows) or overwriting; a cell in the span stays marked. An insert that
+// would push a character that is no blank past the last column is refused
+// with a bell: the Item's text loses nothing unseen. False when refused.
+bool TypeItemChar(ItemEditor& e, uint8_t ch) {
   const int i = Block().YCur;
   const int h = EditWidth();
   int& c = e.EditColumn;
@@ -342,28 +353,36 @@ void TypeItemChar(ItemEditor& e, uint8_t ch) {
   int& l = e.SpanLast;
   if (Block().Flag & kInsert) {
     // The span would be pushed past the last column: nothing, not even a bell.
-    if (c < f && f >= h) return;
+    if (c < f && f >= h) return true;
+    if (c < h && TextInColumns(h, h)) {
+      Beep();
+      return false;
+    }
     for (int r = h; r >= c + 1; --r) PutCell(i, r, RowCell(r - 1));
     PutCurrentRowChar(ch, gTypingColour, c);
     if (f <= c && c <= l) MarkSpanCell(i, c);
     if (c < f) ++f;
     if (c <= l && l < h) ++l;
     if (c < h) ++c;
-    return;
+    return true;
   }
   PutCurrentRowChar(ch, gTypingColour, c);
   if (f <= c && c <= l) MarkSpanCell(i, c);
   // On the span's last column the cursor stays: the next character
   // overwrites the same cell.
   if (c < h && c != l) ++c;
+  return true;
 }
 
 // A paste: each of its characters typed in TypingColour, one after another
-// as typed keys would be; one bell when the console dropped the rest of it
-// (what followed its first line end, which is never an Enter).
+// as typed keys would be, up to one the row has no room for (its bell ends
+// the paste); one bell when the console dropped the rest of it (what
+// followed its first line end, which is never an Enter).
 void TypePaste(ItemEditor& e) {
   const PasteText paste = LastPaste();
-  for (int k = 0; k < paste.Len; ++k) TypeItemChar(e, paste.Chars[k]);
+  for (int k = 0; k < paste.Len; ++k) {
+    if (!TypeItemChar(e, paste.Chars[k])) return;
+  }
   if (paste.Cut) Beep();
 }
 
@@ -424,10 +443,15 @@ void CopySpan(ItemEditor& e, KeyCode key) {
     Beep();
     return;
   }
-  e.CopyPending = true;
-  TakeRowSnapshot(e.CopySnapshot);
   const RowSpan source = FindRowSpan(s);
   const int n = source.Last - source.First + 1;  // 0 when the source has no span
+  // Inserted, the copy would push text past the last column: refused.
+  if ((b.Flag & kInsert) && n > 0 && TextInColumns(h - n + 1 > c ? h - n + 1 : c, h)) {
+    Beep();
+    return;
+  }
+  e.CopyPending = true;
+  TakeRowSnapshot(e.CopySnapshot);
   if (b.Flag & kInsert) {
     for (int r = h - n; r >= c; --r) PutCell(i, r + n, RowCell(r));
   }

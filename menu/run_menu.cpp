@@ -49,7 +49,10 @@ void EchoCommand(const Composition& c);
 void RunMenuProgram() {
   StartMenuWindow();
   RunMenu();
-  MenuBlock& b = Block();
+  PutCommandSwitch(Block());
+}
+
+void PutCommandSwitch(MenuBlock& b) {
   Text line = MakeText("/C ");
   AppendBytes(line, b.CommandLine, b.CommandLineLen);  // cut at 255
   b.CommandLineLen = line.Len;
@@ -81,15 +84,12 @@ void RunMenu() {
 
 namespace {
 
-// The Controller's line for the user (why this menu and not the one asked
+// The Controller's lines for the user (why this menu and not the one asked
 // for), shown over the screen until the first key.
 void ShowControllerNotice() {
-  const std::string line = ControllerNotice();
-  if (line.empty()) return;
-  NoticeLines notice;
-  const std::string cp895 = Utf8ToCp895String(line);
-  notice.Add(cp895);
-  ShowNotice(notice);
+  const std::string lines = ControllerNotice();
+  if (lines.empty()) return;
+  ShowNotice(NoticeFromUtf8(lines));
 }
 
 // ---- One key ----------------------------------------------------------------

@@ -3,10 +3,16 @@
 // chosen Item's command composed or End set.
 #pragma once
 
+struct MenuBlock;
+
 // One whole run on the bound block and the console in use: the window
 // started, the key loop, and "/C " put in front of CommandLine. Exit code 0
 // follows.
 void RunMenuProgram();
+
+// "/C " put in front of b's CommandLine, the whole cut at 255, as the menu
+// leaves it for the Controller.
+void PutCommandSwitch(MenuBlock& b);
 
 // The key loop until a line is chosen, the window hidden, then End set (the
 // QuitRow) or the Items written back and ComposeCurrentItem.

@@ -2,7 +2,9 @@
 // the loader reads, every line ended by CR LF.
 #include "menu/save_configuration.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/config_format.h"
@@ -11,19 +13,85 @@
 #include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
+#include "screen/screen_access.h"
 #include "window/window_image.h"
 #include "window/window_notice.h"
 
 // ---- F2 ---------------------------------------------------------------------
 
-// Window hidden, Items written back, the file at ConfigPath replaced safely
-// in the encoding the menu was loaded in, window shown again; a file that
-// cannot be written gets two error lines, and a third with the reason when
-// the file rules refused it; with Talk a save says where it wrote, and a
-// save that could not keep the file's group says so in a line of its own.
-// Where the window covers those lines, they show over the screen until the
-// next key.
+namespace {
+
+// The lines of F2 for the user.
+constexpr char kMenuErrorLine[] = "   ****  Menu Error  ****";
+constexpr char kCannotWriteLine[] = "  Nemohu otevrit pro zapis soubor: ";
+constexpr char kRefusedLine[] = "  Refused: ";
+constexpr char kReasonLine[] = "  ";
+constexpr char kSavedLine[] = "  Menu saved to: ";
+constexpr char kKeptOpen[] = " (the old one kept as ";
+constexpr char kKeptClose[] = ")";
+constexpr char kGroupLostLine[] = "  Group not kept: the file is now in group ";
+constexpr char kGroupLostNot[] = ", not ";
+
+// The file F2 saved in this run of the menu (host form): for it the
+// Controller's wish to keep the old contents, which lasts the run, is met.
+std::string gSavedInThisRun;
+
+// The two lines of a file that cannot be written, and a third with
+// the reason: the rule that refused it, or what the host said (errno as the
+// failed call left it, taken at once).
+void AddFailure(NoticeLines& outcome, const Text& path, FileRefusal why, int err) {
+  outcome.Add(std::string(kMenuErrorLine));
+  outcome.Add(kCannotWriteLine + std::string(reinterpret_cast<const char*>(path.Chars), path.Len));
+  if (why != FileRefusal::kNone) {
+    outcome.Add(std::string(kRefusedLine) + FileRefusalText(why));
+  } else if (err != 0) {
+    outcome.Add(std::string(kReasonLine) + std::strerror(err));
+  }
+}
+
+// Before the first save of a run of the Controller, the old contents of the
+// file kept beside it as FILE~ (when the Controller asks so for this file
+// and there is one). True when F2 may go on; kept tells whether a copy was
+// made. A copy that cannot be made stops the save, with its lines.
+bool KeepOldContents(NoticeLines& outcome, bool& kept) {
+  kept = false;
+  const std::string keep = ControllerKeepOld();
+  const Text& path = gStartUp.ConfigPath;
+  if (keep.empty() || keep != MapDosPath(path) || keep == gSavedInThisRun) return true;
+  Text copy = path;
+  FileRefusal why = FileRefusal::kNone;
+  int err = kErrPathNotFound;
+  errno = ENAMETOOLONG;  // no room for the "~"
+  if (copy.Len < kTextMax) {
+    AppendChar(copy, '~');
+    err = KeepFileCopy(path, copy, &why);
+  }
+  const int host = errno;
+  if (err == kErrFileNotFound) return true;  // nothing there yet, nothing to keep
+  kept = err == 0;
+  if (!kept) AddFailure(outcome, copy, why, host);
+  return kept;
+}
+
+}  // namespace
+
+// F2, unless the Controller refuses it (a bell and its lines: the file F2
+// would replace failed to load, and the menu shown is not its own). Window
+// hidden, Items written back, the old contents kept as FILE~ before the
+// first save of a run of the Controller, the file at ConfigPath replaced
+// safely in the encoding the menu was loaded in, window shown again; a file
+// that cannot be written gets two error lines and a third with the reason.
+// A save that could not keep the file's group says so in a line of its own.
+// A save says where it wrote, with Talk on standard output, else beside the
+// window only. Where the window covers the lines on standard output, they
+// show over the screen until the next key.
 void SaveConfiguration() {
+  const std::string refusal = ControllerSaveRefusal();
+  if (!refusal.empty()) {
+    Beep();
+    ShowNotice(NoticeFromUtf8(refusal));
+    return;
+  }
   HideWindow();
   ImageToBlock();
   ResolveConfigPath();
@@ -32,27 +100,41 @@ void SaveConfiguration() {
   // A menu read from UTF-8 goes back as UTF-8; the Controller says which.
   const MenuEncoding encoding = MenuEncodingFromEnvironment();
   const std::string bytes = EncodeMenuFile(text.Bytes, text.Len, encoding);
-  // The new contents go to a fresh file beside the old one, which takes the
-  // old name only when it is complete: a failed save leaves the old file.
-  FileRefusal why = FileRefusal::kNone;
-  ReplaceLoss lost;
   NoticeLines outcome;
-  const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
-  if (ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
-                  bytes.size(), &why, &lost) != 0) {
-    outcome.Add(std::string("   ****  Menu Error  ****"));
-    outcome.Add("  Nemohu otevrit pro zapis soubor: " + path);
-    if (why != FileRefusal::kNone) outcome.Add(std::string("  Refused: ") + FileRefusalText(why));
-  } else {
+  bool kept = false;
+  bool saved = false;
+  ReplaceLoss lost;
+  if (KeepOldContents(outcome, kept)) {
+    // The new contents go to a fresh file beside the old one, which takes
+    // the old name only when it is complete: a failed save leaves the old file.
+    FileRefusal why = FileRefusal::kNone;
+    const int err = ReplaceFile(gStartUp.ConfigPath, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                bytes.size(), &why, &lost);
+    const int host = errno;
+    saved = err == 0;
+    if (!saved) AddFailure(outcome, gStartUp.ConfigPath, why, host);
+  }
+  if (saved) {
+    gSavedInThisRun = MapDosPath(gStartUp.ConfigPath);
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
-    if (Block().Flag & kTalk) outcome.Add("  Menu saved to: " + path);
-    // Said with or without Talk: the file is no longer the group's.
-    if (lost.Group) {
-      outcome.Add("  Group not kept: the file is now in group " + lost.NewGroup + ", not " + lost.OldGroup);
-    }
+    const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
+    outcome.Add(kSavedLine + path + (kept ? kKeptOpen + path + "~" + kKeptClose : std::string()));
   }
-  const bool readable = outcome.Count == 0 || WriteNoticeLines(outcome);
+  // The file is no longer the group's: said with or without Talk.
+  NoticeLines group;
+  if (lost.Group) {
+    group.Add(kGroupLostLine + lost.NewGroup + kGroupLostNot + lost.OldGroup);
+    outcome.Add(group.Lines[0]);
+  }
+  // The error lines go to standard output whatever Talk says; a save's line
+  // only with Talk, beside the window without it.
+  bool readable = false;
+  if (!saved || (Block().Flag & kTalk) != 0) {
+    readable = WriteNoticeLines(outcome);
+  } else if (group.Count > 0) {
+    (void)WriteNoticeLines(group);
+  }
   ShowWindow();
   if (!readable) ShowNotice(outcome);
 }

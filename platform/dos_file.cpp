@@ -78,7 +78,10 @@ constexpr int kMaxLinks = 40;  // links followed for one name, as the host allow
 // the host would cut there and so open another file.
 bool HostPath(const Text& dosPath, std::string& path) {
   for (int i = 0; i < dosPath.Len; ++i) {
-    if (dosPath.Chars[i] == 0) return false;
+    if (dosPath.Chars[i] == 0) {
+      errno = EINVAL;
+      return false;
+    }
   }
   path = MapDosPath(dosPath);
   return true;
@@ -179,6 +182,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
       const ssize_t n = ::readlinkat(dir, name.c_str(), target, sizeof target);
       if (++links > kMaxLinks || n <= 0 || static_cast<size_t>(n) >= sizeof target) {
         ::close(dir);
+        errno = ELOOP;
         return kErrPathNotFound;
       }
       if (target[0] == '/') {
@@ -191,6 +195,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
     }
     if (!rest.empty()) {
       ::close(dir);
+      errno = ENOTDIR;
       return kErrPathNotFound;  // not a directory, yet names follow it
     }
     placed.SharedDir = !UsersOwnDir(dir);
@@ -201,6 +206,7 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
     return 0;
   }
   ::close(dir);
+  errno = ENOENT;
   return kErrPathNotFound;
 }
 
@@ -220,7 +226,10 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
   PlacedName placed;
   int err = PlaceName(path, placed, why);
   if (err != 0) return err;
-  if (!placed.Exists) return kErrFileNotFound;
+  if (!placed.Exists) {
+    errno = ENOENT;
+    return kErrFileNotFound;
+  }
   why = CheckPlacedFile(placed.St, placed.SharedDir);
   if (why != FileRefusal::kNone) return kErrAccessDenied;
   fd = ::openat(placed.Dir, placed.Name.c_str(),
@@ -547,9 +556,29 @@ std::string GroupName(gid_t gid) {
 
 // ---- The replacement ----
 
+// Whether the file at a placed name may be replaced: by the rules, by its
+// owner's keeping it, and by the user's right to write it. 0, or the DOS
+// error with `why` naming a refusal.
+int CheckReplacement(const PlacedName& placed, FileRefusal& why) {
+  const uid_t me = ::geteuid();
+  why = CheckPlacedFile(placed.St, placed.SharedDir);
+  // Only root can give the new file the old one's owner.
+  if (why == FileRefusal::kNone && placed.St.st_uid != me && me != 0) {
+    why = FileRefusal::kOwnerWouldChange;
+  }
+  if (why != FileRefusal::kNone) return kErrAccessDenied;
+  // A file the user may not write stays as it is, as an open for writing
+  // would refuse it; the rename alone would replace it regardless.
+  if (::faccessat(placed.Dir, placed.Name.c_str(), W_OK, 0) != 0) return kErrAccessDenied;
+  return 0;
+}
+
 // ReplaceFile's work; `why` names a refusal, `lost` what the new file could
-// not keep of the old one.
-int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why, ReplaceLoss& lost) {
+// not keep of the old one. The new file gets the mode, owner and group of
+// `like` when given, else those of the file replaced. On a failure errno
+// holds the host's reason.
+int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& why, ReplaceLoss& lost,
+            const struct stat* like = nullptr) {
   std::string path;
   if (!HostPath(dosPath, path)) return kErrPathNotFound;
   // A link that may be followed leads to the name replaced, in its own
@@ -559,48 +588,47 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
   if (err != 0) return err;
   const uid_t me = ::geteuid();
   if (placed.Exists) {
-    why = CheckPlacedFile(placed.St, placed.SharedDir);
-    // Only root can give the new file the old one's owner.
-    if (why == FileRefusal::kNone && placed.St.st_uid != me && me != 0) {
-      why = FileRefusal::kOwnerWouldChange;
-    }
-    if (why != FileRefusal::kNone) return kErrAccessDenied;
-    // A file the user may not write stays as it is, as an open for writing
-    // would refuse it; the rename alone would replace it regardless.
-    if (::faccessat(placed.Dir, placed.Name.c_str(), W_OK, 0) != 0) return kErrAccessDenied;
+    err = CheckReplacement(placed, why);
+    if (err != 0) return err;
   }
+  const struct stat* keep = like != nullptr ? like : placed.Exists ? &placed.St : nullptr;
   RemoveStaleTemporaries(placed.Dir, placed.Name);
   // A new file is made as any program makes one: 0666 less the umask. One
-  // that replaces another is the user's alone until it has the old mode.
-  const mode_t createMode = placed.Exists ? 0600 : 0666;
+  // that takes another's mode is the user's alone until it has that mode.
+  const mode_t createMode = keep != nullptr ? 0600 : 0666;
   for (const bool unnamed : {true, false}) {
     Temporary t;
     err = CreateTemporary(placed.Dir, placed.Name, unnamed, createMode, t);
     if (err != 0 && unnamed) continue;  // no O_TMPFILE here: a named one
     if (err != 0) return err;
     bool ok = WriteAll(t.Fd, bytes, n);
-    if (placed.Exists) {
+    int writeErr = ok ? 0 : errno;  // what a failed write says, kept for the caller
+    if (keep != nullptr) {
       // The old file's owner and group carry over before its mode (a change
       // of owner clears the set-id bits). A group the user may not give
       // stays the user's, and the save says so; an owner that cannot be
       // kept refuses the replacement.
-      if (::fchown(t.Fd, placed.St.st_uid, placed.St.st_gid) != 0) {
-        if (placed.St.st_uid != me) {
+      if (::fchown(t.Fd, keep->st_uid, keep->st_gid) != 0) {
+        if (keep->st_uid != me) {
           DiscardTemporary(placed.Dir, t);
           why = FileRefusal::kOwnerWouldChange;
           return kErrAccessDenied;
         }
         struct stat now;
         lost.Group = true;
-        lost.OldGroup = GroupName(placed.St.st_gid);
+        lost.OldGroup = GroupName(keep->st_gid);
         lost.NewGroup = GroupName(::fstat(t.Fd, &now) == 0 ? now.st_gid : ::getegid());
       }
-      (void)::fchmod(t.Fd, placed.St.st_mode & 07777);  // a mode not set is no reason to fail
+      (void)::fchmod(t.Fd, keep->st_mode & 07777);  // a mode not set is no reason to fail
     }
-    if (ok) ok = ::fsync(t.Fd) == 0;
+    if (ok && ::fsync(t.Fd) != 0) {
+      ok = false;
+      writeErr = errno;
+    }
     if (!ok) {
       DiscardTemporary(placed.Dir, t);
       lost = ReplaceLoss{};
+      errno = writeErr != 0 ? writeErr : EIO;
       return kErrWriteShort;
     }
     if (t.Name.empty() && !NameTemporary(placed.Dir, placed.Name, t)) {
@@ -612,6 +640,7 @@ int Replace(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal& wh
       const int renameErr = errno;
       DiscardTemporary(placed.Dir, t);
       lost = ReplaceLoss{};
+      errno = renameErr;
       return DosErrorFromErrno(renameErr, kErrAccessDenied);
     }
     // The lock goes with the last descriptor, once the name is the old
@@ -630,5 +659,53 @@ int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal
   const int err = Replace(dosPath, bytes, n, refusal, loss);
   if (why != nullptr) *why = refusal;
   if (lost != nullptr) *lost = loss;
+  return err;
+}
+
+int CheckReplaceFile(const Text& dosPath, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  if (why != nullptr) *why = refusal;
+  std::string path;
+  if (!HostPath(dosPath, path)) return kErrPathNotFound;
+  PlacedName placed;
+  int err = PlaceName(path, placed, refusal);
+  if (err == 0 && placed.Exists) err = CheckReplacement(placed, refusal);
+  // A new file needs a directory the user may write.
+  if (err == 0 && !placed.Exists && ::faccessat(placed.Dir, ".", W_OK, 0) != 0) err = kErrAccessDenied;
+  if (why != nullptr) *why = refusal;
+  return err;
+}
+
+int KeepFileCopy(const Text& dosPath, const Text& copyPath, FileRefusal* why) {
+  FileRefusal refusal = FileRefusal::kNone;
+  if (why != nullptr) *why = refusal;
+  std::string path;
+  if (!HostPath(dosPath, path)) return kErrPathNotFound;
+  int fd = -1;
+  int err = OpenUsersFile(path, O_RDONLY, fd, refusal);
+  if (err != 0) {
+    if (why != nullptr) *why = refusal;
+    return err;
+  }
+  struct stat st;
+  std::string bytes;
+  int readErr = ::fstat(fd, &st) == 0 ? 0 : errno;
+  char buffer[1 << 16];
+  while (readErr == 0) {
+    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) readErr = errno;
+    if (r <= 0) break;
+    if (bytes.size() + static_cast<size_t>(r) > kMaxKeptBytes) readErr = EFBIG;
+    if (readErr == 0) bytes.append(buffer, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (readErr != 0) {
+    errno = readErr;
+    return readErr == EFBIG ? kErrWriteShort : DosErrorFromErrno(readErr, kErrReadShort);
+  }
+  ReplaceLoss lost;
+  err = Replace(copyPath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), refusal, lost, &st);
+  if (why != nullptr) *why = refusal;
   return err;
 }

@@ -69,7 +69,8 @@ struct TextFile {
 // Opens an existing regular file for reading by the rules above; an empty
 // name reads standard input. A name holding a zero byte, a refused file or
 // any other failure to open counts as failure; `why` (when given) names a
-// refusal, else stays kNone. Never waits for a FIFO's writer.
+// refusal, else stays kNone and errno holds the host's reason. Never waits
+// for a FIFO's writer.
 bool OpenTextFile(TextFile& f, const Text& dosPath, FileRefusal* why = nullptr);
 // Reads the n bytes at `bytes` as a text file (not copied; they must outlive
 // the reading). For the fuzzer, the benchmark and the tests.
@@ -116,6 +117,24 @@ struct ReplaceLoss {
 // not give is left as the user's and told in `lost` (when given), an owner
 // that would change refuses the save. Returns 0 or the DOS error number
 // (101 for a short write); `why` (when given) names a refusal, else stays
-// kNone.
+// kNone and errno holds the host's reason.
 int ReplaceFile(const Text& dosPath, const uint8_t* bytes, size_t n, FileRefusal* why = nullptr,
                 ReplaceLoss* lost = nullptr);
+
+// 0 when ReplaceFile could replace (or create) the file at dosPath now: the
+// rules above allow it and the user may write it (or, where nothing is at
+// the name, its directory). Else the DOS error that ReplaceFile would give,
+// with `why` as it gives it. Nothing is written.
+int CheckReplaceFile(const Text& dosPath, FileRefusal* why = nullptr);
+
+// Keeps the old contents of the file at dosPath as a file of its own at
+// copyPath before the file is replaced: the file is read by the rules
+// above, and copyPath is replaced as ReplaceFile replaces a file, the copy
+// taking the file's mode, owner and group (a group the user may not give is
+// left as the user's, as ReplaceFile leaves it). Returns 0 when the copy
+// was made, kErrFileNotFound when nothing is at dosPath (no copy is made),
+// else the DOS error, with `why` (when given) naming a refusal, else errno
+// the host's reason. A file of more than kMaxKeptBytes is not copied (101,
+// errno EFBIG).
+constexpr size_t kMaxKeptBytes = size_t(16) << 20;
+int KeepFileCopy(const Text& dosPath, const Text& copyPath, FileRefusal* why = nullptr);

@@ -80,6 +80,32 @@ size_t MenuUtf8ToCp895(uint8_t* bytes, size_t n, std::vector<LostChar>& lost) {
   return out;
 }
 
+std::vector<LostChar> Utf8FormsReadAsCp895(const uint8_t* bytes, size_t n) {
+  std::vector<LostChar> forms;
+  if (DetectMenuEncoding(bytes, n) != MenuEncoding::kCp895) return forms;
+  uint32_t line = 1;
+  size_t lineStart = 0;
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b = bytes[i];
+    if (b < 0x80) {
+      ++i;
+      if (b == '\r' || b == '\n') {
+        if (b == '\r' && i < n && bytes[i] == '\n') ++i;
+        ++line;
+        lineStart = i;
+      }
+      continue;
+    }
+    char32_t u;
+    const size_t used = DecodeUtf8(bytes + i, n - i, u);
+    if (used < 2) return {};  // no UTF-8: nothing was meant as UTF-8
+    forms.push_back(LostChar{line, static_cast<uint32_t>(i - lineStart + 1), u, i});
+    i += used;
+  }
+  return forms;
+}
+
 // ---- UTF-8 out ----
 
 std::string EncodeMenuFile(const uint8_t* cp895, size_t n, MenuEncoding e) {

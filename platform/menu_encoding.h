@@ -41,6 +41,14 @@ struct LostChar {
 // Ctrl-Z: ♪ ◙ →), and a malformed byte become "?" and are added to lost.
 size_t MenuUtf8ToCp895(uint8_t* bytes, size_t n, std::vector<LostChar>& lost);
 
+// The characters of more than one byte that bytes[0..n) hold as UTF-8 when
+// the bytes are well-formed UTF-8 throughout but hold no character CP895
+// has, so that the file is read as CP895 byte for byte: what each would
+// have been in UTF-8, with its line, its position there as CP895 counts it
+// (a byte each) and its offset. Empty for bytes read as UTF-8, bytes that
+// are no UTF-8, and bytes without such a character.
+std::vector<LostChar> Utf8FormsReadAsCp895(const uint8_t* bytes, size_t n);
+
 // ---- UTF-8 out ----
 
 // The bytes of a menu file in encoding e from its CP895 bytes: as they

@@ -97,7 +97,17 @@ std::vector<std::vector<std::string>> ReadMenuNote(int fd, size_t maxFields) {
 
 // ---- The Controller's line for the menu ----
 
-std::string ControllerNotice() {
-  const char* value = std::getenv(kMenuNoticeVar);
+namespace {
+
+std::string ControllerValue(const char* name) {
+  const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
+
+}  // namespace
+
+std::string ControllerNotice() { return ControllerValue(kMenuNoticeVar); }
+
+std::string ControllerSaveRefusal() { return ControllerValue(kSaveRefusedVar); }
+
+std::string ControllerKeepOld() { return ControllerValue(kKeepOldVar); }

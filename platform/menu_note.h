@@ -5,9 +5,14 @@
 // grallo find in WENDIX_MENU_NOTE. Started by any other caller they find
 // no such descriptor and write nothing.
 //
-// The other way, the Controller hands the next grallo one line of its own
+// The other way, the Controller hands the next grallo lines of its own
 // that the user must read (why the menu shown is not the one asked for) in
-// WENDIX_NOTICE; grallo shows it over the screen until the first key.
+// WENDIX_NOTICE; grallo shows them over the screen until the first key. It
+// also tells grallo what F2 may do: WENDIX_SAVE_REFUSED holds the lines F2
+// shows, with a bell, instead of saving (the menu shown is not the one of
+// the file F2 would replace, which failed to load); WENDIX_KEEP_OLD names
+// the file whose old contents F2 keeps as FILE~ before it first replaces it
+// in this run of the Controller. Lines are divided by LF.
 //
 // A record is fields divided by tabs and ended by a zero byte (a path, the
 // last field, may hold any other byte):
@@ -16,6 +21,9 @@
 //   default                kesto found no file and set the empty menu
 //   error LINE TEXT        the first error of the load, at the file's LINE
 //                          (0 when it has none), in English
+//   named                  the file loaded is the one named with "&"
+//   missing WHY PATH       a file named with "&" (PATH, host form) could not
+//                          be loaded: WHY, in English
 //   saved ENCODING PATH    F2 wrote the menu to PATH
 #pragma once
 #include <string>
@@ -24,6 +32,8 @@
 constexpr char kMenuNoteVar[] = "WENDIX_MENU_NOTE";
 constexpr char kMenuNoteName[] = "wendix-menu-note";
 constexpr char kMenuNoticeVar[] = "WENDIX_NOTICE";
+constexpr char kSaveRefusedVar[] = "WENDIX_SAVE_REFUSED";
+constexpr char kKeepOldVar[] = "WENDIX_KEEP_OLD";
 
 // ---- kesto and grallo ----
 
@@ -46,5 +56,11 @@ std::vector<std::vector<std::string>> ReadMenuNote(int fd, size_t maxFields = 3)
 
 // ---- The Controller's line for the menu ----
 
-// The line WENDIX_NOTICE holds (UTF-8), empty when it is not set.
+// The lines WENDIX_NOTICE holds (UTF-8), empty when it is not set.
 std::string ControllerNotice();
+
+// What F2 may do, as the Controller says: the lines it shows instead of
+// saving (empty: it saves), and the file whose old contents it keeps first
+// (host form; empty: none).
+std::string ControllerSaveRefusal();
+std::string ControllerKeepOld();

@@ -1,5 +1,6 @@
 #include "tools/menu_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,13 +8,21 @@
 #include <unistd.h>
 
 #include "common/menu_block.h"
+#include "controller/environment_list.h"
+#include "controller/menu_environment.h"
+#include "controller/menu_reload.h"
+#include "controller/run_controller.h"
+#include "controller/user_config_dir.h"
 #include "loader/loader.h"
 #include "menu/compose_command.h"
+#include "menu/run_menu.h"
 #include "common/cp895.h"
+#include "platform/dos_environment.h"
 #include "platform/menu_encoding.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
+#include "window/window_image.h"
 
 const char kMenuToolHelp[] =
     "Usage: wendix-menu COMMAND [ARGUMENTS]\n"
@@ -24,12 +33,17 @@ const char kMenuToolHelp[] =
     "  check FILE [PARAM ...]\n"
     "      Load FILE as kesto does and list every report with the file's line\n"
     "      and position: lines ignored, characters dropped or lost, values\n"
-    "      reduced. Exit code 1 when FILE has an error (a line the loader\n"
-    "      ignores, or a header that stops it).\n"
+    "      reduced; as warnings also text beyond HSize, %NAME% replaced at\n"
+    "      load in command or comment text, a line the condition '?' leaves\n"
+    "      out, and UTF-8 in a file read as CP895. Exit code 1 when FILE has an\n"
+    "      error (a line the loader ignores, or a header that stops it).\n"
     "  show FILE [PARAM ...]\n"
     "      List the Items as the menu window shows them, with the class of each\n"
     "      character (C command, R reference, - comment), the span (^) and the\n"
-    "      command each Item runs with the variables of this environment.\n"
+    "      command each Item runs, composed as the menu composes it, with the\n"
+    "      variables of this environment and those wendix adds (MenuCfg naming\n"
+    "      FILE, as `wendix &FILE` saves it there; Grallo and MenuCfg where you\n"
+    "      set none).\n"
     "  to-utf8 [--signature] [FILE]\n"
     "      Write FILE (CP895 or UTF-8) to standard output in UTF-8, with the\n"
     "      signature EF BB BF first when --signature is given.\n"
@@ -251,9 +265,38 @@ const char* EncodingWords(MenuEncoding e) {
 
 // ---- check ----
 
+// The text of warnings of the tool's own.
+constexpr char kUtf8ReadAsCp895[] =
+    "read as CP895, as the file holds no character of the code page in UTF-8: in UTF-8 these "
+    "bytes are this character, which the code page lacks (a file that starts with the signature "
+    "EF BB BF is read as UTF-8)";
+
+// The multi-byte UTF-8 characters of a file read as CP895, as warnings on
+// their lines (the line as read, cut as the loader cuts it).
+void ReportUtf8Forms(ToolLoad& load, const std::string& bytes) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (const LostChar& c : Utf8FormsReadAsCp895(p, bytes.size())) {
+    LoadReport r;
+    r.Line = c.Line;
+    r.Pos = c.Column;
+    r.Char = c.Char;
+    r.What = kUtf8ReadAsCp895;
+    const size_t start = c.Offset - (c.Column - 1);
+    size_t end = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n' && end - start < kTextMax - 1) ++end;
+    r.LineText = MakeText(p + start, end - start);
+    load.Reports.push_back(r);
+    ++load.Warnings;
+  }
+  // In the order of the file's lines, as the loader's own come.
+  std::stable_sort(load.Reports.begin(), load.Reports.end(),
+                   [](const LoadReport& a, const LoadReport& b) { return a.Line < b.Line; });
+}
+
 int Check(const MenuToolArgs& args, const std::string& bytes) {
   static MenuBlock b;
   ToolLoad load = LoadAsKesto(bytes, args.Params, b);
+  ReportUtf8Forms(load, bytes);
   const std::string file = FileName(args.File);
   for (const LoadReport& r : load.Reports) Print(1, FormatReport(file, r));
   std::string summary = file + ": read as " + EncodingWords(load.Encoding) + "; ";
@@ -272,24 +315,98 @@ int Check(const MenuToolArgs& args, const std::string& bytes) {
 // What a composition reports, kept for the listing.
 class ListedReports : public ComposeReports {
  public:
-  void Talk(const Text&) override { TooLong = true; }
+  void Talk(const Text& line) override {
+    if (line.Len == MakeText(kComposeTooLong).Len &&
+        std::memcmp(line.Chars, kComposeTooLong, line.Len) == 0) {
+      TooLong = true;
+    } else {
+      Said.push_back(Glyphs(line));
+    }
+  }
   void Bell() override {}
   void CircularReference(uint8_t hotKey) override {
     Circular = true;
     At = hotKey;
   }
-  bool TooLong = false;
+  bool TooLong = false;            // an insertion was refused by the 249 rule
   bool Circular = false;
   uint8_t At = ' ';
+  std::vector<std::string> Said;   // the menu's other Talk lines
 };
+
+// The lines of show about what an Item runs.
+constexpr char kRunsLine[] = "    runs: ";
+constexpr char kRunsNothingCircular[] = "    runs nothing: a circular reference at ";
+constexpr char kRunsNothingTooLong[] =
+    "    runs nothing: an Item's span would make the command longer than 249 characters\n";
+constexpr char kRunsNothingBlank[] = "    runs nothing: the command is blank\n";
+constexpr char kRunsCut[] =
+    "    cut: a variable's value would make the command longer than 249 characters; it stops "
+    "there\n";
+constexpr char kMenuSays[] = "    with Talk the menu says: ";
+
+// The environment the menu composes with when wendix shows file (`wendix
+// &FILE`): this one, with what wendix adds where the user has set nothing
+// (Grallo, the per-user menu directory; MenuCfg, the per-user menu file),
+// and MenuCfg naming the file itself when it is F2's target (its absolute
+// path, as wendix names it). Nothing is made or checked but that target.
+std::vector<std::string> ShowEnvironment(const std::string& file) {
+  std::vector<std::string> env = HostEnvironment();
+  std::string base, problem;
+  if (UserConfigBase(env, base, problem)) {
+    const std::string dir = (base == "/" ? std::string() : base) + "/wendix";
+    if (!EnvIsSet(env, "GRALLO") && !EnvIsSet(env, "WENDIXDIR")) SetEnvEntry(env, "GRALLO", dir + "/menu");
+    if (!EnvIsSet(env, "MENUCFG") && !EnvIsSet(env, "TMP")) SetEnvEntry(env, "MENUCFG", dir + "/menu.cfg");
+  }
+  if (file == "-") return env;
+  LoadNote named;
+  named.Loaded = named.Named = true;
+  named.Path = file;
+  if (file[0] != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) named.Path = std::string(cwd) + "/" + file;
+  }
+  const std::string target = ChooseSaveTarget(named, env, FindExampleMenuDir(SelfDirectory()));
+  if (target != MenuTargetPath(env)) SetEnvEntry(env, "MENUCFG", target);
+  return env;
+}
 
 std::string FlagList(uint8_t flag) {
   const std::string s = FlagWords(flag);
   return s.empty() ? "none" : s;
 }
 
-// Item n as the window lists it, its classes, span and command.
-std::string ShowItem(const MenuBlock& b, int n) {
+// What Item n of b (its spans as the window keeps them) runs: composed as
+// the menu composes it, the line left in CommandLine as the menu leaves it,
+// and taken from there as wendix takes it.
+std::string ShowRun(const MenuBlock& b, int n) {
+  ListedReports reports;
+  const Composition c = ComposeCommand(b, n, EnvValue, reports);
+  static MenuBlock run;
+  run = b;
+  run.CommandLineLen = c.Line.Len;
+  std::memcpy(run.CommandLine, c.Line.Chars, c.Line.Len);
+  PutCommandSwitch(run);
+  std::string command = TakeCommand(run);
+  while (!command.empty() && command.back() == ' ') command.pop_back();  // the text's blanks at the end
+  std::string s;
+  if (reports.Circular) {
+    s += kRunsNothingCircular + Glyph(reports.At) + "\n";
+  } else if (c.Failed) {
+    s += kRunsNothingTooLong;
+  } else if (command.empty()) {
+    s += kRunsNothingBlank;
+  } else {
+    s += kRunsLine + command + "\n";
+    if (reports.TooLong) s += kRunsCut;
+  }
+  for (const std::string& said : reports.Said) s += kMenuSays + said + "\n";
+  return s;
+}
+
+// Item n as the window lists it, its classes, span and command (from runs,
+// the block as the menu composes it).
+std::string ShowItem(const MenuBlock& b, const MenuBlock& runs, int n) {
   const int h = UsedWidth(b);
   const ItemRecord& r = Item(b, n);
   const bool current = b.YCur == n;
@@ -313,18 +430,7 @@ std::string ShowItem(const MenuBlock& b, int n) {
   s += "    " + classes + "\n";
   if (!span.empty()) s += "    " + span + "\n";
 
-  ListedReports reports;
-  Composition c = ComposeCommand(b, n, EnvValue, reports);
-  if (reports.Circular) {
-    s += "    runs nothing: a circular reference at " + Glyph(reports.At) + "\n";
-  } else if (c.Failed || reports.TooLong) {
-    s += "    runs nothing: the command would be longer than 249 characters\n";
-  } else {
-    std::string line = Cp895ToUtf8(c.Line.Chars, c.Line.Len, /*glyphs=*/false);
-    line.resize(std::strlen(line.c_str()));  // the Controller runs the line up to a zero byte
-    while (!line.empty() && line.back() == ' ') line.pop_back();  // the text's blanks at the end
-    s += "    runs: " + line + "\n";
-  }
+  s += ShowRun(runs, n);
   return s;
 }
 
@@ -345,7 +451,17 @@ int Show(const MenuToolArgs& args, const std::string& bytes) {
                   "\n";
   s += "Hot key, text and move key of each Item; below it the class of each character\n"
        "(C command, R reference, - comment), the span (^) and the command it runs.\n\n";
-  for (int n = 1; n <= UsedItems(b); ++n) s += ShowItem(b, n);
+  // The menu composes after the window's Items went back into the block.
+  static MenuBlock runs;
+  runs = b;
+  KeepSpansInWidth(runs);
+  std::vector<std::string> env = ShowEnvironment(args.File);
+  std::vector<const char*> entries;
+  for (const std::string& e : env) entries.push_back(e.c_str());
+  entries.push_back(nullptr);
+  SetDosEnvironment(entries.data());
+  for (int n = 1; n <= UsedItems(b); ++n) s += ShowItem(b, runs, n);
+  SetDosEnvironment(nullptr);
   const bool quit = b.YCur > b.VSize || b.YCur == 0;
   s += " Q " + std::string(quit ? "\u25ba" : " ") + "Quit\n";
   Print(1, s);

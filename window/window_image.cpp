@@ -369,6 +369,17 @@ void ImageToBlock() {
   StoreMargins();
 }
 
+void KeepSpansInWidth(MenuBlock& b) {
+  const int h = UsedWidth(b);
+  for (int i = 1; i <= UsedItems(b); ++i) {
+    ItemRecord& rec = Item(b, i);
+    const int first = rec.SpanStart < 1 ? 1 : rec.SpanStart;
+    const int last = rec.SpanEnd > h ? h : rec.SpanEnd;
+    rec.SpanStart = static_cast<uint8_t>(first <= last ? first : 1);
+    rec.SpanEnd = static_cast<uint8_t>(first <= last ? last : 1);
+  }
+}
+
 // ---- Recolouring ------------------------------------------------------------
 
 // After JustExec changed: the new frame colour, and every cell in the old one

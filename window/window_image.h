@@ -64,3 +64,8 @@ void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
 void CellToItemChar(MenuBlock& b, int i, int j, Cell cell);
 void ImageToBlock();
 void RecolourWindow();
+
+// The spans of b's Items as a window that shows every column keeps them,
+// so as ImageToBlock reads them back before the menu composes or saves:
+// each kept to the text's 1..HSize, one with no position there 1..1.
+void KeepSpansInWidth(MenuBlock& b);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/cp895.h"
 #include "common/menu_block.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
@@ -17,6 +18,18 @@ void NoticeLines::Add(const std::string& line) {
 }
 
 void NoticeLines::Add(const Text& line) { Add(std::string(reinterpret_cast<const char*>(line.Chars), line.Len)); }
+
+NoticeLines NoticeFromUtf8(const std::string& utf8) {
+  NoticeLines notice;
+  size_t start = 0;
+  while (start <= utf8.size()) {
+    size_t end = utf8.find('\n', start);
+    if (end == std::string::npos) end = utf8.size();
+    notice.Add(Utf8ToCp895String(utf8.substr(start, end - start)));
+    start = end + 1;
+  }
+  return notice;
+}
 
 namespace {
 

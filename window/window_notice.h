@@ -21,6 +21,10 @@ struct NoticeLines {
   void Add(const Text& line);
 };
 
+// The lines of UTF-8 text divided by LF (as the Controller hands them to
+// the menu), in CP895.
+NoticeLines NoticeFromUtf8(const std::string& utf8);
+
 // Colour of a notice shown over the screen: black on grey.
 constexpr uint8_t kNoticeAttr = 0x70;
 

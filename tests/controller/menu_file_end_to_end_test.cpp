@@ -85,7 +85,19 @@ TEST_F(MenuFileTest, AFileEditedFromTheMenuIsLoadedAgainAndABrokenOneIsNot) {
   ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find(why); }, 5000));
   EXPECT_TRUE(ScreenHas(S, "Omega echo one")) << S.ScreenText();
   EXPECT_TRUE(ScreenHas(S, "Break")) << S.ScreenText();
+
+  // F2 would put the menu shown over the edit that broke the file: it
+  // rings the bell and says how to get out of it instead.
+  const std::string edited = ReadAll(Menu);
+  const size_t from = S.Output().size();
+  S.SendKeys(kKeyF2);
+  ASSERT_TRUE(S.WaitFor([&] { return ScreenHas(S, "wendix: F2 saves nothing: " + Menu + ", line 10"); },
+                        5000))
+      << S.ScreenText();
+  EXPECT_EQ(S.BellsSince(from), 1);
+  EXPECT_EQ(ReadAll(Menu), edited);
   Quit(S);
+  EXPECT_EQ(ReadAll(Menu), edited);
 }
 
 }  // namespace

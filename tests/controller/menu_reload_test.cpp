@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/menu_note.h"
@@ -143,6 +144,130 @@ TEST(Reload, TakenOnlyWhenTheFileLoadedWithoutError) {
   }
   EXPECT_EQ(ReloadArgs("/m/a b.cfg", {"&first.cfg", "one", "/x", "&second", "two"}),
             (std::vector<std::string>{"&/m/a b.cfg", "one", "/x", "two"}));
+}
+
+// kesto's note of the files named with "&": the one it loaded by that name,
+// and those it could not open, with why; the line for the first menu.
+TEST(MenuNote, NamedFilesAndTheLineForTheFirstMenu) {
+  int note = CreateMenuNote();
+  ASSERT_GE(note, 0);
+  ::setenv(kMenuNoteVar, std::to_string(note).c_str(), 1);
+  WriteMenuNote({"missing", "No such file or directory", "a\tb.cfg"});
+  WriteMenuNote({"missing", "not a regular file", "/m/menu/a\tb.cfg"});
+  WriteMenuNote({"loaded", "cp895", "/home/u/menu.cfg"});
+  LoadNote load = ReadLoadNote(note);
+  EXPECT_FALSE(load.Named);
+  EXPECT_EQ(load.MissingPaths, (std::vector<std::string>{"a\tb.cfg", "/m/menu/a\tb.cfg"}));
+  EXPECT_EQ(NamedFileNotice(load),
+            "wendix: not loaded: a\tb.cfg: No such file or directory; /m/menu/a\tb.cfg: not a regular "
+            "file; the menu shown is from /home/u/menu.cfg");
+  load.Loaded = false;
+  EXPECT_EQ(NamedFileNotice(load),
+            "wendix: not loaded: a\tb.cfg: No such file or directory; /m/menu/a\tb.cfg: not a regular "
+            "file; the menu shown is empty: no menu file was found");
+
+  ClearMenuNote(note);
+  WriteMenuNote({"named"});
+  WriteMenuNote({"loaded", "utf-8", "/m/mine.cfg"});
+  load = ReadLoadNote(note);
+  EXPECT_TRUE(load.Named);
+  EXPECT_EQ(NamedFileNotice(load), "");
+  EXPECT_EQ(NamedFileNotice(LoadNote{}), "") << "nothing named";
+  ::unsetenv(kMenuNoteVar);
+  ::close(note);
+}
+
+// F2's target: the file named with "&" where F2 may replace it, else the
+// working file.
+TEST(SaveTarget, TheNamedFileWhereF2MayReplaceIt) {
+  TempDir dir("save-target");
+  const std::string mine = dir.Path + "/mine.cfg";
+  std::ofstream(mine) << "menu";
+  ASSERT_EQ(::mkdir((dir.Path + "/examples").c_str(), 0700), 0);
+  const std::string example = dir.Path + "/examples/standard.cfg";
+  std::ofstream(example) << "menu";
+  const std::string fifo = dir.Path + "/fifo.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> env = {"MENUCFG=" + dir.Path + "/working.cfg"};
+  const std::string working = dir.Path + "/working.cfg";
+  struct Case {
+    const char* Name;
+    bool Loaded, Named;
+    std::string Path;
+    std::string Target;
+  } cases[] = {
+      {"named and the user's", true, true, mine, mine},
+      {"named, not there yet", true, true, dir.Path + "/new.cfg", dir.Path + "/new.cfg"},
+      {"not named: the working file", true, false, mine, working},
+      {"nothing loaded", false, true, mine, working},
+      {"standard input", true, true, "", working},
+      {"the project's own example", true, true, example, working},
+      {"no regular file", true, true, fifo, working},
+      {"a name ConfigPath cannot give back (a drive letter)", true, true, "C:x.cfg", working},
+      {"a name ConfigPath cannot hold", true, true, dir.Path + "/" + std::string(250, 'n'), working},
+      {"a character the code page lacks", true, true, dir.Path + "/\u2603.cfg", working},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoadNote note;
+    note.Loaded = c.Loaded;
+    note.Named = c.Named;
+    note.Path = c.Path;
+    EXPECT_EQ(ChooseSaveTarget(note, env, dir.Path + "/examples"), c.Target);
+  }
+}
+
+// F2 saves nothing while the menu shown is not that of a file that failed
+// to load: the example after a stop, a file with a line left out, a change
+// of F2's target that no longer loads; it saves again once the file (or
+// F2's target) loads. A changed file that is not F2's target, or one that
+// cannot be opened, leaves F2 as it was.
+TEST(SaveTarget, RefusedWhileAFileThatFailedToLoadIsNotTheMenuShown) {
+  MenuFiles files;
+  files.Target = "/m/menu.cfg";
+  LoadNote broken;
+  broken.Loaded = true;
+  broken.Path = "/m/menu.cfg";
+  broken.Failed = true;
+  broken.ErrorLine = 1;
+  broken.Error = "this header value is not a number; kesto stops with exit code 106";
+  LoadNote example;
+  example.Loaded = true;
+  example.Path = "/share/standard.cfg";
+  NoteLoad(files, example);
+  NoteLoadFailed(files, broken);
+  const std::string refusal =
+      "wendix: F2 saves nothing: /m/menu.cfg, line 1: this header value is not a number; kesto stops "
+      "with exit code 106; fix it, `wendix-menu check /m/menu.cfg`";
+  EXPECT_EQ(SaveRefusalLines(files), refusal);
+  // Another file loads: the broken one still must not be replaced.
+  LoadNote other = example;
+  other.Path = "/m/other.cfg";
+  NoteLoad(files, other);
+  EXPECT_EQ(SaveRefusalLines(files), refusal);
+  // The file loads after its fix.
+  LoadNote fixed = broken;
+  fixed.Failed = false;
+  NoteLoad(files, fixed);
+  EXPECT_EQ(SaveRefusalLines(files), "");
+
+  // A change of F2's target that fails to load: the menu stays, F2 waits.
+  NoteReloadRefused(files, "/m/other.cfg", other);
+  EXPECT_EQ(SaveRefusalLines(files), "") << "not F2's target";
+  LoadNote gone;
+  NoteReloadRefused(files, "/m/menu.cfg", gone);
+  EXPECT_EQ(SaveRefusalLines(files), "") << "not there: nothing to lose";
+  broken.ErrorLine = 9;
+  broken.Error = "the condition at position 5 must be ' ', '?' or '!'; the line is ignored";
+  NoteReloadRefused(files, "/m/menu.cfg", broken);
+  EXPECT_NE(SaveRefusalLines(files).find("/m/menu.cfg, line 9: the condition"), std::string::npos);
+  NoteLoad(files, fixed);
+  EXPECT_EQ(SaveRefusalLines(files), "");
+
+  // F2's first save of a run asks for the old contents; later ones do not.
+  EXPECT_FALSE(files.Saved);
+  NoteSave(files, "/m/menu.cfg");
+  EXPECT_TRUE(files.Saved);
 }
 
 TEST(Reload, FollowsTheFileF2Writes) {

@@ -152,30 +152,48 @@ TEST_F(DirectoryTest, ACdStaysForTheNextCommandHoweverTheCommandEnds) {
   ExpectCleanExit(s);
 }
 
-// F2 writes where MenuCfg named relative to the start directory, and a
-// reload finds the "&FILE" named so, after a command went elsewhere.
+// F2 writes where MenuCfg or "&FILE" named relative to the start
+// directory, and a reload finds the "&FILE" named so, after a command went
+// elsewhere.
 TEST_F(DirectoryTest, RelativeMenuPathsStayWhereTheyWereNamed) {
   ASSERT_EQ(::mkdir((T.Path + "/other").c_str(), 0700), 0);
-  WriteMenu(T.Path + "/start/items.cfg",
-            {{'A', "cd ../other && echo cd-\"done\""}, {'B', "cp \"$T/items2.cfg\" ../start/items.cfg"}});
+  const std::vector<std::pair<char, std::string>> items = {
+      {'A', "cd ../other && echo cd-\"done\""}, {'B', "cp \"$T/items2.cfg\" ../start/items.cfg"}};
   WriteMenu(T.Path + "/items2.cfg", {{'A', "echo reloaded-item"}});
-  PtySession s;
-  Start(s, {"&items.cfg"}, {"MENUCFG=saved.cfg"});
-  const std::string saved = T.Path + "/start/saved.cfg";
-  s.SendKeys(kKeyF2);
-  ASSERT_TRUE(s.WaitFor([&] { return Exists(saved); }, 3000)) << s.ScreenText();
-  ASSERT_TRUE(Run(s, 'A', nullptr, "cd-done")) << s.ScreenText();
-  ASSERT_EQ(::unlink(saved.c_str()), 0);
-  s.SendKeys(kKeyF2);
-  EXPECT_TRUE(s.WaitFor([&] { return Exists(saved); }, 3000)) << s.ScreenText();
-  EXPECT_FALSE(Exists(T.Path + "/other/saved.cfg"));
-  // The menu's own file, changed by a command that runs elsewhere, is
-  // loaded again from where it was named.
-  ASSERT_TRUE(Run(s, 'B')) << s.ScreenText();
-  EXPECT_TRUE(s.WaitForText("reloaded-item", 3000)) << s.ScreenText();
-  EXPECT_FALSE(Exists(T.Path + "/other/items.cfg"));
-  s.SendKeys("\x1bq");
-  ExpectCleanExit(s);
+  {
+    SCOPED_TRACE("MenuCfg");
+    WriteMenu(T.Path + "/start/saved.cfg", items);
+    PtySession s;
+    Start(s, {}, {"MENUCFG=saved.cfg"});
+    const std::string saved = T.Path + "/start/saved.cfg";
+    ASSERT_TRUE(s.WaitForText("cd-", 3000)) << s.ScreenText();
+    ASSERT_TRUE(Run(s, 'A', nullptr, "cd-done")) << s.ScreenText();
+    ASSERT_EQ(::unlink(saved.c_str()), 0);
+    s.SendKeys(kKeyF2);
+    EXPECT_TRUE(s.WaitFor([&] { return Exists(saved); }, 3000)) << s.ScreenText();
+    EXPECT_FALSE(Exists(T.Path + "/other/saved.cfg"));
+    s.SendKeys("\x1bq");
+    ExpectCleanExit(s);
+  }
+  {
+    SCOPED_TRACE("&FILE");
+    WriteMenu(T.Path + "/start/items.cfg", items);
+    PtySession s;
+    Start(s, {"&items.cfg"});
+    ASSERT_TRUE(Run(s, 'A', nullptr, "cd-done")) << s.ScreenText();
+    // The menu's own file, changed by a command that runs elsewhere, is
+    // loaded again from where it was named, and F2 writes it there.
+    ASSERT_TRUE(Run(s, 'B')) << s.ScreenText();
+    EXPECT_TRUE(s.WaitForText("reloaded-item", 3000)) << s.ScreenText();
+    const std::string named = T.Path + "/start/items.cfg";
+    ASSERT_EQ(::unlink(named.c_str()), 0);
+    s.SendKeys(kKeyF2);
+    EXPECT_TRUE(s.WaitFor([&] { return Exists(named); }, 3000)) << s.ScreenText();
+    EXPECT_NE(ReadAll(named).find("reloaded-item"), std::string::npos);
+    EXPECT_FALSE(Exists(T.Path + "/other/items.cfg"));
+    s.SendKeys("\x1bq");
+    ExpectCleanExit(s);
+  }
 }
 
 // --cwd-file FILE (named relative to the start) holds the last directory

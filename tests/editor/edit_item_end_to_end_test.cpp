@@ -73,4 +73,32 @@ TEST(EditItemEndToEnd, F2SavesTheEditedItem) {
   EXPECT_NE(saved.find("$04"), std::string::npos) << saved;
 }
 
+// Typing in insert mode into a full Item pushes nothing out of it: each
+// character that would push the reference's last letter past HSize is
+// refused with a bell, and F2 saves the reference whole.
+TEST(EditItemEndToEnd, AnInsertThatWouldPushTextOutIsRefused) {
+  TempDir dir("editor-e2e");
+  // HSize 10, Insert set: the span "x", then "ls " and the reference %HOME%
+  // fill all ten columns.
+  std::ofstream(dir.Path + "/menu.cfg", std::ios::binary)
+      << "  3\r\n 10\r\n  1\r\n  1\r\n  1\r\n$04\r\n01=A Q \xafx\xaels \xdc%HOME%\r\n";
+  PtySession s;
+  ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix"}, 25, 80,
+                      MenuTestEnv({"MENUCFG=" + dir.Path + "/menu.cfg", "GRALLO=" + dir.Path})));
+  ASSERT_TRUE(s.WaitForText("xls %HOME%", 5000)) << s.ScreenText();
+  const size_t from = s.Output().size();
+  // The first key empties the span to one blank; "a" and "b" find no room.
+  s.SendKeys("ab");
+  ASSERT_TRUE(s.WaitFor([&] { return s.BellsSince(from) == 2; }, 3000)) << s.ScreenText();
+  s.SendKeys(kKeyEnter);
+  ASSERT_TRUE(s.WaitForText(" ls %HOME%", 3000)) << s.ScreenText();
+  s.SendKeys(kKeyF2);
+  ASSERT_TRUE(s.WaitFor([&] { return ReadAll(dir.Path + "/menu.cfg").find("HMargin") != std::string::npos; },
+                        5000));
+  s.SendKeys(std::string(kKeyDown) + kKeyEnter);  // the QuitRow: leave without running
+  ExpectCleanExit(s);
+  const std::string saved = ReadAll(dir.Path + "/menu.cfg");
+  EXPECT_NE(saved.find("01=A Q \xaf \xaels \xdc%HOME%\r\n"), std::string::npos) << saved;
+}
+
 }  // namespace

@@ -156,8 +156,11 @@ TEST(EncodingLoad, ReportsNameTheFilesLines) {
       {"a line ignored, a text too long",
        kHeader + "\r\n01=A*A x\r\n02=B B " + std::string(51, 'y') + "\r\n",
        {{true, 8, 5, "the condition at position 5", 0},
+        {false, 9, 48, "text beyond HSize", 0},
         {false, 9, 58, "the text is longer than 50", 0}},
        MenuReport("01=A*A x", 2, 5, "Pos. 5-Pripustne symboly: ' ','?','!'", true) +
+           MenuReport("02=B B " + std::string(51, 'y'), 3, 48,
+                      "Text za HSize: nezobrazen, nespusten, neulozen", false) +
            MenuReport("02=B B " + std::string(51, 'y'), 3, 58, "Prilis dlouhy radek", false)},
       {"empty lines at the end", kHeader + "01=A A x\r\n\r\n\r\n",
        {{false, 10, 1, "empty lines end the file", 0}},

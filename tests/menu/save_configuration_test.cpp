@@ -108,12 +108,19 @@ struct SaveFixture : ::testing::Test {
   }
 };
 
+// Without Talk nothing goes to standard output: where the menu went shows
+// beside the window until the next key.
 TEST_F(SaveFixture, F2WritesWhatTheWindowShows) {
   UseConfigPath(Dir + "/menu.cfg");
   std::vector<Cell> shown = Con.Grid;
   OutputCapture out(&Con);
   SaveConfiguration();
   EXPECT_EQ(out.Bytes(), "");
+  const std::string saved = "  Menu saved to: " + Dir + "/menu.cfg";
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_NE(notice.find(saved), std::string::npos) << notice;
+  ClearNotice();
   EXPECT_EQ(Con.Grid, shown) << "the window is back";
   std::string expected = Header(3, 6, 2, 2, 4, "01") +
                          "01=A B \xAF" "a\xAE" "b\xDC" "c\xDB   \r\n"  // empty span saved as 1..1
@@ -183,8 +190,9 @@ TEST_F(SaveFixture, F2ThatCannotWriteKeepsTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &before);
   ::signal(SIGXFSZ, was);
   ASSERT_EQ(chdir("/"), 0);
-  std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name + "\r\n";
-  EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again";
+  std::string lines = "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + name +
+                      "\r\n  File too large\r\n";
+  EXPECT_EQ(out.Bytes(), lines + lines) << "each F2 reports again, with the reason";
   EXPECT_EQ(ReadAll(path), "old contents");
   ClearNotice();  // the lines shown over the screen, as the next key does
   EXPECT_EQ(Con.Grid, shown);
@@ -224,6 +232,7 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
   const std::string path = Dir + "/no-such-dir/m.cfg";
   const std::string error = "   ****  Menu Error  ****";  // 25 columns: beside the window
   const std::string cannot = "  Nemohu otevrit pro zapis soubor: " + path;
+  const std::string reason = "  No such file or directory";
   const int cannotRows = static_cast<int>((cannot.size() + 39) / 40);
   struct Case {
     const char* Name;
@@ -236,8 +245,8 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
       {"below the window: read where they landed", true, 11, 2, 2, -1},
       {"under the window: shown below it", true, 3, 2, 2, 9},
       {"not on the screen: shown below the window", false, 11, 2, 2, 9},
-      {"no room below: shown above the window", false, 11, 6, 2, 6 - 1 - cannotRows},
-      {"no room around: on the bottom rows", false, 11, 2, 6, 14 - 1 - cannotRows},
+      {"no room below: shown above the window", false, 11, 6, 2, 6 - 2 - cannotRows},
+      {"no room around: on the bottom rows", false, 11, 2, 6, 14 - 2 - cannotRows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -266,6 +275,7 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
     std::string shown;
     for (int r = 1; r <= cannotRows; ++r) shown += Con.RowText(c.NoticeRow + r);
     EXPECT_EQ(shown.substr(0, cannot.size()), cannot) << "the whole path";
+    EXPECT_EQ(Con.RowText(c.NoticeRow + 1 + cannotRows), reason + std::string(40 - reason.size(), ' '));
     // The next key puts back what the notice covered.
     const std::vector<Cell> withNotice = Con.Grid;
     ClearNotice();
@@ -286,12 +296,66 @@ TEST_F(SaveFixture, F2sOutcomeIsShownWhereItCanBeRead) {
   ClearNotice();
 }
 
+// While the Controller refuses F2 (the file it would replace failed to
+// load), F2 rings the bell and shows the Controller's lines beside the
+// window; nothing is written, nothing goes to standard output.
+TEST_F(SaveFixture, F2RefusedByTheControllerRingsAndShowsWhy) {
+  const std::string path = Dir + "/menu.cfg";
+  std::ofstream(path, std::ios::binary) << "old";
+  UseConfigPath(path);
+  ::setenv("WENDIX_SAVE_REFUSED", "no save: line 1 broken\nsecond line", 1);
+  std::vector<Cell> shown = Con.Grid;
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  ::unsetenv("WENDIX_SAVE_REFUSED");
+  EXPECT_EQ(Con.Bells, 1);
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(out.Bytes().find("wendix"), std::string::npos) << out.Bytes();
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r) + "|";
+  EXPECT_NE(notice.find("no save: line 1 broken"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("|second line"), std::string::npos) << notice;
+  ClearNotice();
+  EXPECT_EQ(Con.Grid, shown);
+}
+
+// Asked by the Controller, the first save of a run keeps the old contents
+// as FILE~ and says so; a second save in the run keeps nothing more.
+TEST_F(SaveFixture, F2KeepsTheOldContentsBeforeItsFirstSave) {
+  const std::string path = Dir + "/menu.cfg";
+  std::ofstream(path, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  UseConfigPath(path);
+  ::setenv("WENDIX_KEEP_OLD", path.c_str(), 1);
+  OutputCapture out(&Con);
+  SaveConfiguration();
+  std::string notice;
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_NE(notice.find("  Menu saved to: " + path + " (the old one kept as " + path + "~)"),
+            std::string::npos)
+      << notice;
+  EXPECT_EQ(ReadAll(path + "~"), "old");
+  struct stat st;
+  ASSERT_EQ(::stat((path + "~").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  const std::string first = ReadAll(path);
+  ClearNotice();
+  SaveConfiguration();
+  ::unsetenv("WENDIX_KEEP_OLD");
+  notice.clear();
+  for (int r = 9; r < 14; ++r) notice += Con.RowText(r);
+  EXPECT_EQ(notice.find("kept as"), std::string::npos) << notice;
+  EXPECT_EQ(ReadAll(path + "~"), "old");
+  EXPECT_EQ(out.Bytes(), "") << "without Talk nothing goes to standard output";
+  ClearNotice();
+}
+
 TEST_F(SaveFixture, F2IntoMissingDirectoryReports) {
   UseConfigPath(Dir + "\\no-such-dir\\menu.cfg");
   OutputCapture out(&Con);
   SaveConfiguration();
   EXPECT_EQ(out.Bytes(), "   ****  Menu Error  ****\r\n  Nemohu otevrit pro zapis soubor: " + Dir +
-                             "\\no-such-dir\\menu.cfg\r\n");
+                             "\\no-such-dir\\menu.cfg\r\n  No such file or directory\r\n");
 }
 
 // A save the file rules refuse leaves what is at the name as it was, and a

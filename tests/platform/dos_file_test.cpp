@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,37 @@ TEST(TextFile, OpenFailures) {
   EXPECT_NE(::fcntl(0, F_GETFD), -1);  // and it is not closed
 }
 
+// A failure to open or to replace leaves the host's reason in errno, for
+// the messages that give it.
+TEST(DosFile, FailuresLeaveTheHostsReason) {
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
+  WriteFile(dir + "/x.cfg", "x");
+  ASSERT_EQ(::symlink("loop.cfg", (dir + "/loop.cfg").c_str()), 0);
+  static TextFile f;
+  const uint8_t bytes[] = {'n'};
+  struct Case {
+    std::string Path;
+    int Errno;
+  } cases[] = {
+      {dir + "/missing.cfg", ENOENT},
+      {dir + "/no-such-dir/menu.cfg", ENOENT},
+      {dir + "/x.cfg/menu.cfg", ENOTDIR},
+      {dir + "/loop.cfg", ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const Text path = MakeText(c.Path.c_str());
+    errno = 0;
+    EXPECT_FALSE(OpenTextFile(f, path));
+    EXPECT_EQ(errno, c.Errno);
+    if (c.Path == dir + "/missing.cfg") continue;  // a replacement makes it
+    errno = 0;
+    EXPECT_NE(ReplaceFile(path, bytes, 1), 0);
+    EXPECT_EQ(errno, c.Errno);
+  }
+}
+
 TEST(TextFile, ReadErrorIsPendingUntilClose) {
   TempDir tmp("dosfile");
   const std::string dir = tmp.Path;
@@ -158,6 +190,44 @@ TEST(ReplaceFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(ReadAll(dir + "/real/menu.cfg"), "new");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"menu.cfg", "real"}));
   EXPECT_EQ(Names(dir + "/real"), std::vector<std::string>{"menu.cfg"});
+}
+
+// The old contents kept beside a file: every byte, the file's mode, owner
+// and group; a copy there before is replaced; nothing to keep, no copy; the
+// rules that guard a replacement guard the copy's name too.
+TEST(KeepFileCopy, KeepsTheBytesModeOwnerAndGroup) {
+  TempDir tmp("dosfile");
+  const std::string dir = tmp.Path;
+  const std::string file = dir + "/menu.cfg", copy = dir + "/menu.cfg~";
+  const std::string bytes = std::string("old\r\n\x1A after Ctrl-Z \xAF\xAE", 22) + std::string(70000, 'x');
+  WriteFile(file, bytes);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(file.c_str(), kTestOther, kTestGroup), 0);
+  }
+  WriteFile(copy, "an older copy");
+  struct stat before;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  FileRefusal why = FileRefusal::kOwnerWouldChange;
+  EXPECT_EQ(KeepFileCopy(MakeText(file.c_str()), MakeText(copy.c_str()), &why), 0);
+  EXPECT_EQ(why, FileRefusal::kNone);
+  EXPECT_EQ(ReadAll(copy), bytes);
+  EXPECT_EQ(ReadAll(file), bytes);
+  struct stat kept;
+  ASSERT_EQ(::stat(copy.c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0640u);
+  EXPECT_EQ(kept.st_uid, before.st_uid);
+  EXPECT_EQ(kept.st_gid, before.st_gid);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"menu.cfg", "menu.cfg~"}));
+
+  EXPECT_EQ(KeepFileCopy(MakeText((dir + "/none.cfg").c_str()), MakeText((dir + "/none.cfg~").c_str())),
+            kErrFileNotFound);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"menu.cfg", "menu.cfg~"}));
+
+  ASSERT_EQ(::unlink(copy.c_str()), 0);
+  ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+  EXPECT_EQ(KeepFileCopy(MakeText(file.c_str()), MakeText(copy.c_str()), &why), kErrAccessDenied);
+  EXPECT_EQ(why, FileRefusal::kNotRegular);
 }
 
 }  // namespace

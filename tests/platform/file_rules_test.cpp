@@ -76,6 +76,8 @@ struct Outcome {
   int RecordErr;
   int WriteErr;
   FileRefusal WriteWhy;
+  int CheckErr;  // what CheckReplaceFile said before the replacement
+  FileRefusal CheckWhy;
 };
 
 enum class Who { kActor, kOther, kUnchecked };
@@ -235,6 +237,7 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
       uint8_t record[3];
       o.RecordErr = ReadRecordFile(MakeText(path.c_str()), record, sizeof record);
       const uint8_t fresh[] = {'n', 'e', 'w'};
+      o.CheckErr = CheckReplaceFile(MakeText(path.c_str()), &o.CheckWhy);
       o.WriteErr = ReplaceFile(MakeText(path.c_str()), fresh, 3, &o.WriteWhy);
       return std::string(reinterpret_cast<const char*>(&o), sizeof o);
     });
@@ -251,6 +254,9 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
     // owner that only a replacement would change.
     const FileRefusal writeWhy = c.WriteErr == 5 && c.ReadOk ? FileRefusal::kOwnerWouldChange : c.Why;
     EXPECT_EQ(o.WriteWhy, writeWhy);
+    // The check that decides F2's target foretells the replacement.
+    EXPECT_EQ(o.CheckErr, o.WriteErr);
+    EXPECT_EQ(o.CheckWhy, o.WriteWhy);
 
     // What was at the name is still of its kind (a link stays a link).
     if (before != 0) {

@@ -361,6 +361,26 @@ int PtySession::CursorCol() const {
   return pos.col;
 }
 
+int PtySession::BellsSince(size_t from) const {
+  int bells = 0;
+  bool inString = false;  // inside OSC, DCS, APC, PM or SOS
+  for (size_t i = from; i < Bytes.size(); ++i) {
+    const char c = Bytes[i];
+    if (c == '\x1b' && i + 1 < Bytes.size()) {
+      const char next = Bytes[i + 1];
+      if (next == ']' || next == 'P' || next == '_' || next == '^' || next == 'X') inString = true;
+      if (next == '\\') inString = false;  // ST
+      ++i;
+      continue;
+    }
+    if (c == '\a') {
+      if (!inString) ++bells;
+      inString = false;
+    }
+  }
+  return bells;
+}
+
 std::vector<std::string> MenuTestEnv(const std::vector<std::string>& settings) {
   std::vector<std::string> env = {"MENUCFG",  "MenuCfg",  "TMP",  "GRALLO",    "WENDIXDIR", "COMSPEC", "COLORTERM",
                                   "NO_COLOR", "ESCDELAY", "TMUX", "TMUX_PANE", "LESS",      "LESSOPEN"};

@@ -125,6 +125,9 @@ class PtySession {
   bool AltScreen() const { return AltScreenOn; }
   // Every byte the program wrote, in order.
   const std::string& Output() const { return Bytes; }
+  // The bells (BEL bytes that end no string control, such as an OSC's)
+  // among the bytes written from offset `from` of Output() on.
+  int BellsSince(size_t from) const;
   // The rows scrolled off the top into the scrollback, oldest first, as
   // RowText gives them.
   const std::vector<std::string>& ScrolledOff() const { return Scrollback; }

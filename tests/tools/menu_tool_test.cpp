@@ -81,6 +81,40 @@ TEST_F(MenuToolTest, CheckListsEveryReportWithItsLine) {
             "standard input: read as CP895; kesto stops with exit code 106; 1 error, 0 warnings\n");
 }
 
+// Warnings, with line and position, of what the loader takes otherwise than
+// the file reads: text beyond HSize, %NAME% replaced at load in command or
+// comment text, a line the condition '?' leaves out; and UTF-8 in a file
+// read as CP895. Warnings alone leave the exit code 0.
+TEST_F(MenuToolTest, CheckWarnsOfWhatTheMenuWouldNotShowRunOrSave) {
+  const std::string path = File("menu.cfg", kHeader +
+                                                "01=A A \u2588find . -name \u00bb'*.conf'\u00ab\n"
+                                                "02=B B \u2588date +%H:%M\n"
+                                                "03=A?C \u2580later\n");
+  ToolRun r = Run({"check", path});
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out,
+            path + ":7:30: warning: text beyond HSize: not shown, not run, not saved\n"
+                   "    01=A A \u2588find . -name \u00bb'*.conf'\u00ab\n"
+                   "                                 ^\n" +
+                path + ":8:15: warning: '%' in command or comment text: %NAME% is replaced once, as the "
+                       "file loads, by the variable's value (an unset one gives nothing), and F2 saves the "
+                       "value; in reference text (\u2584) it stays and is looked up each time the Item runs\n"
+                       "    02=B B \u2588date +%H:%M\n"
+                       "                  ^\n" +
+                path + ":9:5: warning: the condition '?' leaves this line out: an Item already has the hot "
+                       "key at position 4 (Q: the Quit line)\n"
+                       "    03=A?C \u2580later\n"
+                       "        ^\n" +
+                path + ": read as UTF-8; 2 Items; 0 errors, 3 warnings\n");
+
+  const std::string ascii = File("ascii.cfg", kHeader + "01=S S echo snow\u2603man\n");
+  r = Run({"check", ascii});
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out.rfind(ascii + ":7:17: warning: '\u2603' U+2603: read as CP895", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find(ascii + ": read as CP895; 1 Item; 0 errors, 1 warning\n"), std::string::npos)
+      << r.Out;
+}
+
 TEST_F(MenuToolTest, ShowListsTheItemsAsTheWindowDoes) {
   const std::string path = File("menu.cfg", kHeader +
                                                 "01=D D \u2580Dir \u2588ls \u00bb~\u00ab\n"
@@ -176,7 +210,7 @@ TEST_F(MenuToolTest, ShowOnATerminalShowsEscapesAndNeverSendsThem) {
 
   ToolRun r = Run({"show", path});
   EXPECT_NE(r.Out.find("    runs: " + osc + "\n"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("    runs: \n"), std::string::npos) << r.Out;  // the empty Item
+  EXPECT_NE(r.Out.find("    runs nothing: the command is blank\n"), std::string::npos) << r.Out;  // the empty Item
   EXPECT_EQ(r.Out.find('\0'), std::string::npos);
 }
 
