@@ -1,7 +1,7 @@
 // Menu files in CP895 or in UTF-8: telling which one a file is, converting
 // it to CP895 on the way in and back on the way out, the encoding's name as
-// the Controller passes it to the menu, and a text file read whole, so that
-// its encoding can be told from all of its bytes.
+// the Controller passes it to the menu, and a menu file as one value: read
+// whole within a bound, so that its encoding is told from all of its bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -64,13 +64,29 @@ constexpr char kMenuEncodingVar[] = "WENDIX_MENU_ENCODING";
 // none (the menu started by another Controller).
 MenuEncoding MenuEncodingFromEnvironment();
 
-// ---- A text file read whole ----
+// ---- A menu file as one value ----
 
-// Reads what is left of f into bytes; f then reads those bytes (which must
-// outlive the reading) from their start, with nothing more from its
-// descriptor, which stays f's to close. An input error met on the way stays
-// pending in f.Error, where the reader finds it at once.
-void ReadWholeTextFile(TextFile& f, std::vector<uint8_t>& bytes);
+// The most a menu file may hold: 1 MiB. A menu has at most 25 Items of 50
+// characters behind a header of six lines, which F2 writes in a few KB
+// (three times that in UTF-8); files written by hand may carry comments and
+// lines that later ones replace, but nothing near this. A larger file is
+// refused, never read on (a mistyped &/var/log/huge.log, /dev/zero fed in).
+constexpr size_t kMaxMenuFileBytes = 1 << 20;
 
-// The number of line ends (CR LF, CR alone or LF alone) in bytes[0..n).
-uint32_t CountLineEnds(const uint8_t* bytes, size_t n);
+// What a report says of a file above kMaxMenuFileBytes.
+constexpr char kMenuFileTooLarge[] =
+    "larger than 1048576 bytes (1 MiB), the most a menu file may hold";
+
+// A menu file as the loader reads it: its bytes in CP895 (as read, or
+// converted from UTF-8), the encoding they were read in, the characters that
+// became "?" on the way, and the read's outcome.
+struct MenuFile {
+  std::vector<uint8_t> Bytes;
+  MenuEncoding Encoding = MenuEncoding::kCp895;
+  std::vector<LostChar> Lost;  // in the order of their offsets in Bytes
+  int Error = 0;               // the read's DOS error (kErrTooLarge among them); 0 when none
+};
+
+// Makes the menu file of the bytes as read: the encoding told from all of
+// them, a UTF-8 file converted to CP895. error is the read's outcome.
+MenuFile MakeMenuFile(std::vector<uint8_t> bytes, int error = 0);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "screen/key_codes.h"
 
 namespace {
@@ -86,14 +88,15 @@ const uint8_t* StringAt(const uint8_t* table, size_t tableSize, int offset, size
   return table + offset;
 }
 
+// The most an entry may hold; a compiled entry takes a few KB.
+constexpr size_t kMaxEntryBytes = 1 << 20;
+
+// The entry at path: a regular file within the bound, opened without waiting
+// for a FIFO's writer. Anything else is no entry, and the search goes on.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint8_t buf[4096];
-  size_t n;
-  bytes.clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
+  FileBytes read = ReadRegularFile(path, kMaxEntryBytes);
+  if (!read.Opened || read.Error != 0) return false;
+  bytes = std::move(read.Bytes);
   return true;
 }
 
