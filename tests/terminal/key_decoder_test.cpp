@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "screen/screen_access.h"
@@ -281,6 +286,55 @@ TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
   EXPECT_EQ(d.Decode(U("\x1b[5D"), 4, 0).Key, 0xE073);
   EXPECT_EQ(d.Decode(U("\x1b[A"), 3, 0).Key, 0xE048);
   EXPECT_EQ(LoadTerminfoKeys("../etc/passwd", d), 0);
+}
+
+// What LoadTerminfoKeys gives for term in a child, so that a read that
+// waits for a FIFO's writer cannot hang the tests: -1 when the child was
+// still reading after the deadline (and was killed).
+int LoadTerminfoKeysApart(const char* term, int deadlineMs) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    KeyDecoder d;
+    ::_exit(LoadTerminfoKeys(term, d));
+  }
+  int status = 0;
+  for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= deadlineMs) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An entry is a regular file of at most 1 MiB, opened without waiting: a
+// FIFO (TERMINFO is the user's to set, and ~/.terminfo theirs to fill) or a
+// sparse file of gigabytes in its place is passed over, and the search goes
+// on to the next directory.
+TEST(KeyDecoder, ATerminfoEntryThatIsNoRegularFileIsPassedOver) {
+  TempDir tmp("terminfo-test");
+  const std::string first = tmp.Path + "/first", second = tmp.Path + "/second";
+  ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+  const std::string src = tmp.Path + "/fake.src";
+  std::ofstream(src) << "fakeconsole|test terminal,\n\tkf1=\\E[[A, kf5=\\E[[E, kLFT5=\\E[5D,\n";
+  const std::string cmd = "tic -x -o " + second + " " + src + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "tic is not available";
+  ASSERT_EQ(::mkdir((first + "/f").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((first + "/66").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((first + "/f/fakeconsole").c_str(), 0600), 0);
+  const int sparse = ::open((first + "/66/fakeconsole").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_EQ(::ftruncate(sparse, 4LL << 30), 0);
+  ::close(sparse);
+  setenv("TERMINFO", first.c_str(), 1);
+  setenv("TERMINFO_DIRS", second.c_str(), 1);
+  EXPECT_EQ(LoadTerminfoKeysApart("fakeconsole", 10000), 3);
+  ::unlink((first + "/f/fakeconsole").c_str());  // the sparse file alone
+  EXPECT_EQ(LoadTerminfoKeysApart("fakeconsole", 10000), 3);
+  unsetenv("TERMINFO");
+  unsetenv("TERMINFO_DIRS");
 }
 
 }  // namespace
