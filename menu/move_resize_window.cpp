@@ -7,6 +7,7 @@
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
 #include "screen/screen_access.h"
+#include "window/window_cells.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 
@@ -128,13 +129,6 @@ namespace {
 
 // ---- The outline ------------------------------------------------------------
 
-constexpr uint8_t kDoubleTopLeft = 0xC9;      // ╔
-constexpr uint8_t kDoubleTopRight = 0xBB;     // ╗
-constexpr uint8_t kDoubleBottomLeft = 0xC8;   // ╚
-constexpr uint8_t kDoubleBottomRight = 0xBC;  // ╝
-constexpr uint8_t kDoubleHorizontal = 0xCD;   // ═
-constexpr uint8_t kDoubleVertical = 0xBA;     // ║
-
 // Window cell (i, j) on the screen, in the frame's colour.
 void PutOutlineCell(int i, int j, uint8_t ch) {
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), MakeCell(ch, gStartUp.FrameColour));
@@ -162,24 +156,24 @@ void DrawMoveFrame() {
   // to the double outline.
   switch (b.Flag & (kLastLeft | kLastUp)) {
     case 0:  // bottom right
-      PutOutlineCell(v + 2, h + 2, 0xDA);  // ┌
-      PutOutlineCell(v + 2, h + 3, 0xB6);  // ╢
-      PutOutlineCell(v + 3, h + 2, 0xCF);  // ╧
+      PutOutlineCell(v + 2, h + 2, kTopLeft);
+      PutOutlineCell(v + 2, h + 3, kDoubleTeeLeft);
+      PutOutlineCell(v + 3, h + 2, kDoubleTeeUp);
       break;
     case kLastUp:  // top right
-      PutOutlineCell(-1, h + 2, 0xD1);  // ╤
-      PutOutlineCell(0, h + 2, 0xC0);   // └
-      PutOutlineCell(0, h + 3, 0xB6);   // ╢
+      PutOutlineCell(-1, h + 2, kDoubleTeeDown);
+      PutOutlineCell(0, h + 2, kBottomLeft);
+      PutOutlineCell(0, h + 3, kDoubleTeeLeft);
       break;
     case kLastLeft:  // bottom left
-      PutOutlineCell(v + 2, -2, 0xC7);  // ╟
-      PutOutlineCell(v + 2, -1, 0xBF);  // ┐
-      PutOutlineCell(v + 3, -1, 0xCF);  // ╧
+      PutOutlineCell(v + 2, -2, kDoubleTeeRight);
+      PutOutlineCell(v + 2, -1, kTopRight);
+      PutOutlineCell(v + 3, -1, kDoubleTeeUp);
       break;
     default:  // top left
-      PutOutlineCell(-1, -1, 0xD1);  // ╤
-      PutOutlineCell(0, -2, 0xC7);   // ╟
-      PutOutlineCell(0, -1, 0xD9);   // ┘
+      PutOutlineCell(-1, -1, kDoubleTeeDown);
+      PutOutlineCell(0, -2, kDoubleTeeRight);
+      PutOutlineCell(0, -1, kBottomRight);
       break;
   }
 }

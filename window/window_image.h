@@ -7,6 +7,7 @@
 #include "common/menu_block.h"
 #include "screen/console.h"
 #include "screen/screen_access.h"
+#include "window/window_cells.h"
 
 // 30 rows of 56 cells, addressed in window coordinates (i, j), i = -1..28,
 // j = -2..53. Reading outside gives a blank cell and writing outside does
@@ -27,15 +28,7 @@ struct WindowBuffer {
 extern WindowBuffer gWindowImage;       // the working copy of the menu
 extern WindowBuffer gWindowBackground;  // the screen cells the window covers
 extern ScreenImage gScreenCopy;         // the screen as it was when last shown
-extern uint8_t gTypingColour;           // colour of characters typed into an Item
-
-// Colours of the HotKey and MoveKey characters, in the window and in the
-// echo of a chosen command.
-constexpr uint8_t kHotKeyAttr = 0x04;   // red
-constexpr uint8_t kMoveKeyAttr = 0x03;  // cyan
-// The markers either side of the current row.
-constexpr uint8_t kMarkLeft = 16;       // ►
-constexpr uint8_t kMarkRight = 17;      // ◄
+extern CursorMode gCursorMode;          // the editing cursor, and the class typed
 
 constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
 
@@ -56,7 +49,7 @@ void HideWindow();
 void ShowWindowAgain();  // after a size change: hidden, placed anew, shown
 
 // Changing the shown window: image and screen together.
-void SetCursorMode(uint8_t mode);
+void SetCursorMode(CursorMode mode);
 void PutCell(int i, int j, Cell cell);
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
 
