@@ -151,7 +151,7 @@ bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click) {
     case kKeyShiftF1:
       if (b.Flag & kTalk) {
         HideWindow();
-        EditHelpScreen();
+        EditHelpScreen(gScreenCopy);
         ShowWindow();
       }
       return false;

@@ -7,7 +7,6 @@
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "window/window_image.h"
 
 HelpScreen gHelpScreen;
 
@@ -22,8 +21,8 @@ Text HelpFilePath() {
 }
 
 // The first call of a run fills the help image from the file; without a file
-// the screen copy serves (with the Talk lines). A short file stops the program.
-void LoadHelpImage() {
+// the user's screen serves (with the Talk lines). A short file stops the program.
+void LoadHelpImage(const ScreenImage& userScreen) {
   if (gHelpScreen.Loaded) return;
   gHelpScreen.Loaded = true;
   Text path = HelpFilePath();
@@ -31,7 +30,7 @@ void LoadHelpImage() {
   if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
   if (err != 0) {
     // No help file: the user's own screen serves as the help screen.
-    gHelpScreen.Image = gScreenCopy;
+    gHelpScreen.Image = userScreen;
     TalkLine("   ****  Menu Error  ****");
     TalkText("       Nemohu najit soubor: ");
     TalkLine(path);
@@ -87,7 +86,7 @@ struct HelpPage {
 // The editor on the file's content (which must exist and hold 4000 bytes),
 // keys by kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely.
 // Every file error stops the program.
-void EditHelpScreen() {
+void EditHelpScreen(const ScreenImage& userScreen) {
   // The file on disk, not the help image in memory, is the starting point;
   // the editor works only on an existing help file of at least 4000 bytes.
   Text path = HelpFilePath();
@@ -133,7 +132,7 @@ void EditHelpScreen() {
         page.Put(row, col, page.Char(row, col), pen);
         break;
       case HelpKeyAction::Leave:
-        RestoreScreen(gScreenCopy);
+        RestoreScreen(userScreen);
         return;
       case HelpKeyAction::Save: {
         help = page.Image;
@@ -141,7 +140,7 @@ void EditHelpScreen() {
         // so a failed save leaves the old help file whole.
         err = ReplaceFile(path, help.Bytes, kScreenImageSize);
         if (err != 0) RuntimeErrorStop(err, "EditHelpScreen (writing menu.hlp)");
-        RestoreScreen(gScreenCopy);
+        RestoreScreen(userScreen);
         return;
       }
       case HelpKeyAction::Redraw:

@@ -16,13 +16,14 @@ struct HelpScreen {
 
 extern HelpScreen gHelpScreen;
 
-// menu.hlp in the menu directory, formed afresh.
+// Gives the path of menu.hlp in the menu directory, formed afresh.
 Text HelpFilePath();
-// Fills gHelpScreen.Image once per run: from the file, or from the screen copy
-// when there is none (called by ShowWindow).
-void LoadHelpImage();
-// The full-screen help editor on the file's content, until F2 (save) or Esc.
-void EditHelpScreen();
+// Fills gHelpScreen.Image once per run: from the file, or from userScreen
+// (the screen as the user left it) when there is none (called by ShowWindow).
+void LoadHelpImage(const ScreenImage& userScreen);
+// Runs the full-screen help editor on the file's content until F2 (save) or
+// Esc, then puts userScreen back.
+void EditHelpScreen(const ScreenImage& userScreen);
 
 // The help editor's keys: KeyCode -> what the key does. Only the grey cursor
 // block moves the cursor or steps colours; every key not in the table writes

@@ -208,7 +208,7 @@ void ShowWindow() {
   }
   SaveScreen(gScreenCopy);
   if (Block().Flag & kHelp) {
-    LoadHelpImage();
+    LoadHelpImage(gScreenCopy);
     RestoreScreen(gHelpScreen.Image);
   }
   SaveBackground();
