@@ -26,10 +26,8 @@ void UseConsole(Console& console) { gConsole = &console; }
 
 void ReadScreenInfo() {
   Console& con = *gConsole;
-  gScreenInfo.VideoPage = 0;
   gScreenInfo.ScreenCols = static_cast<uint8_t>(con.Cols());
   gScreenInfo.ScreenRows = static_cast<uint8_t>(con.Rows());
-  gScreenInfo.PageOffset = 0;
   gScreenInfo.CharHeight = con.CharHeight();
   gScreenInfo.SavedCursorPos = ReadCursor();
   gScreenInfo.LastRowAttr = con.LastRowAttr();

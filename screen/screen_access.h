@@ -12,8 +12,6 @@
 struct ScreenInfo {
   uint8_t ScreenRows = 25;
   uint8_t ScreenCols = 80;
-  uint8_t VideoPage = 0;
-  uint16_t PageOffset = 0;
   uint8_t CharHeight = 16;
   uint16_t SavedCursorPos = 0;
   uint8_t LastRowAttr = 0x07;
