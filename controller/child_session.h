@@ -8,7 +8,7 @@
 
 #include "controller/child_process.h"
 
-enum class ChildRole { Loader, Menu, Command };
+enum class ChildRole { kLoader, kMenu, kCommand };
 
 // ---- The interface ----
 

@@ -176,7 +176,7 @@ bool RunKesto(ChildSession& session, const Reloader& r, int blockFd,
   if (r.NoteFd >= 0) loader.InheritFds.push_back(r.NoteFd);
   ClearMenuNote(r.NoteFd);
   status = -1;
-  const bool ran = session.Run(loader, ChildRole::Loader, status);
+  const bool ran = session.Run(loader, ChildRole::kLoader, status);
   note = ReadLoadNote(r.NoteFd);
   return ran;
 }
@@ -307,7 +307,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
     menu.InheritFds = inherit;
     notice.clear();
     ClearMenuNote(reloader.NoteFd);
-    if (!session.Run(menu, ChildRole::Menu, status) || !Succeeded(status)) {
+    if (!session.Run(menu, ChildRole::kMenu, status) || !Succeeded(status)) {
       return ChildFailed(session, "grallo", status);
     }
     std::string saved;
@@ -321,7 +321,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
     run.SearchPath = true;
     run.Env = host;
     // The command's own end (any exit code or signal) is the user's business.
-    if (!session.Run(run, ChildRole::Command, status)) {
+    if (!session.Run(run, ChildRole::kCommand, status)) {
       if (session.StopSignal() != 0) {
         session.Finish();
         return 128 + session.StopSignal();

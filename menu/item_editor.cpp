@@ -11,21 +11,21 @@
 // ---- The keys ---------------------------------------------------------------
 
 const EditKey kGreyEditKeys[] = {
-    {kKeyRight, EditAction::Right},         {kKeyLeft, EditAction::Left},
-    {kKeyCtrlRight, EditAction::CtrlRight}, {kKeyCtrlLeft, EditAction::CtrlLeft},
-    {kKeyHome, EditAction::Home},           {kKeyEnd, EditAction::End},
-    {kKeyInsert, EditAction::ToggleInsert}, {kKeyDelete, EditAction::Delete},
-    {kKeyCtrlInsert, EditAction::CommentTyping},
-    {kKeyCtrlHome, EditAction::SpanStart},  {kKeyCtrlEnd, EditAction::SpanEnd},
+    {kKeyRight, EditAction::kRight},         {kKeyLeft, EditAction::kLeft},
+    {kKeyCtrlRight, EditAction::kCtrlRight}, {kKeyCtrlLeft, EditAction::kCtrlLeft},
+    {kKeyHome, EditAction::kHome},           {kKeyEnd, EditAction::kEnd},
+    {kKeyInsert, EditAction::kToggleInsert}, {kKeyDelete, EditAction::kDelete},
+    {kKeyCtrlInsert, EditAction::kCommentTyping},
+    {kKeyCtrlHome, EditAction::kSpanStart},  {kKeyCtrlEnd, EditAction::kSpanEnd},
 };
 const size_t kGreyEditKeyCount = sizeof kGreyEditKeys / sizeof kGreyEditKeys[0];
 
 const EditKey kExtendedEditKeys[] = {
-    {kKeyAltInsert, EditAction::ReferenceTyping},
-    {kKeyAltHome, EditAction::HotKey},
-    {kKeyAltEnd, EditAction::MoveKey},
-    {kKeySizeChanged, EditAction::SizeChanged},
-    {kKeyPaste, EditAction::Paste},
+    {kKeyAltInsert, EditAction::kReferenceTyping},
+    {kKeyAltHome, EditAction::kHotKey},
+    {kKeyAltEnd, EditAction::kMoveKey},
+    {kKeySizeChanged, EditAction::kSizeChanged},
+    {kKeyPaste, EditAction::kPaste},
 };
 const size_t kExtendedEditKeyCount = sizeof kExtendedEditKeys / sizeof kExtendedEditKeys[0];
 
@@ -37,21 +37,21 @@ EditAction EditActionOf(KeyCode key) {
     for (size_t n = 0; n < kGreyEditKeyCount; ++n) {
       if (kGreyEditKeys[n].Key == key) return kGreyEditKeys[n].Action;
     }
-    return EditAction::Refuse;
+    return EditAction::kRefuse;
   }
   if (ch == kExtendedKeyChar) {
-    if (key >= kFirstCopyKey && key <= kLastCopyKey) return EditAction::CopySpan;
+    if (key >= kFirstCopyKey && key <= kLastCopyKey) return EditAction::kCopySpan;
     for (size_t n = 0; n < kExtendedEditKeyCount; ++n) {
       if (kExtendedEditKeys[n].Key == key) return kExtendedEditKeys[n].Action;
     }
-    return EditAction::None;
+    return EditAction::kNone;
   }
   // By the character alone: Ctrl+H, Ctrl+[ and Ctrl+M act as the keys.
   switch (ch) {
-    case KeyChar(kKeyBackspace): return EditAction::Backspace;
-    case KeyChar(kKeyEsc): return EditAction::Escape;
-    case KeyChar(kKeyEnter): return EditAction::Enter;
-    default: return EditAction::Type;
+    case KeyChar(kKeyBackspace): return EditAction::kBackspace;
+    case KeyChar(kKeyEsc): return EditAction::kEscape;
+    case KeyChar(kKeyEnter): return EditAction::kEnter;
+    default: return EditAction::kType;
   }
 }
 
@@ -138,73 +138,73 @@ void HandleEditKey(ItemEditor& e, KeyCode key) {
   const int h = EditWidth();
   int& c = e.EditColumn;
   switch (EditActionOf(key)) {
-    case EditAction::None:
+    case EditAction::kNone:
       break;
-    case EditAction::Refuse:
+    case EditAction::kRefuse:
       Beep();
       break;
-    case EditAction::Right:  // wraps inside the span
+    case EditAction::kRight:  // wraps inside the span
       c = c < e.SpanLast ? c + 1 : e.SpanFirst;
       break;
-    case EditAction::Left:
+    case EditAction::kLeft:
       c = c > e.SpanFirst ? c - 1 : e.SpanLast;
       break;
-    case EditAction::CtrlRight:  // wraps over the whole text
+    case EditAction::kCtrlRight:  // wraps over the whole text
       c = c < h ? c + 1 : 1;
       break;
-    case EditAction::CtrlLeft:
+    case EditAction::kCtrlLeft:
       c = c > 1 ? c - 1 : h;
       break;
-    case EditAction::Home:
+    case EditAction::kHome:
       c = e.SpanFirst;
       break;
-    case EditAction::End:
+    case EditAction::kEnd:
       c = e.SpanLast;
       break;
-    case EditAction::ToggleInsert:
+    case EditAction::kToggleInsert:
       Block().Flag ^= kInsert;
       SetCursorMode(CursorMode::kCommand);
       break;
-    case EditAction::Delete:
+    case EditAction::kDelete:
       DeleteAtCursor(e);
       break;
-    case EditAction::CommentTyping:
+    case EditAction::kCommentTyping:
       ToggleTyping(CursorMode::kComment);
       break;
-    case EditAction::ReferenceTyping:
+    case EditAction::kReferenceTyping:
       ToggleTyping(CursorMode::kReference);
       break;
-    case EditAction::SpanStart:
+    case EditAction::kSpanStart:
       StartSpanAtCursor(e);
       break;
-    case EditAction::SpanEnd:
+    case EditAction::kSpanEnd:
       EndSpanAtCursor(e);
       break;
-    case EditAction::CopySpan:
+    case EditAction::kCopySpan:
       CopySpan(e, key);
       break;
-    case EditAction::HotKey:
+    case EditAction::kHotKey:
       EditHotKey(e);
       break;
-    case EditAction::MoveKey:
+    case EditAction::kMoveKey:
       EditMoveKey(e);
       break;
-    case EditAction::SizeChanged:
+    case EditAction::kSizeChanged:
       FollowSizeChange(e);
       break;
-    case EditAction::Backspace:
+    case EditAction::kBackspace:
       DeleteBeforeCursor(e);
       break;
-    case EditAction::Escape:
+    case EditAction::kEscape:
       EscapeEdit(e);
       break;
-    case EditAction::Enter:
+    case EditAction::kEnter:
       e.Done = true;
       break;
-    case EditAction::Type:
+    case EditAction::kType:
       TypeItemChar(e, KeyChar(key));
       break;
-    case EditAction::Paste:
+    case EditAction::kPaste:
       TypePaste(e);
       break;
   }

@@ -103,8 +103,8 @@ void DragWindow(const MouseEvent& press) {
   KeyCode key = 0;
   while ((key = ReadKey()) == kKeyMouse) {
     const MouseEvent m = LastMouse();
-    if (m.Kind == MouseKind::Release) break;
-    if (m.Kind != MouseKind::Drag) continue;
+    if (m.Kind == MouseKind::kRelease) break;
+    if (m.Kind != MouseKind::kDrag) continue;
     const int down = m.Row - grabRow - p.WinTop;
     const int right = m.Col - grabCol - p.WinLeft;
     if (down == 0 && right == 0) continue;

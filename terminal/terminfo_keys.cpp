@@ -16,8 +16,8 @@ constexpr uint8_t kXterm = 1, kRxvt = 2, kLinux = 4, kAll = kXterm | kRxvt | kLi
 
 uint8_t FamilyBit(KeyFamily f) {
   switch (f) {
-    case KeyFamily::Rxvt: return kRxvt;
-    case KeyFamily::Linux: return kLinux;
+    case KeyFamily::kRxvt: return kRxvt;
+    case KeyFamily::kLinux: return kLinux;
     default: return kXterm;
   }
 }

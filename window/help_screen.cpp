@@ -40,13 +40,13 @@ void LoadHelpImage(const ScreenImage& userScreen) {
 // ---- The help editor's keys -------------------------------------------------
 
 const HelpKey kHelpKeys[] = {
-    {kKeyLeft, HelpKeyAction::Left},         {kKeyRight, HelpKeyAction::Right},
-    {kKeyUp, HelpKeyAction::Up},             {kKeyDown, HelpKeyAction::Down},
-    {kKeyCtrlLeft, HelpKeyAction::CellDown}, {kKeyCtrlRight, HelpKeyAction::CellUp},
-    {kKeyCtrlDown, HelpKeyAction::PenDown},  {kKeyCtrlUp, HelpKeyAction::PenUp},
-    {kKeyEsc, HelpKeyAction::Leave},         {kKeyShiftF1, HelpKeyAction::Leave},
-    {kKeyF2, HelpKeyAction::Save},
-    {kKeySizeChanged, HelpKeyAction::Redraw},
+    {kKeyLeft, HelpKeyAction::kLeft},         {kKeyRight, HelpKeyAction::kRight},
+    {kKeyUp, HelpKeyAction::kUp},             {kKeyDown, HelpKeyAction::kDown},
+    {kKeyCtrlLeft, HelpKeyAction::kCellDown}, {kKeyCtrlRight, HelpKeyAction::kCellUp},
+    {kKeyCtrlDown, HelpKeyAction::kPenDown},  {kKeyCtrlUp, HelpKeyAction::kPenUp},
+    {kKeyEsc, HelpKeyAction::kLeave},         {kKeyShiftF1, HelpKeyAction::kLeave},
+    {kKeyF2, HelpKeyAction::kSave},
+    {kKeySizeChanged, HelpKeyAction::kRedraw},
 };
 
 const size_t kHelpKeyCount = sizeof kHelpKeys / sizeof kHelpKeys[0];
@@ -56,7 +56,7 @@ HelpKeyAction HelpKeyActionFor(KeyCode k) {
   for (size_t n = 0; n < kHelpKeyCount; ++n) {
     if (kHelpKeys[n].Key == k) return kHelpKeys[n].Action;
   }
-  return HelpKeyAction::Write;
+  return HelpKeyAction::kWrite;
 }
 
 // ---- The help editor --------------------------------------------------------
@@ -105,36 +105,36 @@ void EditHelpScreen(const ScreenImage& userScreen) {
   for (;;) {
     KeyCode k = ReadKey();
     switch (HelpKeyActionFor(k)) {
-      case HelpKeyAction::Left:
+      case HelpKeyAction::kLeft:
         col = col == 0 ? kImageCols - 1 : col - 1;
         break;
-      case HelpKeyAction::Right:
+      case HelpKeyAction::kRight:
         col = col == kImageCols - 1 ? 0 : col + 1;
         break;
-      case HelpKeyAction::Up:
+      case HelpKeyAction::kUp:
         row = row == 0 ? kImageRows - 1 : row - 1;
         break;
-      case HelpKeyAction::Down:
+      case HelpKeyAction::kDown:
         row = row == kImageRows - 1 ? 0 : row + 1;
         break;
-      case HelpKeyAction::CellDown:
+      case HelpKeyAction::kCellDown:
         page.Put(row, col, page.Char(row, col), static_cast<uint8_t>(page.Attr(row, col) - 1));
         break;
-      case HelpKeyAction::CellUp:
+      case HelpKeyAction::kCellUp:
         page.Put(row, col, page.Char(row, col), static_cast<uint8_t>(page.Attr(row, col) + 1));
         break;
-      case HelpKeyAction::PenDown:
+      case HelpKeyAction::kPenDown:
         --pen;
         page.Put(row, col, page.Char(row, col), pen);
         break;
-      case HelpKeyAction::PenUp:
+      case HelpKeyAction::kPenUp:
         ++pen;
         page.Put(row, col, page.Char(row, col), pen);
         break;
-      case HelpKeyAction::Leave:
+      case HelpKeyAction::kLeave:
         RestoreScreen(userScreen);
         return;
-      case HelpKeyAction::Save: {
+      case HelpKeyAction::kSave: {
         help = page.Image;
         // A new file in the same directory takes the old name in one step,
         // so a failed save leaves the old help file whole.
@@ -143,12 +143,12 @@ void EditHelpScreen(const ScreenImage& userScreen) {
         RestoreScreen(userScreen);
         return;
       }
-      case HelpKeyAction::Redraw:
+      case HelpKeyAction::kRedraw:
         // The grid kept what it could; cells the screen shows again come
         // back from the page.
         RestoreScreen(page.Image);
         break;
-      case HelpKeyAction::Write:
+      case HelpKeyAction::kWrite:
         // Every other key writes its character code, 0 for function keys and
         // the keypad, E0h for the grey keys not in the table.
         page.Put(row, col, KeyChar(k), pen);

@@ -29,18 +29,18 @@ void EditHelpScreen(const ScreenImage& userScreen);
 // block moves the cursor or steps colours; every key not in the table writes
 // its character code at the cursor.
 enum class HelpKeyAction {
-  Write,       // not in the table: the character byte in the pen colour
-  Left,        // column - 1, from 0 round to 79 on the same row
-  Right,       // column + 1, from 79 round to 0 on the same row
-  Up,          // row - 1, from 0 round to 24
-  Down,        // row + 1, from 24 round to 0
-  CellDown,    // the attribute under the cursor - 1
-  CellUp,      // the attribute under the cursor + 1
-  PenDown,     // pen - 1, and the cell under the cursor takes it
-  PenUp,       // pen + 1, and the cell under the cursor takes it
-  Leave,       // the user's screen back, nothing saved
-  Save,        // the screen into the help file, then leave
-  Redraw,      // the screen's size changed: the help screen drawn again
+  kWrite,      // not in the table: the character byte in the pen colour
+  kLeft,       // column - 1, from 0 round to 79 on the same row
+  kRight,      // column + 1, from 79 round to 0 on the same row
+  kUp,         // row - 1, from 0 round to 24
+  kDown,       // row + 1, from 24 round to 0
+  kCellDown,   // the attribute under the cursor - 1
+  kCellUp,     // the attribute under the cursor + 1
+  kPenDown,    // pen - 1, and the cell under the cursor takes it
+  kPenUp,      // pen + 1, and the cell under the cursor takes it
+  kLeave,      // the user's screen back, nothing saved
+  kSave,       // the screen into the help file, then leave
+  kRedraw,     // the screen's size changed: the help screen drawn again
 };
 
 struct HelpKey {

@@ -70,8 +70,8 @@ TEST(EditorKeys, TablesHoldEachKeyOnceInItsOwnClass) {
     EXPECT_FALSE(k.Key >= kFirstCopyKey && k.Key <= kLastCopyKey) << std::hex << k.Key;
     EXPECT_TRUE(seen.insert(k.Key).second) << "twice: " << std::hex << k.Key;
   }
-  EXPECT_EQ(EditActionOf(kKeyAltQ), EditAction::None);  // Alt+Q never copies
-  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::Refuse);  // a grey key no table has
+  EXPECT_EQ(EditActionOf(kKeyAltQ), EditAction::kNone);  // Alt+Q never copies
+  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::kRefuse);  // a grey key no table has
 }
 
 // Entry shows Command typing; Reference, Comment and Insert each change the
