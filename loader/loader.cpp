@@ -80,7 +80,7 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
 
 namespace {
 
-// "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk line.
+// Says "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk line.
 void ReportNotFound(char digit, const Text& path) {
   char heading[] = "****  Kesto Error ?  ****:";
   heading[18] = digit;
@@ -106,7 +106,7 @@ bool TryConfiguration(MenuFile& file, const Text& path) {
   return true;
 }
 
-// MenuDir + "\" + name, joined as they are.
+// Joins MenuDir + "\" + name as they are.
 Text InMenuDir(const Text& name) {
   Text path = gStartUp.MenuDir;
   AppendChar(path, '\\');
@@ -144,8 +144,8 @@ void Report(LoadNotes* notes, const LoadReport& r) {
   if (notes != nullptr && notes->Report != nullptr) notes->Report(notes->Context, r);
 }
 
-// The lost characters of the header's lines (free text behind the values):
-// for the notes only, as the framed reports belong to the menu lines.
+// Reports the lost characters of the header's lines (free text behind the
+// values) to the notes only, as the framed reports belong to the menu lines.
 void ReportHeaderLostChars(LoadNotes* notes, const std::vector<LostChar>& lost, size_t headerEnd) {
   for (const LostChar& c : lost) {
     if (c.Offset >= headerEnd) break;
@@ -160,9 +160,11 @@ void ReportHeaderLostChars(LoadNotes* notes, const std::vector<LostChar>& lost, 
 
 }  // namespace
 
-LoadStop LoadConfiguration(MenuBlock& b, const MenuFile& file, const KestoArgs& a, LoadNotes* notes) {
+LoadStop LoadConfiguration(MenuBlock& b, const MenuFile& file, const KestoArgs& a,
+                           LoadNotes* notes) {
   if (file.Error == kErrTooLarge) {
-    static const std::string what = std::string("the file is ") + kMenuFileTooLarge + "; kesto stops";
+    static const std::string what =
+        std::string("the file is ") + kMenuFileTooLarge + "; kesto stops";
     LoadReport r;
     r.Error = true;
     r.What = what.c_str();
@@ -192,7 +194,7 @@ namespace {
 
 enum class HeaderValue { kNumber, kEnded, kNotANumber };
 
-// The digit value of c in the given base, or -1.
+// Gives the digit value of c in the given base, or -1.
 int DigitValue(uint8_t c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
   if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -200,8 +202,9 @@ int DigitValue(uint8_t c, int base) {
   return -1;
 }
 
-// One header value: skips bytes of 32 or less (Ctrl-Z ends the file), takes
-// the run of bytes above 32 (at most 32 of them), skips the rest of its line.
+// Reads one header value: skips bytes of 32 or less (Ctrl-Z ends the file),
+// takes the run of bytes above 32 (at most 32 of them), skips the rest of its
+// line.
 // The number is kept modulo 256 as it is read, so any length is exact.
 // runLine is the file's line where the run began.
 HeaderValue ReadHeaderValue(LineCursor& f, uint8_t& value, uint32_t& runLine) {
@@ -246,7 +249,8 @@ HeaderValue ReadHeaderValue(LineCursor& f, uint8_t& value, uint32_t& runLine) {
 
 }  // namespace
 
-LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* notes, int readError) {
+LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* notes,
+                    int readError) {
   uint8_t* field[kHeaderValues] = {&b.HMargin, &b.HSize, &b.VMargin, &b.VSize, &b.YCur, &fileFlag};
   static const char* const kLocation[kHeaderValues] = {
       "ReadHeader (HMargin)", "ReadHeader (HSize)", "ReadHeader (VMargin)",

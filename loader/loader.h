@@ -20,8 +20,8 @@
 // always draw the report of a missing parameter.
 void CollectArguments(int argc, char** argv, KestoArgs& a);
 
-// The whole run after the block is bound: find, load or default, fix YCur.
-// Returns the exit code 0; a file error stops the program with its code.
+// Runs the whole load after the block is bound: find, load or default, fix
+// YCur. Returns the exit code 0; a file error stops the program with its code.
 // Under the Controller the file loaded, its encoding and the first error go
 // into its note (menu_note.h).
 int RunLoader(MenuBlock& b, const KestoArgs& a);

@@ -26,7 +26,7 @@ void RemoveItemRow();
 
 // ---- The mode ---------------------------------------------------------------
 
-// The outline before every key; the eight step keys step, Enter ends, any
+// Draws the outline before every key; the eight step keys step, Enter ends, any
 // other key beeps; a size change places the window again (the outline then
 // over it, as before the first step). Then the anchor mark back and the
 // window drawn.
@@ -71,7 +71,7 @@ void MoveResizeWindow() {
 
 namespace {
 
-// n columns (negative: left) or rows (negative: up) of move along one axis,
+// Moves n columns (negative: left) or rows (negative: up) along one axis,
 // kept to the screen: before and after are the free cells on either side.
 void ShiftAxis(int n, uint8_t& before, uint8_t& after) {
   if (n < -before) n = -before;
@@ -80,7 +80,7 @@ void ShiftAxis(int n, uint8_t& before, uint8_t& after) {
   after = static_cast<uint8_t>(after - n);
 }
 
-// The anchoring bit toward the side a move goes to: set for left or up,
+// Sets the anchoring bit toward the side a move goes to: set for left or up,
 // cleared for right or down.
 void AnchorToward(uint8_t bit, int n) {
   MenuBlock& b = Block();
@@ -90,10 +90,10 @@ void AnchorToward(uint8_t bit, int n) {
 
 }  // namespace
 
-// The outline from the press on; each drag puts the window's place where the
-// grabbed cell is under the pointer again, as far as the screen allows, and
-// the margins the window is placed from follow. Any key but the mouse ends
-// the drag; a size change then places the window again.
+// Draws the outline from the press on; each drag puts the window's place where
+// the grabbed cell is under the pointer again, as far as the screen allows, and
+// the margins the window is placed from follow. Any key but the mouse ends the
+// drag; a size change then places the window again.
 void DragWindow(const MouseEvent& press) {
   WindowPlacement& p = gPlacement;
   const int grabRow = press.Row - p.WinTop;
@@ -129,13 +129,13 @@ namespace {
 
 // ---- The outline ------------------------------------------------------------
 
-// Window cell (i, j) on the screen, in the frame's colour.
+// Puts window cell (i, j) on the screen, in the frame's colour.
 void PutOutlineCell(int i, int j, uint8_t ch) {
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), MakeCell(ch, gStartUp.FrameColour));
 }
 
-// The double-line outline and its anchor mark straight onto the screen (the
-// image is not touched).
+// Draws the double-line outline and its anchor mark straight onto the screen
+// (the image is not touched).
 void DrawMoveFrame() {
   const MenuBlock& b = Block();
   const int v = gPlacement.ShownVSize;
@@ -180,10 +180,10 @@ void DrawMoveFrame() {
 
 // ---- Steps ------------------------------------------------------------------
 
-// One plain step: a unit from the gap `from` to the gap `to`, refused with a
-// bell when from is 0, and the anchoring bit set or cleared by the direction
-// even then. The margin the window is placed from follows the step, unless
-// neither the place nor the anchoring changed.
+// Takes one plain step: a unit from the gap `from` to the gap `to`, refused
+// with a bell when from is 0, and the anchoring bit set or cleared by the
+// direction even then. The margin the window is placed from follows the step,
+// unless neither the place nor the anchoring changed.
 void PlainStep(uint8_t& from, uint8_t& to, uint8_t bit, bool set, bool vertical) {
   MenuBlock& b = Block();
   const uint8_t flag = b.Flag;
@@ -198,8 +198,9 @@ void PlainStep(uint8_t& from, uint8_t& to, uint8_t bit, bool set, bool vertical)
   if (moved || b.Flag != flag) MarginFollowsPlacement(vertical);
 }
 
-// Grey Left or Right: one column's move, the anchoring set by the direction
-// even when refused at the edge; with Ctrl the free edge widens or narrows.
+// Steps on grey Left or Right: one column's move, the anchoring set by the
+// direction even when refused at the edge; with Ctrl the free edge widens or
+// narrows.
 void StepHorizontal(KeyCode k) {
   PutWindowArea(gWindowBackground);
   const MenuBlock& b = Block();
@@ -224,8 +225,9 @@ void StepHorizontal(KeyCode k) {
   SaveBackground();
 }
 
-// Grey Up or Down: one row's move, the anchoring set by the direction even
-// when refused at the edge; with Ctrl the free edge adds or removes an Item.
+// Steps on grey Up or Down: one row's move, the anchoring set by the direction
+// even when refused at the edge; with Ctrl the free edge adds or removes an
+// Item.
 void StepVertical(KeyCode k) {
   PutWindowArea(gWindowBackground);
   const MenuBlock& b = Block();
@@ -251,9 +253,9 @@ void StepVertical(KeyCode k) {
 
 // ---- Columns ----------------------------------------------------------------
 
-// HSize + 1 with a blank Command column at the right end of every Item, the
-// window rebuilt; refused at 50 and when the window already takes the full
-// screen width.
+// Widens to HSize + 1 with a blank Command column at the right end of every
+// Item, the window rebuilt; refused at 50 and when the window already takes the
+// full screen width.
 void WidenWindow() {
   MenuBlock& b = Block();
   if (b.HSize >= kMaxHSize) {
@@ -277,7 +279,7 @@ void WidenWindow() {
   BuildWindowImage();
 }
 
-// True when some Item has a character other than a blank in column h, or a
+// Tells whether some Item has a character other than a blank in column h, or a
 // span starting there; either would be lost with the column.
 bool LastColumnInUse(const MenuBlock& b, int h) {
   const int v = UsedItems(b);
@@ -287,8 +289,9 @@ bool LastColumnInUse(const MenuBlock& b, int h) {
   return false;
 }
 
-// HSize - 1, the window rebuilt; refused at 1 and while the last column holds
-// text or starts a span (the Items are written back first either way).
+// Narrows to HSize - 1, the window rebuilt; refused at 1 and while the last
+// column holds text or starts a span (the Items are written back first either
+// way).
 void NarrowWindow() {
   ImageToBlock();
   MenuBlock& b = Block();
@@ -305,8 +308,9 @@ void NarrowWindow() {
 
 // ---- Items ------------------------------------------------------------------
 
-// VSize + 1: an empty Item at the highlight, or appended from the QuitRow;
-// refused at 25 and when the window already takes the full screen height.
+// Adds a row, VSize + 1: an empty Item at the highlight, or appended from the
+// QuitRow; refused at 25 and when the window already takes the full screen
+// height.
 void AddItemRow() {
   MenuBlock& b = Block();
   if (b.VSize >= kMaxVSize) {
@@ -328,9 +332,9 @@ void AddItemRow() {
   BuildWindowImage();  // a YCur beyond the Items stays on the QuitRow
 }
 
-// VSize - 1: the highlighted Item if its HotKey is blank, else the first one
-// shown without a HotKey; refused when every Item shown has one (an Item the
-// window does not show is never removed).
+// Removes a row, VSize - 1: the highlighted Item if its HotKey is blank, else
+// the first one shown without a HotKey; refused when every Item shown has one
+// (an Item the window does not show is never removed).
 void RemoveItemRow() {
   ImageToBlock();
   MenuBlock& b = Block();

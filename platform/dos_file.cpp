@@ -69,7 +69,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // links followed for one name, as the host allows
 
-// The host path of a DOS path; false for a name holding a zero byte, which
+// Maps a DOS path to the host's; false for a name holding a zero byte, which
 // the host would cut there and so open another file.
 bool HostPath(const Text& dosPath, std::string& path) {
   for (int i = 0; i < dosPath.Len; ++i) {
@@ -79,8 +79,8 @@ bool HostPath(const Text& dosPath, std::string& path) {
   return true;
 }
 
-// A directory of the user's: it belongs to the user (or root), and neither
-// its group nor others may write it.
+// Tells whether a directory is the user's: it belongs to the user (or root),
+// and neither its group nor others may write it.
 bool UsersOwnDir(int dir) {
   struct stat st;
   if (::fstat(dir, &st) != 0) return false;
@@ -88,7 +88,7 @@ bool UsersOwnDir(int dir) {
   return (st.st_uid == me || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The names of path pushed onto `rest` so that the first is taken first;
+// Pushes the names of path onto `rest` so that the first is taken first;
 // empty names (doubled slashes) are skipped, and a trailing slash leaves "."
 // last, so that the name before it must be a directory.
 void PushNames(const std::string& path, std::vector<std::string>& rest) {
@@ -199,8 +199,8 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
   return kErrPathNotFound;
 }
 
-// The rules for a file at a placed name: a regular file, and in a directory
-// another user can write, the user's own with no further names.
+// Checks a file at a placed name by the rules: a regular file, and in a
+// directory another user can write, the user's own with no further names.
 FileRefusal CheckPlacedFile(const struct stat& st, bool sharedDir) {
   if (!S_ISREG(st.st_mode)) return FileRefusal::kNotRegular;
   if (sharedDir && st.st_uid != ::geteuid()) return FileRefusal::kOtherUsersFile;

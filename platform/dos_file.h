@@ -18,11 +18,11 @@ constexpr int kErrTooLarge = 8;  // a file above the bound its reader gives
 constexpr int kErrReadShort = 100;
 constexpr int kErrWriteShort = 101;
 
-// The host path of a DOS path: every "\" becomes "/", and a leading drive
+// Maps a DOS path to the host's: every "\" becomes "/", and a leading drive
 // letter with its colon is dropped (C:\TEMP\menu.cfg -> /TEMP/menu.cfg).
 std::string MapDosPath(const Text& dosPath);
 
-// The DOS error number for an errno value of an open or a read.
+// Gives the DOS error number for an errno value of an open or a read.
 int DosErrorFromErrno(int err, int otherwise);
 
 // ---- Whose files are used ----
@@ -45,7 +45,7 @@ enum class FileRefusal : uint8_t {
   kOwnerWouldChange,       // the replacement would take the file from its owner
 };
 
-// The refusal as a short phrase for messages; "" for kNone.
+// Names the refusal in a short phrase for messages; "" for kNone.
 const char* FileRefusalText(FileRefusal why);
 
 // ---- Files read whole ----
@@ -66,7 +66,7 @@ struct FileBytes {
 // a zero byte fails as path not found. Never waits for a FIFO's writer; a
 // read error keeps the bytes read before it.
 FileBytes ReadUsersFile(const Text& dosPath, size_t limit);
-// The same for a host path ("" reads standard input).
+// Reads the same way from a host path ("" reads standard input).
 FileBytes ReadUsersHostFile(const std::string& path, size_t limit);
 // Reads a regular file at a host path whole, whoever owns it, at most
 // `limit` bytes as ReadUsersFile does; anything but a regular file fails as

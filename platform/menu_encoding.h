@@ -18,9 +18,9 @@ enum class MenuEncoding : uint8_t {
 
 // ---- Telling the encoding ----
 
-// kUtf8Signature when the bytes start with EF BB BF; kUtf8 when they are
-// well-formed UTF-8 throughout and hold at least one multi-byte character
-// that CP895 has; otherwise kCp895.
+// Tells the encoding of a menu file's bytes: kUtf8Signature when they start
+// with EF BB BF; kUtf8 when they are well-formed UTF-8 throughout and hold at
+// least one multi-byte character that CP895 has; otherwise kCp895.
 MenuEncoding DetectMenuEncoding(const uint8_t* bytes, size_t n);
 
 // ---- UTF-8 in ----
@@ -43,24 +43,24 @@ size_t MenuUtf8ToCp895(uint8_t* bytes, size_t n, std::vector<LostChar>& lost);
 
 // ---- UTF-8 out ----
 
-// The bytes of a menu file in encoding e from its CP895 bytes: as they
-// stand, or as UTF-8 (after the signature for kUtf8Signature) with the codes
+// Encodes the CP895 bytes of a menu file in encoding e: as they stand, or as
+// UTF-8 (after the signature for kUtf8Signature) with the codes
 // below 20h and 7Fh kept as those control characters, so that reading the
 // result back gives every byte again.
 std::string EncodeMenuFile(const uint8_t* cp895, size_t n, MenuEncoding e);
 
 // ---- Names ----
 
-// "cp895", "utf-8" or "utf-8-bom".
+// Names the encoding: "cp895", "utf-8" or "utf-8-bom".
 const char* MenuEncodingName(MenuEncoding e);
-// The encoding of such a name; false for any other text.
+// Reads the encoding of such a name; false for any other text.
 bool ParseMenuEncoding(const std::string& name, MenuEncoding& e);
 
 // The environment variable in which the Controller tells the menu the
 // encoding of the file it loaded, so that F2 writes in it.
 constexpr char kMenuEncodingVar[] = "WENDIX_MENU_ENCODING";
 
-// The encoding named by kMenuEncodingVar; CP895 when it is unset or names
+// Gives the encoding kMenuEncodingVar names; CP895 when it is unset or names
 // none (the menu started by another Controller).
 MenuEncoding MenuEncodingFromEnvironment();
 

@@ -32,7 +32,7 @@ struct ScreenImage {
 
 extern ScreenInfo gScreenInfo;
 
-// The console every procedure below uses.
+// Sets the console every procedure below uses.
 void UseConsole(Console& console);
 
 void ReadScreenInfo();
@@ -66,7 +66,8 @@ void SetScreenCell(int row, int col, Cell cell);
 bool ScreenCellOriginal(int row, int col);
 void RestoreScreenCell(int row, int col, Cell cell, bool original);
 
-// Standard-output bytes as DOS console output shows them: at the cursor, in
-// the attribute the cell already has, with CR, LF, BS and BEL acting as on a
-// teletype. The menu routes its standard output here while it is the terminal.
+// Writes standard-output bytes as DOS console output shows them: at the
+// cursor, in the attribute the cell already has, with CR, LF, BS and BEL
+// acting as on a teletype. The menu routes its standard output here while it
+// is the terminal.
 void WriteTeletype(const uint8_t* bytes, size_t n);

@@ -12,7 +12,7 @@ HelpScreen gHelpScreen;
 
 // ---- The help file ----------------------------------------------------------
 
-// MenuDir (resolved afresh) + "\menu.hlp".
+// Gives MenuDir (resolved afresh) + "\menu.hlp".
 Text HelpFilePath() {
   ResolveMenuDir();
   Text path = gStartUp.MenuDir;
@@ -20,8 +20,9 @@ Text HelpFilePath() {
   return path;
 }
 
-// The first call of a run fills the help image from the file; without a file
-// the user's screen serves (with the Talk lines). A short file stops the program.
+// Fills the help image from the file at the first call of a run; without a
+// file the user's screen serves (with the Talk lines). A short file stops the
+// program.
 void LoadHelpImage(const ScreenImage& userScreen) {
   if (gHelpScreen.Loaded) return;
   gHelpScreen.Loaded = true;
@@ -51,7 +52,7 @@ const HelpKey kHelpKeys[] = {
 
 const size_t kHelpKeyCount = sizeof kHelpKeys / sizeof kHelpKeys[0];
 
-// The action of key k: its row of kHelpKeys, else Write.
+// Gives the action of key k: its row of kHelpKeys, else Write.
 HelpKeyAction HelpKeyActionFor(KeyCode k) {
   for (size_t n = 0; n < kHelpKeyCount; ++n) {
     if (kHelpKeys[n].Key == k) return kHelpKeys[n].Action;
@@ -83,9 +84,9 @@ struct HelpPage {
 
 }  // namespace
 
-// The editor on the file's content (which must exist and hold 4000 bytes),
-// keys by kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely.
-// Every file error stops the program.
+// Edits the file's content (which must exist and hold 4000 bytes), keys by
+// kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely. Every
+// file error stops the program.
 void EditHelpScreen(const ScreenImage& userScreen) {
   // The file on disk, not the help image in memory, is the starting point;
   // the editor works only on an existing help file of at least 4000 bytes.

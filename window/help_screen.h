@@ -51,5 +51,5 @@ struct HelpKey {
 extern const HelpKey kHelpKeys[];
 extern const size_t kHelpKeyCount;
 
-// The action of key k: its row of kHelpKeys, else Write.
+// Gives the action of key k: its row of kHelpKeys, else Write.
 HelpKeyAction HelpKeyActionFor(KeyCode k);

@@ -44,8 +44,8 @@ Cell UnmarkSpan(Cell cell);
 // edit (hidden), or typing of one class.
 enum class CursorMode : uint8_t { kHidden, kCommand, kReference, kComment };
 
-// The colour typed characters take in mode m; light grey while hidden,
-// where nothing is typed.
+// Gives the colour typed characters take in mode m; light grey while
+// hidden, where nothing is typed.
 uint8_t TypingColour(CursorMode m, uint8_t frame);
 
 // ---- The frame ----

@@ -47,8 +47,8 @@ void WindowBuffer::SetSaved(int i, int j, Cell cell, bool original) {
 
 // ---- A run's window ---------------------------------------------------------
 
-// The start of one run on the bound block and the console in use: a fresh
-// help screen (menu.hlp not read yet), the screen facts, the image built.
+// Starts one run on the bound block and the console in use: a fresh help
+// screen (menu.hlp not read yet), the screen facts, the image built.
 void StartMenuWindow() {
   gHelpScreen = HelpScreen{};
   gPlacement = WindowPlacement{};  // a reduction is reported anew in every run
@@ -134,8 +134,9 @@ struct AnchorMark {
   MarkCell Cells[3];
 };
 
-// Flag and 3 -> the mark. Rows and columns are given relative to the sizes
-// shown: the corner's row is -1 or VSize + 3 and its column -2 or HSize + 3.
+// Gives the mark of Flag and 3. Rows and columns are given relative to the
+// sizes shown: the corner's row is -1 or VSize + 3 and its column -2 or
+// HSize + 3.
 AnchorMark MarkFor(const MenuBlock& b) {
   int v = gPlacement.ShownVSize;
   int h = gPlacement.ShownHSize;
@@ -156,7 +157,8 @@ AnchorMark MarkFor(const MenuBlock& b) {
   }
 }
 
-// The mark's cells, or the plain frame's, into the image in the frame colour.
+// Puts the mark's cells, or the plain frame's, into the image in the frame
+// colour.
 void PutMark(bool mark) {
   AnchorMark a = MarkFor(Block());
   uint8_t attr = gStartUp.FrameColour;
@@ -168,15 +170,16 @@ void PutMark(bool mark) {
 
 }  // namespace
 
-// The anchor mark of the current Flag into the image (not onto the screen).
+// Draws the anchor mark of the current Flag into the image (not onto the
+// screen).
 void DrawAnchorMark() { PutMark(true); }
 
-// The plain frame back where DrawAnchorMark draws (not onto the screen).
+// Puts the plain frame back where DrawAnchorMark draws (not onto the screen).
 void EraseAnchorMark() { PutMark(false); }
 
 // ---- Showing and hiding -----------------------------------------------------
 
-// WindowBackground := the screen cells the window covers.
+// Saves the screen cells the window covers into WindowBackground.
 void SaveBackground() {
   for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
     for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
@@ -186,7 +189,7 @@ void SaveBackground() {
   }
 }
 
-// A window-shaped buffer (the image or the background) onto the screen;
+// Puts a window-shaped buffer (the image or the background) onto the screen;
 // saved cells go back in the form they were saved with.
 void PutWindowArea(const WindowBuffer& buffer) {
   for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
@@ -196,8 +199,8 @@ void PutWindowArea(const WindowBuffer& buffer) {
   }
 }
 
-// The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden, the mouse and pastes on. On a screen whose size
+// Shows the window over the screen as it is, or over the help screen while Help
+// is set; the cursor hidden, the mouse and pastes on. On a screen whose size
 // changed since the window was placed, the Items as the image shows them go
 // into the block and the window is placed and built again by the same rules
 // first.
@@ -217,7 +220,7 @@ void ShowWindow() {
   SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// The mouse and pastes off, the window and the help screen off; the user's
+// Hides the window and the help screen, the mouse and pastes off; the user's
 // screen and cursor back.
 void HideWindow() {
   SetPointerInput(false);
@@ -226,8 +229,8 @@ void HideWindow() {
   RestoreCursor();
 }
 
-// After the screen's size changed: the window off at its old place, then
-// shown again, placed for the new size.
+// Shows the window again after the screen's size changed: off at its old
+// place, then on, placed for the new size.
 void ShowWindowAgain() {
   HideWindow();
   ShowWindow();
@@ -273,20 +276,21 @@ void SetCursorMode(CursorMode mode) {
   SetCursorShape(static_cast<uint16_t>(((start & 0xFF) << 8 | (end & 0xFF)) | kShapeFlags));
 }
 
-// Window cell (i, j) := cell in the image and on the screen at once.
+// Puts cell at window cell (i, j) in the image and on the screen at once.
 void PutCell(int i, int j, Cell cell) {
   gWindowImage.Set(i, j, cell);
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), cell);
 }
 
-// PutCell on column j of the current row (YCur, or the QuitRow standing for it).
+// Puts a cell on column j of the current row (YCur, or the QuitRow standing
+// for it).
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j) { PutCell(CurrentRow(), j, MakeCell(ch, attr)); }
 
 // ---- Reading the image back -------------------------------------------------
 
-// Text position j of Item i from a window cell: its character, and the class
-// its colour stands for. Both frame colours read as Command, so the state of
-// JustExec in which the cell was drawn does not matter; other colours (not
+// Reads text position j of Item i from a window cell: its character, and the
+// class its colour stands for. Both frame colours read as Command, so the state
+// of JustExec in which the cell was drawn does not matter; other colours (not
 // drawn by the menu itself) keep the class the position had.
 void CellToItemChar(MenuBlock& b, int i, int j, Cell cell) {
   ItemChar(b, i, j) = CellChar(cell);
@@ -294,10 +298,10 @@ void CellToItemChar(MenuBlock& b, int i, int j, Cell cell) {
   if (ClassOfAttribute(CellAttr(cell), charClass)) SetCharClass(b, i, j, charClass);
 }
 
-// The Items as the image shows them into the block (texts, spans, classes,
-// keys), then the margins. Only what the window shows is read: Items beyond
-// the shown VSize and text beyond the shown HSize keep what the block holds,
-// and a span that goes on beyond the columns shown keeps its end there.
+// Reads the Items as the image shows them into the block (texts, spans,
+// classes, keys), then the margins. Only what the window shows is read: Items
+// beyond the shown VSize and text beyond the shown HSize keep what the block
+// holds, and a span that goes on beyond the columns shown keeps its end there.
 void ImageToBlock() {
   MenuBlock& b = Block();
   const int v = gPlacement.ShownVSize;
@@ -332,9 +336,9 @@ void ImageToBlock() {
 
 // ---- Recolouring ------------------------------------------------------------
 
-// After JustExec changed: the new frame colour, and every cell in the old one
-// repainted in it (span bit kept); Command typing follows, as its colour is
-// the frame's.
+// Recolours the window after JustExec changed: the new frame colour, and
+// every cell in the old one repainted in it (span bit kept); Command typing
+// follows, as its colour is the frame's.
 void RecolourWindow() {
   const uint8_t old = gStartUp.FrameColour;
   SetFrameColour();

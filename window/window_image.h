@@ -32,28 +32,28 @@ extern CursorMode gCursorMode;          // the editing cursor, and the class typ
 
 constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
 
-// A run's start: a fresh help screen, the screen facts read, the image built.
+// Starts a run: a fresh help screen, the screen facts read, the image built.
 void StartMenuWindow();
 
-// Building the image from the bound block (nothing drawn on the screen).
+// ---- Building the image from the bound block (nothing drawn) ----
 void BuildWindowImage();
 uint8_t CharAttribute(int i, int j);
 void DrawAnchorMark();
 void EraseAnchorMark();
 
-// Showing and hiding.
+// ---- Showing and hiding ----
 void SaveBackground();
 void PutWindowArea(const WindowBuffer& buffer);
 void ShowWindow();
 void HideWindow();
 void ShowWindowAgain();  // after a size change: hidden, placed anew, shown
 
-// Changing the shown window: image and screen together.
+// ---- Changing the shown window: image and screen together ----
 void SetCursorMode(CursorMode mode);
 void PutCell(int i, int j, Cell cell);
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
 
-// The image back into the block, and the colours after JustExec changed.
+// ---- The image back into the block; the colours after JustExec changed ----
 void CellToItemChar(MenuBlock& b, int i, int j, Cell cell);
 void ImageToBlock();
 void RecolourWindow();
