@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/cp895.h"
 #include "common/menu_block.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
 #include "controller/menu_reload.h"
 #include "platform/block_mapping.h"
-#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"

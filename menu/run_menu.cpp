@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "common/cp895.h"
 #include "menu/compose_command.h"
 #include "menu/item_editor.h"
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
-#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"

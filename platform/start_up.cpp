@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/block_mapping.h"
 #include "common/cp895.h"
+#include "platform/block_mapping.h"
 #include "platform/dos_environment.h"
 #include "platform/std_output.h"
 

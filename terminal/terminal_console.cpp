@@ -11,8 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
 #include "common/cp895.h"
+#include "platform/clock.h"
 #include "platform/pty_pair.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "loader/loader.h"
-#include "platform/dos_file.h"
 #include "platform/dos_environment.h"
+#include "platform/dos_file.h"
 #include "platform/start_up.h"
-#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/memory_console.h"
 #include "window/help_screen.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
