@@ -259,7 +259,7 @@ void ReadToEnd(int fd, size_t limit, FileBytes& r) {
     }
     r.Bytes.reserve(static_cast<size_t>(st.st_size) + 1);
   }
-  constexpr size_t kPiece = 1 << 16;
+  uint8_t piece[1 << 15];  // read into, then appended: no zero-filling of room
   for (;;) {
     const size_t have = r.Bytes.size();
     if (have > limit) {
@@ -267,13 +267,12 @@ void ReadToEnd(int fd, size_t limit, FileBytes& r) {
       r.Error = kErrTooLarge;
       return;
     }
-    const size_t room = limit + 1 - have < kPiece ? limit + 1 - have : kPiece;
-    r.Bytes.resize(have + room);
-    const ssize_t n = ::read(fd, r.Bytes.data() + have, room);
-    r.Bytes.resize(have + (n > 0 ? static_cast<size_t>(n) : 0));
+    const size_t room = limit + 1 - have < sizeof piece ? limit + 1 - have : sizeof piece;
+    const ssize_t n = ::read(fd, piece, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) r.Error = DosErrorFromErrno(errno, kErrReadShort);
     if (n <= 0) return;
+    r.Bytes.insert(r.Bytes.end(), piece, piece + n);
   }
 }
 
