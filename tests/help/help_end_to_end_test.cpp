@@ -20,20 +20,25 @@ namespace {
 constexpr char kShiftF1[] = "\x1b[1;2P";
 constexpr char kCtrlUp[] = "\x1b[1;5A";
 
-TEST(HelpEndToEnd, EditSaveAndShow) {
-  TempDir dir("help-e2e");
-  // A help screen of dots in light grey.
+// grallo in a 30 x 100 terminal over the empty menu (the loader's default)
+// with Talk set in the block (Shift-F1 opens the editor only then), its
+// menu.hlp a screen of `fill` in light grey.
+void StartOverHelp(PtySession& s, const TempDir& dir, char fill) {
   std::string help;
-  for (int n = 0; n < 2000; ++n) help += ".\x07";
+  for (int n = 0; n < 2000; ++n) help += std::string(1, fill) + "\x07";
   std::ofstream(dir.Path + "/menu.hlp", std::ios::binary) << help;
-  // An empty menu (the loader's default) with Talk set in the block.
   const std::string run = "cd '" + dir.Path + "' && rm -f block && truncate -s 1887 block && " +
                           "printf '\\100' | dd of=block conv=notrunc status=none && " +
-                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block >/dev/null && " + MENU_BIN_DIR +
+                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block >/dev/null && exec " + MENU_BIN_DIR +
                           "/grallo WnDx 3 0 3<>block";
-  PtySession s;
   ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 30, 100,
                       MenuTestEnv({"MENUCFG=" + dir.Path + "/none.cfg", "GRALLO=" + dir.Path})));
+}
+
+TEST(HelpEndToEnd, EditSaveAndShow) {
+  TempDir dir("help-e2e");
+  PtySession s;
+  StartOverHelp(s, dir, '.');
   ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
   s.SendKeys(kShiftF1);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(24) == std::string(80, '.'); }, 3000))
@@ -63,19 +68,11 @@ TEST(HelpEndToEnd, EditSaveAndShow) {
 // the editor, with memory bounded, and stays as it is when nothing is saved.
 TEST(HelpEndToEnd, AHugeHelpFileIsReadAsOneScreen) {
   TempDir dir("help-e2e");
-  std::string help;
-  for (int n = 0; n < 2000; ++n) help += ":\x07";
   const std::string path = dir.Path + "/menu.hlp";
-  std::ofstream(path, std::ios::binary) << help;
-  ASSERT_EQ(::truncate(path.c_str(), 8LL << 30), 0);
-  // Talk set in the block: Shift-F1 opens the editor only then.
-  const std::string run = "cd '" + dir.Path + "' && rm -f block && truncate -s 1887 block && " +
-                          "printf '\\100' | dd of=block conv=notrunc status=none && " +
-                          MENU_BIN_DIR "/kesto WnDx 3 0 3<>block >/dev/null && exec " + MENU_BIN_DIR +
-                          "/grallo WnDx 3 0 3<>block";
   PtySession s;
-  ASSERT_TRUE(s.Start({"/bin/sh", "-c", run}, 30, 100,
-                      MenuTestEnv({"MENUCFG=" + dir.Path + "/none.cfg", "GRALLO=" + dir.Path})));
+  // The help file grows to 8 GiB (sparse) before F1 reads it.
+  StartOverHelp(s, dir, ':');
+  ASSERT_EQ(::truncate(path.c_str(), 8LL << 30), 0);
   ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
   s.SendKeys(kKeyF1);
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(24) == std::string(80, ':'); }, 3000)) << s.ScreenText();
