@@ -56,12 +56,12 @@ void LoadFromMemory(benchmark::State& state, const std::string& file) {
   MenuBlock fresh{};
   MenuBlock b;
   UseMenuBlock(b);
-  static TextFile f;
   KestoArgs a;
   for (auto _ : state) {
     b = fresh;
-    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
-    LoadStop stop = LoadConfiguration(b, f, a);
+    // The bytes as a read gives them, their encoding told, then the load.
+    const MenuFile menu = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
+    LoadStop stop = LoadConfiguration(b, menu, a);
     FixYCur(b);
     benchmark::DoNotOptimize(stop);
     benchmark::DoNotOptimize(b);

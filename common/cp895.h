@@ -11,9 +11,9 @@
 // pieces and symbols of the PC character set.
 extern const char32_t kCp895Glyph[256];
 
-// The CP895 code of a Unicode character: ASCII (controls included) stays
-// itself, every other character is looked up among the glyphs. Returns false
-// when it has no CP895 form.
+// Finds the CP895 code of a Unicode character: ASCII (controls included)
+// stays itself, every other character is looked up among the glyphs. Returns
+// false when it has no CP895 form.
 bool UnicodeToCp895(char32_t u, uint8_t& code);
 
 // Appends the UTF-8 form of u to out.
@@ -24,13 +24,14 @@ void AppendUtf8(std::string& out, char32_t u);
 // malformed byte is taken alone and gives U+FFFD.
 size_t DecodeUtf8(const uint8_t* s, size_t n, char32_t& u);
 
-// UTF-8 text (a command-line word, an environment value) as CP895, cut at
-// 255; a character with no CP895 form becomes "?".
+// Converts UTF-8 text (a command-line word, an environment value) to CP895,
+// cut at 255; a character with no CP895 form becomes "?".
 Text Utf8ToCp895(const char* utf8);
-// The same as CP895 bytes of any length (up to max), for lines longer than a
-// Text; up to the first NUL.
+// Converts the same to CP895 bytes of any length (up to max), for lines
+// longer than a Text; up to the first NUL.
 std::string Utf8ToCp895String(const std::string& utf8, size_t max = static_cast<size_t>(-1));
 
-// CP895 bytes as UTF-8. With glyphs, every code is its screen glyph; without,
-// the codes below 20h and 7Fh stay control bytes (text sent to a terminal).
+// Converts CP895 bytes to UTF-8. With glyphs, every code is its screen glyph;
+// without, the codes below 20h and 7Fh stay control bytes (text sent to a
+// terminal).
 std::string Cp895ToUtf8(const uint8_t* bytes, size_t n, bool glyphs);

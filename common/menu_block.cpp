@@ -16,8 +16,9 @@ namespace {
 
 constexpr unsigned kClassPowers[6] = {1, 3, 9, 27, 81, 243};
 
-// Digit d of a CharClass byte. Each divisor is a constant, so no division
-// instruction is needed (a loaded menu sets one class per text position).
+// Gives digit d of a CharClass byte. Each divisor is a constant, so no
+// division instruction is needed (a loaded menu sets one class per text
+// position).
 unsigned ClassDigit(unsigned byte, int d) {
   switch (d) {
     case 0:

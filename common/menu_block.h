@@ -22,9 +22,9 @@ constexpr uint8_t kJustExec = 0x08;
 constexpr uint8_t kInsert = 0x04;
 constexpr uint8_t kLastLeft = 0x02;
 constexpr uint8_t kLastUp = 0x01;
-// The bits set in `flag` by the names the Flag line of a menu file gives
-// them, highest first, one space apart ("bit 7" for the bit without a
-// meaning); "" for none.
+// Names the bits set in `flag` as the Flag line of a menu file names them,
+// highest first, one space apart ("bit 7" for the bit without a meaning);
+// "" for none.
 std::string FlagWords(uint8_t flag);
 
 // CharClass values.
@@ -70,14 +70,14 @@ inline uint8_t MoveKey(const MenuBlock& b, int n) { return b.MoveKeys[n - 1]; }
 inline const ItemRecord& Item(const MenuBlock& b, int n) { return b.Record[n - 1]; }
 inline uint8_t ItemChar(const MenuBlock& b, int n, int pos) { return b.ItemChars[n - 1][pos - 1]; }
 
-// The number of Items that may be read as Items: VSize, but never beyond the
-// table (a block written by something else may hold a larger VSize).
+// Gives the number of Items that may be read as Items: VSize, but never
+// beyond the table (a block written by something else may hold a larger VSize).
 inline int UsedItems(const MenuBlock& b) { return b.VSize > kMaxItems ? kMaxItems : b.VSize; }
-// The text width that may be read: HSize, never beyond 50.
+// Gives the text width that may be read: HSize, never beyond 50.
 inline int UsedWidth(const MenuBlock& b) { return b.HSize > kItemChars ? kItemChars : b.HSize; }
 
-// First Item 1..VSize whose HotKey is ch; else number VSize + 2 (the QuitRow)
-// and found only for "Q".
+// Finds the first Item 1..VSize whose HotKey is ch; else gives number
+// VSize + 2 (the QuitRow), found only for "Q".
 bool FindItemByHotKey(const MenuBlock& b, uint8_t ch, uint8_t& number);
 void ClearItem(MenuBlock& b, int n);               // 1 <= n <= 25
 void DeleteItem(MenuBlock& b, int n);              // 1 <= n <= VSize

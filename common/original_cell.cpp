@@ -15,7 +15,7 @@ Rgb PaletteRgb(int pc) {
   return {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
 }
 
-// The RGB value of an xterm 256-colour palette index 16-255.
+// Gives the RGB value of an xterm 256-colour palette index 16-255.
 Rgb XtermColour(int index) {
   if (index >= 232) {
     int v = 8 + 10 * (index - 232);
@@ -41,7 +41,7 @@ uint8_t NearestPcColour(Rgb c) {
   return best;
 }
 
-// PC colour number of a terminal colour; `fallback` for the default.
+// Gives the PC colour number of a terminal colour; `fallback` for the default.
 uint8_t PcColour(const CellColour& c, uint8_t fallback) {
   switch (c.Kind) {
     case kColourIndexed:

@@ -90,12 +90,12 @@ struct OriginalCell {
 };
 static_assert(sizeof(OriginalCell) == 36, "OriginalCell is 36 bytes");
 
-// The CP895 character that stands for the cell in video memory: a character
-// with no CP895 form is "?", an erased cell or the second half of a wide
-// glyph a space.
+// Gives the CP895 character that stands for the cell in video memory: a
+// character with no CP895 form is "?", an erased cell or the second half of
+// a wide glyph a space.
 uint8_t VideoChar(const OriginalCell& cell);
-// The PC attribute that stands for the cell: colours to the nearest of the
-// 16 PC colours (default foreground 7, default background 0), bold lifts
+// Gives the PC attribute that stands for the cell: colours to the nearest of
+// the 16 PC colours (default foreground 7, default background 0), bold lifts
 // colours 0-7 to 8-15, reverse swaps; background 8-15 in bit 7.
 uint8_t VideoAttribute(const OriginalCell& cell);
 

@@ -11,7 +11,7 @@ struct Text {
 
 constexpr size_t kTextMax = 255;
 
-// Text from a NUL-terminated byte string (CP895 bytes, cut at 255).
+// Makes a Text of a NUL-terminated byte string (CP895 bytes, cut at 255).
 Text MakeText(const char* bytes);
 Text MakeText(const uint8_t* bytes, size_t n);
 

@@ -8,7 +8,7 @@
 #include "controller/child_process.h"
 #include "platform/std_output.h"
 
-enum class ChildRole { Loader, Menu, Command };
+enum class ChildRole { kLoader, kMenu, kCommand };
 
 // ---- The interface ----
 

@@ -12,13 +12,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/cp895.h"
 #include "common/menu_block.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
 #include "controller/menu_reload.h"
 #include "controller/working_directory.h"
 #include "platform/block_mapping.h"
-#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
@@ -249,7 +249,7 @@ bool RunKesto(ChildSession& session, const Reloader& r, int blockFd,
   if (r.NoteFd >= 0) loader.InheritFds.push_back(r.NoteFd);
   ClearMenuNote(r.NoteFd);
   status = -1;
-  const bool ran = session.Run(loader, ChildRole::Loader, status);
+  const bool ran = session.Run(loader, ChildRole::kLoader, status);
   note = ReadLoadNote(r.NoteFd);
   return ran;
 }
@@ -438,7 +438,7 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
     menu.InheritFds = inherit;
     notice.clear();
     ClearMenuNote(reloader.NoteFd);
-    if (!session.Run(menu, ChildRole::Menu, status) || !Succeeded(status)) {
+    if (!session.Run(menu, ChildRole::kMenu, status) || !Succeeded(status)) {
       return ChildFailed(session, "grallo", status);
     }
     std::string saved;
@@ -459,7 +459,7 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
     run.Env = host;
     // The command's own end (any exit code or signal) is the user's business;
     // where it ended is where the next one starts, also when it was ended.
-    const bool ran = session.Run(run, ChildRole::Command, status);
+    const bool ran = session.Run(run, ChildRole::kCommand, status);
     std::string reported;
     if (!reporting || !ReadDirectoryReport(report, reported)) reported = wd.Path;
     moved.clear();

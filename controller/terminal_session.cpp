@@ -213,14 +213,14 @@ bool TerminalSession::TakeAnswers(int& row, int& col) {
     Reply reply = ScanReply(bytes, left, length);
     if (ReportDue || DeviceAnswersDue > 0) {
       KeyDecode d = Replies.Decode(reinterpret_cast<const uint8_t*>(bytes), left, /*elapsedMs=*/0);
-      if (d.Kind == KeyDecodeKind::NeedMore) {
+      if (d.Kind == KeyDecodeKind::kNeedMore) {
         more = true;
-      } else if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
+      } else if (d.Kind == KeyDecodeKind::kDeviceReport && DeviceAnswersDue > 0) {
         answer = true;
         length = d.Length;
         // Terminals answer in order: no report can follow the last DA1.
         if (--DeviceAnswersDue == 0) ReportDue = false;
-      } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
+      } else if (d.Kind == KeyDecodeKind::kCursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
         answer = true;
         length = d.Length;
         ReportDue = false;
@@ -374,7 +374,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   status = -1;
   if (Stop != 0 || Ended || RelayErrno != 0) return false;
   // Without a hand-over the menu starts as it would on its own.
-  if (role == ChildRole::Menu) PrepareMenu(launch);
+  if (role == ChildRole::kMenu) PrepareMenu(launch);
   int slave = OpenPtySlave(Pty.Master);
   if (slave < 0) return false;
   // Every child starts with the user's line settings and the current size,
@@ -383,7 +383,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   // the terminal: a Ctrl-C or Ctrl-\ meant for the command before, or an
   // answer meant for it, is a key then, not the menu's end or text beside it.
   struct termios modes = InnerModes;
-  if (role == ChildRole::Menu) modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | IEXTEN));
+  if (role == ChildRole::kMenu) modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | IEXTEN));
   ::tcsetattr(slave, TCSANOW, &modes);
   SetPtySize(Pty.Master, Rows, Cols);
   launch.TerminalFd = slave;
@@ -392,8 +392,8 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   if (pid < 0) return false;
   bool ended = Relay(pid, status);
   // A menu killed, or ended because wendix is, leaves its window behind.
-  if (role == ChildRole::Menu && (ended ? WIFSIGNALED(status) : Stop != 0)) PutBackMenuScreen();
-  if (role == ChildRole::Command && Stop == 0) {
+  if (role == ChildRole::kMenu && (ended ? WIFSIGNALED(status) : Stop != 0)) PutBackMenuScreen();
+  if (role == ChildRole::kCommand && Stop == 0) {
     // Whatever screen modes the command left are put back.
     EndOpenString();
     std::string tidy = Copy.Tidy(/*shape=*/false);

@@ -20,9 +20,9 @@
 #include <termios.h>
 
 #include "controller/child_session.h"
-#include "screen_copy/screen_copy.h"
 #include "platform/pty_pair.h"
 #include "platform/screen_handover.h"
+#include "screen_copy/screen_copy.h"
 #include "terminal/key_decoder.h"
 
 class TerminalSession : public ChildSession {

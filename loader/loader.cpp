@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/config_format.h"
-#include "loader/menu_line.h"
 #include "common/cp895.h"
+#include "loader/menu_line.h"
+#include "platform/dos_file.h"
 #include "platform/menu_note.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
@@ -56,7 +58,7 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
     TalkLine(" Pouzit pouze prvni konfiguracni soubor.");
   }
   ResolveMenuDir();
-  static TextFile file;  // one per run; its buffer is too big for the stack
+  static MenuFile file;  // one per run, its bytes kept until the end
   Text triedPath;
   bool named = false;
   if (FindConfiguration(a, file, triedPath, &named)) {
@@ -65,17 +67,11 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
     notes.Report = KeepFirstError;
     notes.Context = &first;
     LoadStop stop = LoadConfiguration(b, file, a, &notes);
-    int error = stop.Code == 0 ? CloseTextFile(file) : 0;
-    if (error != 0 && !first.Seen) {
-      first.Seen = true;
-      first.What = "the file cannot be read to its end";
-    }
     // The Controller learns the file and its encoding before any stop.
     if (named) WriteMenuNote({"named"});
-    WriteMenuNote({"loaded", MenuEncodingName(notes.Encoding), MapDosPath(triedPath)});
+    WriteMenuNote({"loaded", MenuEncodingName(file.Encoding), MapDosPath(triedPath)});
     if (first.Seen) WriteMenuNote({"error", std::to_string(first.Line), first.What});
     if (stop.Code != 0) RuntimeErrorStop(stop.Code, stop.Location);
-    if (error != 0) RuntimeErrorStop(error, "ParseMenuLines (closing the file)");
   } else {
     SetDefaultMenu(b, triedPath);
     WriteMenuNote({"default"});
@@ -88,7 +84,7 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
 
 namespace {
 
-// "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk line.
+// Says "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk line.
 void ReportNotFound(char digit, const Text& path) {
   char heading[] = "****  Kesto Error ?  ****:";
   heading[18] = digit;
@@ -97,26 +93,30 @@ void ReportNotFound(char digit, const Text& path) {
   TalkLine(path);
 }
 
-// Opens path for the search. A file the rules of dos_file.h refuse counts as
-// not found, with one Talk line naming it and why. A file named with "&"
-// that cannot be opened goes into the Controller's note with the reason.
-bool TryConfiguration(TextFile& f, const Text& path, bool named = false) {
-  FileRefusal why = FileRefusal::kNone;
-  if (OpenTextFile(f, path, &why)) return true;
-  if (named) {
-    const char* reason = why != FileRefusal::kNone ? FileRefusalText(why) : std::strerror(errno);
-    WriteMenuNote({"missing", reason, MapDosPath(path)});
+// Reads path whole for the search. A file the rules of dos_file.h refuse
+// counts as not found, with one Talk line naming it and why; so does one
+// above the bound, which is found all the same (its load stops). A file
+// named with "&" that cannot be opened goes into the Controller's note with
+// the reason.
+bool TryConfiguration(MenuFile& file, const Text& path, bool named = false) {
+  FileBytes read = ReadUsersFile(path, kMaxMenuFileBytes);
+  const bool refused = !read.Opened && read.Why != FileRefusal::kNone;
+  if (named && !read.Opened) {
+    const int host = read.HostError != 0 ? read.HostError : ENOENT;
+    WriteMenuNote({"missing", refused ? FileRefusalText(read.Why) : std::strerror(host), MapDosPath(path)});
   }
-  if (why != FileRefusal::kNone) {
+  if (refused || read.Error == kErrTooLarge) {
     TalkText(" Not loaded (");
-    TalkText(FileRefusalText(why));
+    TalkText(refused ? FileRefusalText(read.Why) : kMenuFileTooLarge);
     TalkText("): ");
     TalkLine(path);
   }
-  return false;
+  if (!read.Opened) return false;
+  file = MakeMenuFile(std::move(read.Bytes), read.Error);
+  return true;
 }
 
-// MenuDir + "\" + name, joined as they are.
+// Joins MenuDir + "\" + name as they are.
 Text InMenuDir(const Text& name) {
   Text path = gStartUp.MenuDir;
   AppendChar(path, '\\');
@@ -126,7 +126,7 @@ Text InMenuDir(const Text& name) {
 
 }  // namespace
 
-bool FindConfiguration(const KestoArgs& a, TextFile& f, Text& triedPath, bool* named) {
+bool FindConfiguration(const KestoArgs& a, MenuFile& f, Text& triedPath, bool* named) {
   if (named != nullptr) *named = a.CfgCount >= 1;
   if (a.CfgCount >= 1) {
     triedPath = a.CfgName;
@@ -156,8 +156,8 @@ void Report(LoadNotes* notes, const LoadReport& r) {
   if (notes != nullptr && notes->Report != nullptr) notes->Report(notes->Context, r);
 }
 
-// The lost characters of the header's lines (free text behind the values):
-// for the notes only, as the framed reports belong to the menu lines.
+// Reports the lost characters of the header's lines (free text behind the
+// values) to the notes only, as the framed reports belong to the menu lines.
 void ReportHeaderLostChars(LoadNotes* notes, const std::vector<LostChar>& lost, size_t headerEnd) {
   for (const LostChar& c : lost) {
     if (c.Offset >= headerEnd) break;
@@ -170,12 +170,23 @@ void ReportHeaderLostChars(LoadNotes* notes, const std::vector<LostChar>& lost, 
   }
 }
 
-// The load proper, with f reading the whole file, in CP895, from memory.
-LoadStop LoadFromMemory(MenuBlock& b, TextFile& f, const KestoArgs& a, LoadNotes* notes,
-                        const std::vector<LostChar>& lost) {
+}  // namespace
+
+LoadStop LoadConfiguration(MenuBlock& b, const MenuFile& file, const KestoArgs& a,
+                           LoadNotes* notes) {
+  if (file.Error == kErrTooLarge) {
+    static const std::string what =
+        std::string("the file is ") + kMenuFileTooLarge + "; kesto stops";
+    LoadReport r;
+    r.Error = true;
+    r.What = what.c_str();
+    Report(notes, r);
+    return LoadStop{kErrTooLarge, "LoadConfiguration (a file above 1 MiB)"};
+  }
+  LineCursor c = MakeLineCursor(file.Bytes.data(), file.Bytes.size());
   uint8_t fileFlag = 0;
-  LoadStop stop = ReadHeader(b, f, fileFlag, notes);
-  ReportHeaderLostChars(notes, lost, f.Pos);
+  LoadStop stop = ReadHeader(b, c, fileFlag, notes, file.Error);
+  ReportHeaderLostChars(notes, file.Lost, c.Pos);
   if (stop.Code != 0) return stop;
   // The loaded Items keep text, span and classes; their keys come from the lines.
   for (int i = 1; i <= UsedItems(b); ++i) {
@@ -184,40 +195,18 @@ LoadStop LoadFromMemory(MenuBlock& b, TextFile& f, const KestoArgs& a, LoadNotes
   }
   b.Flag = static_cast<uint8_t>((fileFlag & ~kTalk) | (b.Flag & kTalk));
   MenuSource source;
-  source.Lost = lost.data();
-  source.LostCount = lost.size();
-  source.HeaderLines = CountLineEnds(f.Bytes, f.Pos);
+  source.Lost = file.Lost.data();
+  source.LostCount = file.Lost.size();
   source.Notes = notes;
-  ParseMenuLines(b, f, a, &source);
+  ParseMenuLines(b, c, a, &source);
   return LoadStop{};
-}
-
-}  // namespace
-
-LoadStop LoadConfiguration(MenuBlock& b, TextFile& f, const KestoArgs& a, LoadNotes* notes) {
-  // The encoding is told from the whole file, so it is read whole first.
-  std::vector<uint8_t> bytes;
-  ReadWholeTextFile(f, bytes);
-  std::vector<LostChar> lost;
-  const MenuEncoding encoding = DetectMenuEncoding(bytes.data(), bytes.size());
-  if (encoding != MenuEncoding::kCp895) {
-    bytes.resize(MenuUtf8ToCp895(bytes.data(), bytes.size(), lost));
-    f.Bytes = bytes.data();
-    f.Len = bytes.size();
-  }
-  if (notes != nullptr) notes->Encoding = encoding;
-  LoadStop stop = LoadFromMemory(b, f, a, notes, lost);
-  // The bytes end here; f keeps only its descriptor and pending error.
-  f.Bytes = nullptr;
-  f.Pos = f.Len = 0;
-  return stop;
 }
 
 namespace {
 
 enum class HeaderValue { kNumber, kEnded, kNotANumber };
 
-// The digit value of c in the given base, or -1.
+// Gives the digit value of c in the given base, or -1.
 int DigitValue(uint8_t c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
   if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -225,18 +214,19 @@ int DigitValue(uint8_t c, int base) {
   return -1;
 }
 
-// One header value: skips bytes of 32 or less (Ctrl-Z ends the file), takes
-// the run of bytes above 32 (at most 32 of them), skips the rest of its line.
+// Reads one header value: skips bytes of 32 or less (Ctrl-Z ends the file),
+// takes the run of bytes above 32 (at most 32 of them), skips the rest of its
+// line.
 // The number is kept modulo 256 as it is read, so any length is exact.
-// runAt is where the run began in f's bytes.
-HeaderValue ReadHeaderValue(TextFile& f, uint8_t& value, size_t& runAt) {
+// runLine is the file's line where the run began.
+HeaderValue ReadHeaderValue(LineCursor& f, uint8_t& value, uint32_t& runLine) {
   for (;;) {
     int c = PeekByte(f);
     if (c < 0 || c == kCtrlZ) return HeaderValue::kEnded;
     if (c > 32) break;
     NextByte(f);
   }
-  runAt = f.Pos;
+  runLine = f.Line;
   uint8_t run[32];
   int n = 0;
   while (n < 32) {
@@ -271,25 +261,26 @@ HeaderValue ReadHeaderValue(TextFile& f, uint8_t& value, size_t& runAt) {
 
 }  // namespace
 
-LoadStop ReadHeader(MenuBlock& b, TextFile& f, uint8_t& fileFlag, LoadNotes* notes) {
+LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* notes,
+                    int readError) {
   uint8_t* field[kHeaderValues] = {&b.HMargin, &b.HSize, &b.VMargin, &b.VSize, &b.YCur, &fileFlag};
   static const char* const kLocation[kHeaderValues] = {
       "ReadHeader (HMargin)", "ReadHeader (HSize)", "ReadHeader (VMargin)",
       "ReadHeader (VSize)",   "ReadHeader (YCur)",  "ReadHeader (Flag)"};
   for (int i = 0; i < kHeaderValues; ++i) {
     uint8_t value = 0;
-    size_t runAt = 0;
-    HeaderValue r = ReadHeaderValue(f, value, runAt);
+    uint32_t runLine = 0;
+    HeaderValue r = ReadHeaderValue(f, value, runLine);
     // Each value is in the block the moment it is read; a missing or bad one is 0.
     *field[i] = r == HeaderValue::kNumber ? value : 0;
     LoadReport report;
-    if (notes != nullptr) report.Line = CountLineEnds(f.Bytes, runAt) + 1;
-    if (f.Error != 0) {
+    report.Line = runLine;
+    if (readError != 0) {
       report.Error = true;
       report.Line = 0;
       report.What = "the file cannot be read; kesto stops";
       Report(notes, report);
-      return LoadStop{f.Error, kLocation[i]};
+      return LoadStop{readError, kLocation[i]};
     }
     if (r == HeaderValue::kNotANumber) {
       report.Error = true;

@@ -4,7 +4,7 @@
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 
-void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a, MenuSource* source) {
+void ParseMenuLines(MenuBlock& b, LineCursor& f, const KestoArgs& a, MenuSource* source) {
   MenuLine line;
   line.LineNo = 0;
   line.Source = source;
@@ -36,13 +36,14 @@ void ReportLostChars(const MenuBlock& b, MenuLine& line, size_t start) {
 
 }  // namespace
 
-void ReadMenuLine(const MenuBlock& b, TextFile& f, MenuLine& line) {
+void ReadMenuLine(const MenuBlock& b, LineCursor& f, MenuLine& line) {
   uint8_t bytes[kTextMax];
   size_t n = 0;
   size_t start = 0;
   for (;;) {
     line.AtFileEnd = AtEnd(f);
     start = f.Pos;
+    line.FileLine = f.Line;
     if (line.AtFileEnd) {
       bytes[0] = ' ';
       n = 1;
@@ -343,7 +344,7 @@ void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
     // The blank line read at the end of a file that ends in empty lines
     // changes nothing: its report is no error of the file.
     r.Error = k.Rejects && !line.AtFileEnd;
-    r.Line = line.Source->HeaderLines + line.LineNo;
+    r.Line = line.FileLine;
     r.Pos = line.LinePos;
     r.LineText = line.LineText;
     r.What = line.AtFileEnd && k.Rejects ? "empty lines end the file: the loader reads one more line, "

@@ -6,20 +6,19 @@
 #pragma once
 #include <cstdint>
 
+#include "common/line_cursor.h"
 #include "common/menu_block.h"
 #include "common/text.h"
-#include "loader/loader.h"
-#include "platform/dos_file.h"
+#include "loader/load_notes.h"
+#include "platform/menu_encoding.h"
 
-// What the parser knows of the file besides its bytes when it reads the
-// whole file from memory (LoadConfiguration): the characters of a UTF-8 file
-// that became "?" (by their offsets in those bytes), the header's lines, and
-// where the reports go besides Talk's output.
+// What the parser knows of the file besides its bytes (LoadConfiguration):
+// the characters of a UTF-8 file that became "?" (by their offsets in those
+// bytes), and where the reports go besides Talk's output.
 struct MenuSource {
   const LostChar* Lost = nullptr;  // in the order of their offsets
   size_t LostCount = 0;
   size_t NextLost = 0;             // the first not yet reported
-  uint32_t HeaderLines = 0;        // the file's lines up to the Flag value's
   LoadNotes* Notes = nullptr;
 };
 
@@ -30,6 +29,7 @@ struct MenuLine {
   uint8_t LineChar = ' ';
   bool LineOk = false; // the line is still to be applied
   uint32_t LineNo = 0; // physical lines read since ParseMenuLines began
+  uint32_t FileLine = 0;            // the file's line of LineText, from 1
   bool AtFileEnd = false;           // the line is the blank given at the end of the file
   MenuSource* Source = nullptr;     // set by ParseMenuLines when it is given one
 };
@@ -50,15 +50,14 @@ enum class MenuError : uint8_t {
 
 // Applies the menu lines from where f stands to its end (at least one line,
 // a single blank when f is at its end already) to the Item table of b.
-// With a source, f reads the whole file from memory.
-void ParseMenuLines(MenuBlock& b, TextFile& f, const KestoArgs& a, MenuSource* source = nullptr);
+void ParseMenuLines(MenuBlock& b, LineCursor& f, const KestoArgs& a, MenuSource* source = nullptr);
 
 // ---- One line ----
 
 // Reads the next line that is not empty (empty ones are counted); at the end
 // of the file the line is a single blank. LinePos 0, LineOk true. With a
 // source, the characters of the line that became "?" are reported.
-void ReadMenuLine(const MenuBlock& b, TextFile& f, MenuLine& line);
+void ReadMenuLine(const MenuBlock& b, LineCursor& f, MenuLine& line);
 
 // Moves the cursor one position. Past the end: LineOk false, a blank, and
 // LinePos stays.

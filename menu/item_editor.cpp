@@ -11,21 +11,21 @@
 // ---- The keys ---------------------------------------------------------------
 
 const EditKey kGreyEditKeys[] = {
-    {kKeyRight, EditAction::Right},         {kKeyLeft, EditAction::Left},
-    {kKeyCtrlRight, EditAction::CtrlRight}, {kKeyCtrlLeft, EditAction::CtrlLeft},
-    {kKeyHome, EditAction::Home},           {kKeyEnd, EditAction::End},
-    {kKeyInsert, EditAction::ToggleInsert}, {kKeyDelete, EditAction::Delete},
-    {kKeyCtrlInsert, EditAction::CommentTyping},
-    {kKeyCtrlHome, EditAction::SpanStart},  {kKeyCtrlEnd, EditAction::SpanEnd},
+    {kKeyRight, EditAction::kRight},         {kKeyLeft, EditAction::kLeft},
+    {kKeyCtrlRight, EditAction::kCtrlRight}, {kKeyCtrlLeft, EditAction::kCtrlLeft},
+    {kKeyHome, EditAction::kHome},           {kKeyEnd, EditAction::kEnd},
+    {kKeyInsert, EditAction::kToggleInsert}, {kKeyDelete, EditAction::kDelete},
+    {kKeyCtrlInsert, EditAction::kCommentTyping},
+    {kKeyCtrlHome, EditAction::kSpanStart},  {kKeyCtrlEnd, EditAction::kSpanEnd},
 };
 const size_t kGreyEditKeyCount = sizeof kGreyEditKeys / sizeof kGreyEditKeys[0];
 
 const EditKey kExtendedEditKeys[] = {
-    {kKeyAltInsert, EditAction::ReferenceTyping},
-    {kKeyAltHome, EditAction::HotKey},
-    {kKeyAltEnd, EditAction::MoveKey},
-    {kKeySizeChanged, EditAction::SizeChanged},
-    {kKeyPaste, EditAction::Paste},
+    {kKeyAltInsert, EditAction::kReferenceTyping},
+    {kKeyAltHome, EditAction::kHotKey},
+    {kKeyAltEnd, EditAction::kMoveKey},
+    {kKeySizeChanged, EditAction::kSizeChanged},
+    {kKeyPaste, EditAction::kPaste},
 };
 const size_t kExtendedEditKeyCount = sizeof kExtendedEditKeys / sizeof kExtendedEditKeys[0];
 
@@ -37,21 +37,21 @@ EditAction EditActionOf(KeyCode key) {
     for (size_t n = 0; n < kGreyEditKeyCount; ++n) {
       if (kGreyEditKeys[n].Key == key) return kGreyEditKeys[n].Action;
     }
-    return EditAction::Refuse;
+    return EditAction::kRefuse;
   }
   if (ch == kExtendedKeyChar) {
-    if (key >= kFirstCopyKey && key <= kLastCopyKey) return EditAction::CopySpan;
+    if (key >= kFirstCopyKey && key <= kLastCopyKey) return EditAction::kCopySpan;
     for (size_t n = 0; n < kExtendedEditKeyCount; ++n) {
       if (kExtendedEditKeys[n].Key == key) return kExtendedEditKeys[n].Action;
     }
-    return EditAction::None;
+    return EditAction::kNone;
   }
   // By the character alone: Ctrl+H, Ctrl+[ and Ctrl+M act as the keys.
   switch (ch) {
-    case KeyChar(kKeyBackspace): return EditAction::Backspace;
-    case KeyChar(kKeyEsc): return EditAction::Escape;
-    case KeyChar(kKeyEnter): return EditAction::Enter;
-    default: return EditAction::Type;
+    case KeyChar(kKeyBackspace): return EditAction::kBackspace;
+    case KeyChar(kKeyEsc): return EditAction::kEscape;
+    case KeyChar(kKeyEnter): return EditAction::kEnter;
+    default: return EditAction::kType;
   }
 }
 
@@ -101,7 +101,7 @@ void EditItem(ItemEditor& e, KeyCode firstKey) {
   e.Done = false;
   e.CopyPending = false;
   TakeRowSnapshot(e.EntrySnapshot);
-  SetCursorMode(1);
+  SetCursorMode(CursorMode::kCommand);
   const RowSpan span = FindRowSpan(b.YCur);
   e.SpanFirst = span.First;
   e.SpanLast = span.Last;
@@ -122,15 +122,15 @@ void EditItem(ItemEditor& e, KeyCode firstKey) {
     if (e.Done) break;
     key = ReadKey();
   }
-  SetCursorMode(0);
+  SetCursorMode(CursorMode::kHidden);
 }
 
 namespace {
 
 // Reference or Comment typing on; a second press of the same key goes back
 // to Command typing.
-void ToggleTyping(uint8_t colour, uint8_t mode) {
-  SetCursorMode(gTypingColour == colour ? 1 : mode);
+void ToggleTyping(CursorMode mode) {
+  SetCursorMode(gCursorMode == mode ? CursorMode::kCommand : mode);
 }
 
 // One key of the edit, by the key table.
@@ -138,73 +138,73 @@ void HandleEditKey(ItemEditor& e, KeyCode key) {
   const int h = EditWidth();
   int& c = e.EditColumn;
   switch (EditActionOf(key)) {
-    case EditAction::None:
+    case EditAction::kNone:
       break;
-    case EditAction::Refuse:
+    case EditAction::kRefuse:
       Beep();
       break;
-    case EditAction::Right:  // wraps inside the span
+    case EditAction::kRight:  // wraps inside the span
       c = c < e.SpanLast ? c + 1 : e.SpanFirst;
       break;
-    case EditAction::Left:
+    case EditAction::kLeft:
       c = c > e.SpanFirst ? c - 1 : e.SpanLast;
       break;
-    case EditAction::CtrlRight:  // wraps over the whole text
+    case EditAction::kCtrlRight:  // wraps over the whole text
       c = c < h ? c + 1 : 1;
       break;
-    case EditAction::CtrlLeft:
+    case EditAction::kCtrlLeft:
       c = c > 1 ? c - 1 : h;
       break;
-    case EditAction::Home:
+    case EditAction::kHome:
       c = e.SpanFirst;
       break;
-    case EditAction::End:
+    case EditAction::kEnd:
       c = e.SpanLast;
       break;
-    case EditAction::ToggleInsert:
+    case EditAction::kToggleInsert:
       Block().Flag ^= kInsert;
-      SetCursorMode(1);
+      SetCursorMode(CursorMode::kCommand);
       break;
-    case EditAction::Delete:
+    case EditAction::kDelete:
       DeleteAtCursor(e);
       break;
-    case EditAction::CommentTyping:
-      ToggleTyping(8, 3);
+    case EditAction::kCommentTyping:
+      ToggleTyping(CursorMode::kComment);
       break;
-    case EditAction::ReferenceTyping:
-      ToggleTyping(5, 2);
+    case EditAction::kReferenceTyping:
+      ToggleTyping(CursorMode::kReference);
       break;
-    case EditAction::SpanStart:
+    case EditAction::kSpanStart:
       StartSpanAtCursor(e);
       break;
-    case EditAction::SpanEnd:
+    case EditAction::kSpanEnd:
       EndSpanAtCursor(e);
       break;
-    case EditAction::CopySpan:
+    case EditAction::kCopySpan:
       CopySpan(e, key);
       break;
-    case EditAction::HotKey:
+    case EditAction::kHotKey:
       EditHotKey(e);
       break;
-    case EditAction::MoveKey:
+    case EditAction::kMoveKey:
       EditMoveKey(e);
       break;
-    case EditAction::SizeChanged:
+    case EditAction::kSizeChanged:
       FollowSizeChange(e);
       break;
-    case EditAction::Backspace:
+    case EditAction::kBackspace:
       DeleteBeforeCursor(e);
       break;
-    case EditAction::Escape:
+    case EditAction::kEscape:
       EscapeEdit(e);
       break;
-    case EditAction::Enter:
+    case EditAction::kEnter:
       e.Done = true;
       break;
-    case EditAction::Type:
+    case EditAction::kType:
       TypeItemChar(e, KeyChar(key));
       break;
-    case EditAction::Paste:
+    case EditAction::kPaste:
       TypePaste(e);
       break;
   }
@@ -218,18 +218,18 @@ int EditWidth() { return gPlacement.ShownHSize; }
 // Cell j of the current row.
 Cell RowCell(int j) { return gWindowImage.Get(Block().YCur, j); }
 
-// First and last text columns of row i with bit 15 set; 1 and 0 when none.
+// First and last text columns of row i in the span; 1 and 0 when none.
 RowSpan FindRowSpan(int i) {
   const int h = EditWidth();
   RowSpan span{1, 0};
   for (int j = 1; j <= h; ++j) {
-    if (gWindowImage.Get(i, j) & 0x8000) {
+    if (InSpan(gWindowImage.Get(i, j))) {
       span.First = j;
       break;
     }
   }
   for (int j = h; j >= 1; --j) {
-    if (gWindowImage.Get(i, j) & 0x8000) {
+    if (InSpan(gWindowImage.Get(i, j))) {
       span.Last = j;
       break;
     }
@@ -237,20 +237,11 @@ RowSpan FindRowSpan(int i) {
   return span;
 }
 
-// Cell (i, j) into the span (bit 15); a Comment cell there is 80h, not 88h.
-void MarkSpanCell(int i, int j) {
-  Cell cell = gWindowImage.Get(i, j) | 0x8000;
-  // A Comment cell on the span's dark grey is black (80h), not 88h.
-  if (CellAttr(cell) == 0x88) cell &= 0xF7FF;
-  PutCell(i, j, cell);
-}
+// Puts cell (i, j) into the span (MarkSpan).
+void MarkSpanCell(int i, int j) { PutCell(i, j, MarkSpan(gWindowImage.Get(i, j))); }
 
-// Cell (i, j) out of the span; a black Comment cell is dark grey (08h) again.
-void UnmarkSpanCell(int i, int j) {
-  Cell cell = gWindowImage.Get(i, j) & 0x7FFF;
-  if (CellAttr(cell) == 0x00) cell |= 0x0800;
-  PutCell(i, j, cell);
-}
+// Takes cell (i, j) out of the span (UnmarkSpan).
+void UnmarkSpanCell(int i, int j) { PutCell(i, j, UnmarkSpan(gWindowImage.Get(i, j))); }
 
 // F and L from the current row's span, L raised to 1 when 0.
 void TakeWorkingSpan(ItemEditor& e) {
@@ -271,7 +262,7 @@ void ReplaceSpanByBlank(ItemEditor& e) {
   for (int r = e.SpanLast; r <= h; ++r) PutCell(i, r - gap, RowCell(r));
   for (int r = h - gap + 1; r <= h; ++r) PutCell(i, r, MakeCell(' ', frame));
   e.SpanLast = e.SpanFirst;
-  PutCurrentRowChar(' ', static_cast<uint8_t>(frame | 0x80), e.SpanFirst);
+  PutCurrentRowChar(' ', ClassAttribute(kCommand, true, frame), e.SpanFirst);
 }
 
 // ---- Delete and Backspace ---------------------------------------------------
@@ -287,7 +278,7 @@ void ShiftRowLeft(int c) {
 
 // The span's only cell is blanked, never removed.
 void BlankSpanCell(int c) {
-  PutCurrentRowChar(' ', static_cast<uint8_t>(gStartUp.FrameColour | 0x80), c);
+  PutCurrentRowChar(' ', ClassAttribute(kCommand, true, gStartUp.FrameColour), c);
 }
 
 // Delete: the cell under the cursor removed and the row shifted left; the
@@ -359,14 +350,14 @@ bool TypeItemChar(ItemEditor& e, uint8_t ch) {
       return false;
     }
     for (int r = h; r >= c + 1; --r) PutCell(i, r, RowCell(r - 1));
-    PutCurrentRowChar(ch, gTypingColour, c);
+    PutCurrentRowChar(ch, TypingColour(gCursorMode, gStartUp.FrameColour), c);
     if (f <= c && c <= l) MarkSpanCell(i, c);
     if (c < f) ++f;
     if (c <= l && l < h) ++l;
     if (c < h) ++c;
     return true;
   }
-  PutCurrentRowChar(ch, gTypingColour, c);
+  PutCurrentRowChar(ch, TypingColour(gCursorMode, gStartUp.FrameColour), c);
   if (f <= c && c <= l) MarkSpanCell(i, c);
   // On the span's last column the cursor stays: the next character
   // overwrites the same cell.
@@ -501,7 +492,7 @@ void PutRowSnapshotBack(const RowSnapshot& s) {
   int last = 0;
   for (int j = 1; j <= width; ++j) {
     if (j > h) CellToItemChar(b, i, j, s.Text[j - 1]);
-    if (s.Text[j - 1] & 0x8000) {
+    if (InSpan(s.Text[j - 1])) {
       if (first == 0) first = j;
       last = j;
     }
@@ -568,13 +559,13 @@ void EditMoveKey(ItemEditor& e) { EditKeyCell(e, true, kMoveKeyAttr, MoveKey(Blo
 // kept; the edit goes on with the cursor shape it had and the span as the
 // row now shows it, or ends when the row is no longer shown.
 void FollowSizeChange(ItemEditor& e) {
-  const uint8_t typing = gTypingColour;
+  const CursorMode typing = gCursorMode;
   ShowWindowAgain();
   if (!CurrentIsItem() || EditWidth() < 1) {
     e.Done = true;
     return;
   }
-  SetCursorMode(typing == 5 ? 2 : typing == 8 ? 3 : 1);
+  SetCursorMode(typing == CursorMode::kHidden ? CursorMode::kCommand : typing);
   TakeWorkingSpan(e);
   if (e.EditColumn > EditWidth()) e.EditColumn = EditWidth();
 }

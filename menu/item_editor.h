@@ -43,29 +43,29 @@ void EditItem(ItemEditor& editor, KeyCode firstKey);
 // table beeps; an extended one is ignored; every other character is typed.
 
 enum class EditAction {
-  None,          // extended key not in the table: ignored
-  Refuse,        // grey key not in the table: Beep
-  Right,
-  Left,
-  CtrlRight,
-  CtrlLeft,
-  Home,
-  End,
-  ToggleInsert,
-  Delete,
-  CommentTyping,    // Ctrl+Insert
-  ReferenceTyping,  // Alt+Insert
-  SpanStart,        // Ctrl+Home
-  SpanEnd,          // Ctrl+End
-  CopySpan,         // Alt + a letter key from W to M
-  HotKey,           // Alt+Home
-  MoveKey,          // Alt+End
-  SizeChanged,      // the screen's size changed: the window placed again
-  Backspace,
-  Escape,
-  Enter,
-  Type,
-  Paste,            // a paste: its characters typed as keys would type them
+  kNone,             // extended key not in the table: ignored
+  kRefuse,           // grey key not in the table: Beep
+  kRight,
+  kLeft,
+  kCtrlRight,
+  kCtrlLeft,
+  kHome,
+  kEnd,
+  kToggleInsert,
+  kDelete,
+  kCommentTyping,    // Ctrl+Insert
+  kReferenceTyping,  // Alt+Insert
+  kSpanStart,        // Ctrl+Home
+  kSpanEnd,          // Ctrl+End
+  kCopySpan,         // Alt + a letter key from W to M
+  kHotKey,           // Alt+Home
+  kMoveKey,          // Alt+End
+  kSizeChanged,      // the screen's size changed: the window placed again
+  kBackspace,
+  kEscape,
+  kEnter,
+  kType,
+  kPaste,            // a paste: its characters typed as keys would type them
 };
 
 struct EditKey {

@@ -7,6 +7,7 @@
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
 #include "screen/screen_access.h"
+#include "window/window_cells.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 
@@ -25,7 +26,7 @@ void RemoveItemRow();
 
 // ---- The mode ---------------------------------------------------------------
 
-// The outline before every key; the eight step keys step, Enter ends, any
+// Draws the outline before every key; the eight step keys step, Enter ends, any
 // other key beeps; a size change places the window again (the outline then
 // over it, as before the first step). Then the anchor mark back and the
 // window drawn.
@@ -70,7 +71,7 @@ void MoveResizeWindow() {
 
 namespace {
 
-// n columns (negative: left) or rows (negative: up) of move along one axis,
+// Moves n columns (negative: left) or rows (negative: up) along one axis,
 // kept to the screen: before and after are the free cells on either side.
 void ShiftAxis(int n, uint8_t& before, uint8_t& after) {
   if (n < -before) n = -before;
@@ -79,7 +80,7 @@ void ShiftAxis(int n, uint8_t& before, uint8_t& after) {
   after = static_cast<uint8_t>(after - n);
 }
 
-// The anchoring bit toward the side a move goes to: set for left or up,
+// Sets the anchoring bit toward the side a move goes to: set for left or up,
 // cleared for right or down.
 void AnchorToward(uint8_t bit, int n) {
   MenuBlock& b = Block();
@@ -89,10 +90,10 @@ void AnchorToward(uint8_t bit, int n) {
 
 }  // namespace
 
-// The outline from the press on; each drag puts the window's place where the
-// grabbed cell is under the pointer again, as far as the screen allows, and
-// the margins the window is placed from follow. Any key but the mouse ends
-// the drag; a size change then places the window again.
+// Draws the outline from the press on; each drag puts the window's place where
+// the grabbed cell is under the pointer again, as far as the screen allows, and
+// the margins the window is placed from follow. Any key but the mouse ends the
+// drag; a size change then places the window again.
 void DragWindow(const MouseEvent& press) {
   WindowPlacement& p = gPlacement;
   const int grabRow = press.Row - p.WinTop;
@@ -102,8 +103,8 @@ void DragWindow(const MouseEvent& press) {
   KeyCode key = 0;
   while ((key = ReadKey()) == kKeyMouse) {
     const MouseEvent m = LastMouse();
-    if (m.Kind == MouseKind::Release) break;
-    if (m.Kind != MouseKind::Drag) continue;
+    if (m.Kind == MouseKind::kRelease) break;
+    if (m.Kind != MouseKind::kDrag) continue;
     const int down = m.Row - grabRow - p.WinTop;
     const int right = m.Col - grabCol - p.WinLeft;
     if (down == 0 && right == 0) continue;
@@ -128,20 +129,13 @@ namespace {
 
 // ---- The outline ------------------------------------------------------------
 
-constexpr uint8_t kDoubleTopLeft = 0xC9;      // ╔
-constexpr uint8_t kDoubleTopRight = 0xBB;     // ╗
-constexpr uint8_t kDoubleBottomLeft = 0xC8;   // ╚
-constexpr uint8_t kDoubleBottomRight = 0xBC;  // ╝
-constexpr uint8_t kDoubleHorizontal = 0xCD;   // ═
-constexpr uint8_t kDoubleVertical = 0xBA;     // ║
-
-// Window cell (i, j) on the screen, in the frame's colour.
+// Puts window cell (i, j) on the screen, in the frame's colour.
 void PutOutlineCell(int i, int j, uint8_t ch) {
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), MakeCell(ch, gStartUp.FrameColour));
 }
 
-// The double-line outline and its anchor mark straight onto the screen (the
-// image is not touched).
+// Draws the double-line outline and its anchor mark straight onto the screen
+// (the image is not touched).
 void DrawMoveFrame() {
   const MenuBlock& b = Block();
   const int v = gPlacement.ShownVSize;
@@ -162,34 +156,34 @@ void DrawMoveFrame() {
   // to the double outline.
   switch (b.Flag & (kLastLeft | kLastUp)) {
     case 0:  // bottom right
-      PutOutlineCell(v + 2, h + 2, 0xDA);  // ┌
-      PutOutlineCell(v + 2, h + 3, 0xB6);  // ╢
-      PutOutlineCell(v + 3, h + 2, 0xCF);  // ╧
+      PutOutlineCell(v + 2, h + 2, kTopLeft);
+      PutOutlineCell(v + 2, h + 3, kDoubleTeeLeft);
+      PutOutlineCell(v + 3, h + 2, kDoubleTeeUp);
       break;
     case kLastUp:  // top right
-      PutOutlineCell(-1, h + 2, 0xD1);  // ╤
-      PutOutlineCell(0, h + 2, 0xC0);   // └
-      PutOutlineCell(0, h + 3, 0xB6);   // ╢
+      PutOutlineCell(-1, h + 2, kDoubleTeeDown);
+      PutOutlineCell(0, h + 2, kBottomLeft);
+      PutOutlineCell(0, h + 3, kDoubleTeeLeft);
       break;
     case kLastLeft:  // bottom left
-      PutOutlineCell(v + 2, -2, 0xC7);  // ╟
-      PutOutlineCell(v + 2, -1, 0xBF);  // ┐
-      PutOutlineCell(v + 3, -1, 0xCF);  // ╧
+      PutOutlineCell(v + 2, -2, kDoubleTeeRight);
+      PutOutlineCell(v + 2, -1, kTopRight);
+      PutOutlineCell(v + 3, -1, kDoubleTeeUp);
       break;
     default:  // top left
-      PutOutlineCell(-1, -1, 0xD1);  // ╤
-      PutOutlineCell(0, -2, 0xC7);   // ╟
-      PutOutlineCell(0, -1, 0xD9);   // ┘
+      PutOutlineCell(-1, -1, kDoubleTeeDown);
+      PutOutlineCell(0, -2, kDoubleTeeRight);
+      PutOutlineCell(0, -1, kBottomRight);
       break;
   }
 }
 
 // ---- Steps ------------------------------------------------------------------
 
-// One plain step: a unit from the gap `from` to the gap `to`, refused with a
-// bell when from is 0, and the anchoring bit set or cleared by the direction
-// even then. The margin the window is placed from follows the step, unless
-// neither the place nor the anchoring changed.
+// Takes one plain step: a unit from the gap `from` to the gap `to`, refused
+// with a bell when from is 0, and the anchoring bit set or cleared by the
+// direction even then. The margin the window is placed from follows the step,
+// unless neither the place nor the anchoring changed.
 void PlainStep(uint8_t& from, uint8_t& to, uint8_t bit, bool set, bool vertical) {
   MenuBlock& b = Block();
   const uint8_t flag = b.Flag;
@@ -204,8 +198,9 @@ void PlainStep(uint8_t& from, uint8_t& to, uint8_t bit, bool set, bool vertical)
   if (moved || b.Flag != flag) MarginFollowsPlacement(vertical);
 }
 
-// Grey Left or Right: one column's move, the anchoring set by the direction
-// even when refused at the edge; with Ctrl the free edge widens or narrows.
+// Steps on grey Left or Right: one column's move, the anchoring set by the
+// direction even when refused at the edge; with Ctrl the free edge widens or
+// narrows.
 void StepHorizontal(KeyCode k) {
   PutWindowArea(gWindowBackground);
   const MenuBlock& b = Block();
@@ -230,8 +225,9 @@ void StepHorizontal(KeyCode k) {
   SaveBackground();
 }
 
-// Grey Up or Down: one row's move, the anchoring set by the direction even
-// when refused at the edge; with Ctrl the free edge adds or removes an Item.
+// Steps on grey Up or Down: one row's move, the anchoring set by the direction
+// even when refused at the edge; with Ctrl the free edge adds or removes an
+// Item.
 void StepVertical(KeyCode k) {
   PutWindowArea(gWindowBackground);
   const MenuBlock& b = Block();
@@ -257,9 +253,9 @@ void StepVertical(KeyCode k) {
 
 // ---- Columns ----------------------------------------------------------------
 
-// HSize + 1 with a blank Command column at the right end of every Item, the
-// window rebuilt; refused at 50 and when the window already takes the full
-// screen width.
+// Widens to HSize + 1 with a blank Command column at the right end of every
+// Item, the window rebuilt; refused at 50 and when the window already takes the
+// full screen width.
 void WidenWindow() {
   MenuBlock& b = Block();
   if (b.HSize >= kMaxHSize) {
@@ -283,7 +279,7 @@ void WidenWindow() {
   BuildWindowImage();
 }
 
-// True when some Item has a character other than a blank in column h, or a
+// Tells whether some Item has a character other than a blank in column h, or a
 // span starting there; either would be lost with the column.
 bool LastColumnInUse(const MenuBlock& b, int h) {
   const int v = UsedItems(b);
@@ -293,8 +289,9 @@ bool LastColumnInUse(const MenuBlock& b, int h) {
   return false;
 }
 
-// HSize - 1, the window rebuilt; refused at 1 and while the last column holds
-// text or starts a span (the Items are written back first either way).
+// Narrows to HSize - 1, the window rebuilt; refused at 1 and while the last
+// column holds text or starts a span (the Items are written back first either
+// way).
 void NarrowWindow() {
   ImageToBlock();
   MenuBlock& b = Block();
@@ -311,8 +308,9 @@ void NarrowWindow() {
 
 // ---- Items ------------------------------------------------------------------
 
-// VSize + 1: an empty Item at the highlight, or appended from the QuitRow;
-// refused at 25 and when the window already takes the full screen height.
+// Adds a row, VSize + 1: an empty Item at the highlight, or appended from the
+// QuitRow; refused at 25 and when the window already takes the full screen
+// height.
 void AddItemRow() {
   MenuBlock& b = Block();
   if (b.VSize >= kMaxVSize) {
@@ -334,9 +332,9 @@ void AddItemRow() {
   BuildWindowImage();  // a YCur beyond the Items stays on the QuitRow
 }
 
-// VSize - 1: the highlighted Item if its HotKey is blank, else the first one
-// shown without a HotKey; refused when every Item shown has one (an Item the
-// window does not show is never removed).
+// Removes a row, VSize - 1: the highlighted Item if its HotKey is blank, else
+// the first one shown without a HotKey; refused when every Item shown has one
+// (an Item the window does not show is never removed).
 void RemoveItemRow() {
   ImageToBlock();
   MenuBlock& b = Block();

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "common/cp895.h"
 #include "menu/compose_command.h"
 #include "menu/item_editor.h"
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
-#include "common/cp895.h"
 #include "platform/menu_note.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
@@ -151,7 +151,7 @@ bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click) {
     case kKeyShiftF1:
       if (b.Flag & kTalk) {
         HideWindow();
-        EditHelpScreen();
+        EditHelpScreen(gScreenCopy);
         ShowWindow();
       }
       return false;
@@ -191,8 +191,8 @@ bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click) {
 // happens. Returns true when the loop is to end.
 bool ActOnMouse(const MouseEvent& m, Click& click) {
   if (m.Modified) return false;
-  if (m.Kind == MouseKind::WheelUp || m.Kind == MouseKind::WheelDown) {
-    MoveCurrent(m.Kind == MouseKind::WheelUp ? -1 : +1);
+  if (m.Kind == MouseKind::kWheelUp || m.Kind == MouseKind::kWheelDown) {
+    MoveCurrent(m.Kind == MouseKind::kWheelUp ? -1 : +1);
     return false;
   }
   MenuBlock& b = Block();
@@ -206,12 +206,12 @@ bool ActOnMouse(const MouseEvent& m, Click& click) {
   // The line under the pointer as a row of the window: an Item, the QuitRow,
   // else 0.
   const int line = !inside || frame ? 0 : i >= 1 && i <= v ? i : i == v + 2 ? v + 2 : 0;
-  if (m.Kind == MouseKind::Release) {
+  if (m.Kind == MouseKind::kRelease) {
     const bool runs = click.Line != 0 && click.Line == line && click.Runs;
     click = Click{};
     return runs;
   }
-  if (m.Kind != MouseKind::Press || m.Button != 0) return false;
+  if (m.Kind != MouseKind::kPress || m.Button != 0) return false;
   click = Click{};
   if (frame) {
     DragWindow(m);

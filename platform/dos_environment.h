@@ -11,7 +11,7 @@ struct DosEnvEntry {
   Text Value;  // CP895, cut at 255
 };
 
-// The entries, built from the host environment at first use.
+// Gives the entries, built from the host environment at first use.
 const DosEnvEntry* DosEnvironment(size_t& count);
 
 // Replaces the entries by "NAME=value" strings (UTF-8), as a host environment

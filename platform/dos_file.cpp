@@ -74,7 +74,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // links followed for one name, as the host allows
 
-// The host path of a DOS path; false for a name holding a zero byte, which
+// Maps a DOS path to the host's; false for a name holding a zero byte, which
 // the host would cut there and so open another file.
 bool HostPath(const Text& dosPath, std::string& path) {
   for (int i = 0; i < dosPath.Len; ++i) {
@@ -87,8 +87,8 @@ bool HostPath(const Text& dosPath, std::string& path) {
   return true;
 }
 
-// A directory of the user's: it belongs to the user (or root), and neither
-// its group nor others may write it.
+// Tells whether a directory is the user's: it belongs to the user (or root),
+// and neither its group nor others may write it.
 bool UsersOwnDir(int dir) {
   struct stat st;
   if (::fstat(dir, &st) != 0) return false;
@@ -96,7 +96,7 @@ bool UsersOwnDir(int dir) {
   return (st.st_uid == me || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The names of path pushed onto `rest` so that the first is taken first;
+// Pushes the names of path onto `rest` so that the first is taken first;
 // empty names (doubled slashes) are skipped, and a trailing slash leaves "."
 // last, so that the name before it must be a directory.
 void PushNames(const std::string& path, std::vector<std::string>& rest) {
@@ -210,8 +210,8 @@ int PlaceName(const std::string& path, PlacedName& placed, FileRefusal& why) {
   return kErrPathNotFound;
 }
 
-// The rules for a file at a placed name: a regular file, and in a directory
-// another user can write, the user's own with no further names.
+// Checks a file at a placed name by the rules: a regular file, and in a
+// directory another user can write, the user's own with no further names.
 FileRefusal CheckPlacedFile(const struct stat& st, bool sharedDir) {
   if (!S_ISREG(st.st_mode)) return FileRefusal::kNotRegular;
   if (sharedDir && st.st_uid != ::geteuid()) return FileRefusal::kOtherUsersFile;
@@ -221,20 +221,28 @@ FileRefusal CheckPlacedFile(const struct stat& st, bool sharedDir) {
 
 // Opens the existing file at path by the rules, with the access mode given
 // (O_RDONLY or O_RDWR), without waiting for a FIFO's writer or taking a
-// terminal. Returns 0 with fd set, or the DOS error: 5 with `why` for a refusal.
-int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why) {
+// terminal. Returns 0 with fd set, or the DOS error: 5 with `why` for a
+// refusal, and hostErr the errno of a failure where one is known.
+int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why, int& hostErr) {
   PlacedName placed;
+  errno = 0;
   int err = PlaceName(path, placed, why);
+  hostErr = why != FileRefusal::kNone ? 0 : errno != 0 ? errno : ENOENT;
   if (err != 0) return err;
+  hostErr = ENOENT;
   if (!placed.Exists) {
     errno = ENOENT;
     return kErrFileNotFound;
   }
+  hostErr = 0;
   why = CheckPlacedFile(placed.St, placed.SharedDir);
   if (why != FileRefusal::kNone) return kErrAccessDenied;
   fd = ::openat(placed.Dir, placed.Name.c_str(),
                 access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, kErrAccessDenied);
+  if (fd < 0) {
+    hostErr = errno;
+    return DosErrorFromErrno(hostErr, kErrAccessDenied);
+  }
   // What was opened is checked again: the name may have changed meanwhile.
   struct stat st;
   why = ::fstat(fd, &st) == 0 ? CheckPlacedFile(st, placed.SharedDir) : FileRefusal::kNotRegular;
@@ -250,116 +258,97 @@ int OpenUsersFile(const std::string& path, int access, int& fd, FileRefusal& why
 
 int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why) {
   FileRefusal refusal = FileRefusal::kNone;
+  int hostErr = 0;
   fd = -1;
-  const int err = hostPath.find('\0') != std::string::npos ? kErrPathNotFound
-                                                           : OpenUsersFile(hostPath, O_RDONLY, fd, refusal);
+  const int err = hostPath.find('\0') != std::string::npos
+                      ? kErrPathNotFound
+                      : OpenUsersFile(hostPath, O_RDONLY, fd, refusal, hostErr);
   if (why != nullptr) *why = refusal;
   return err;
 }
 
-// ---- Text files ----
+// ---- Files read whole ----
 
 namespace {
 
-// Fills the buffer when it is empty; false when the host file has no more.
-bool Fill(TextFile& f) {
-  if (f.Pos < f.Len) return true;
-  if (f.HostEnd || f.Fd < 0) return false;
-  f.Bytes = f.Buf;
-  f.Pos = 0;
-  f.Len = 0;
+// Reads fd to its end into r.Bytes, at most limit bytes (see ReadUsersFile);
+// r.Error is the outcome.
+void ReadToEnd(int fd, size_t limit, FileBytes& r) {
+  r.Bytes.clear();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A sparse file of gigabytes is refused by its size, not read.
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+      r.Error = kErrTooLarge;
+      return;
+    }
+    r.Bytes.reserve(static_cast<size_t>(st.st_size) + 1);
+  }
+  uint8_t piece[1 << 15];  // read into, then appended: no zero-filling of room
   for (;;) {
-    ssize_t r = ::read(f.Fd, f.Buf, sizeof f.Buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      f.Error = DosErrorFromErrno(errno, kErrReadShort);
-      f.HostEnd = true;
-      return false;
+    const size_t have = r.Bytes.size();
+    if (have > limit) {
+      r.Bytes = std::vector<uint8_t>();
+      r.Error = kErrTooLarge;
+      return;
     }
-    if (r == 0) {
-      f.HostEnd = true;
-      return false;
-    }
-    f.Len = static_cast<size_t>(r);
-    return true;
+    const size_t room = limit + 1 - have < sizeof piece ? limit + 1 - have : sizeof piece;
+    const ssize_t n = ::read(fd, piece, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) r.Error = DosErrorFromErrno(errno, kErrReadShort);
+    if (n <= 0) return;
+    r.Bytes.insert(r.Bytes.end(), piece, piece + n);
   }
 }
 
 }  // namespace
 
-bool OpenTextFile(TextFile& f, const Text& dosPath, FileRefusal* why) {
-  f.Error = 0;
-  f.HostEnd = false;
-  f.Bytes = f.Buf;
-  f.Pos = f.Len = 0;
-  f.Fd = -1;
-  f.OwnsFd = false;
-  if (why != nullptr) *why = FileRefusal::kNone;
-  if (dosPath.Len == 0) {
-    f.Fd = 0;
-    return true;
+FileBytes ReadUsersHostFile(const std::string& path, size_t limit) {
+  FileBytes r;
+  if (path.empty()) {
+    r.Opened = true;
+    ReadToEnd(0, limit, r);
+    return r;
   }
-  std::string path;
-  if (!HostPath(dosPath, path)) return false;
   int fd = -1;
-  FileRefusal refusal = FileRefusal::kNone;
-  const int err = OpenUsersFile(path, O_RDONLY, fd, refusal);
-  if (why != nullptr) *why = refusal;
-  if (err != 0) return false;
-  f.Fd = fd;
-  f.OwnsFd = true;
-  return true;
+  r.Error = OpenUsersFile(path, O_RDONLY, fd, r.Why, r.HostError);
+  if (r.Error != 0) return r;
+  r.Opened = true;
+  ReadToEnd(fd, limit, r);
+  ::close(fd);
+  return r;
 }
 
-void OpenTextMemory(TextFile& f, const uint8_t* bytes, size_t n) {
-  f.Fd = -1;
-  f.OwnsFd = false;
-  f.Error = 0;
-  f.HostEnd = true;
-  f.Bytes = bytes;
-  f.Pos = 0;
-  f.Len = n;
-}
-
-int CloseTextFile(TextFile& f) {
-  if (f.OwnsFd && f.Fd >= 0) ::close(f.Fd);
-  f.Fd = -1;
-  f.OwnsFd = false;
-  return f.Error;
-}
-
-int PeekByte(TextFile& f) { return Fill(f) ? f.Bytes[f.Pos] : -1; }
-
-int NextByte(TextFile& f) { return Fill(f) ? f.Bytes[f.Pos++] : -1; }
-
-bool AtEnd(TextFile& f) {
-  int c = PeekByte(f);
-  return c < 0 || c == 0x1A;
-}
-
-size_t ReadLine(TextFile& f, uint8_t* out, size_t max) {
-  size_t kept = 0;
-  while (Fill(f)) {
-    // One pass over the bytes at hand, up to the line end or Ctrl-Z.
-    const uint8_t* p = f.Bytes + f.Pos;
-    const uint8_t* end = f.Bytes + f.Len;
-    const uint8_t* q = p;
-    while (q < end && *q != '\r' && *q != '\n' && *q != 0x1A) ++q;
-    size_t run = static_cast<size_t>(q - p);
-    size_t take = run < max - kept ? run : max - kept;
-    if (take > 0) std::memcpy(out + kept, p, take);
-    kept += take;
-    f.Pos += run;
-    if (q == end) continue;  // the line goes on in the next buffer
-    if (*q == 0x1A) return kept;
-    ++f.Pos;
-    if (*q == '\r' && PeekByte(f) == '\n') ++f.Pos;
-    return kept;
+FileBytes ReadUsersFile(const Text& dosPath, size_t limit) {
+  std::string path;
+  if (dosPath.Len > 0 && !HostPath(dosPath, path)) {
+    FileBytes r;
+    r.Error = kErrPathNotFound;
+    return r;
   }
-  return kept;
+  return ReadUsersHostFile(path, limit);
 }
 
-void SkipLine(TextFile& f) { ReadLine(f, nullptr, 0); }
+FileBytes ReadRegularFile(const std::string& path, size_t limit) {
+  FileBytes r;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    r.HostError = errno;
+    r.Error = DosErrorFromErrno(r.HostError, kErrAccessDenied);
+    return r;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    r.Why = FileRefusal::kNotRegular;
+    r.Error = kErrAccessDenied;
+    return r;
+  }
+  r.Opened = true;
+  ReadToEnd(fd, limit, r);
+  ::close(fd);
+  return r;
+}
 
 // ---- Record files and replacement ----
 
@@ -368,7 +357,8 @@ int ReadRecordFile(const Text& dosPath, uint8_t* out, size_t n) {
   if (!HostPath(dosPath, path)) return kErrPathNotFound;
   int fd = -1;
   FileRefusal why = FileRefusal::kNone;
-  const int err = OpenUsersFile(path, O_RDWR, fd, why);
+  int hostErr = 0;
+  const int err = OpenUsersFile(path, O_RDWR, fd, why, hostErr);
   if (err != 0) return err;
   size_t got = 0;
   while (got < n) {
@@ -682,9 +672,11 @@ int KeepFileCopy(const Text& dosPath, const Text& copyPath, FileRefusal* why) {
   std::string path;
   if (!HostPath(dosPath, path)) return kErrPathNotFound;
   int fd = -1;
-  int err = OpenUsersFile(path, O_RDONLY, fd, refusal);
+  int hostErr = 0;
+  int err = OpenUsersFile(path, O_RDONLY, fd, refusal, hostErr);
   if (err != 0) {
     if (why != nullptr) *why = refusal;
+    errno = hostErr;
     return err;
   }
   struct stat st;

@@ -1,26 +1,28 @@
 // Files as the system opens them: DOS paths mapped to the host, the rules
-// for whose files are used, text files read byte by byte with DOS line ends,
-// records of fixed size, and files replaced safely. Error numbers are DOS
-// codes (2 file not found, 3 path not found, 5 access denied) or 100 (short
-// read) and 101 (short write).
+// for whose files are used, files read whole within a bound, records of
+// fixed size, and files replaced safely. Error numbers are DOS codes (2 file
+// not found, 3 path not found, 5 access denied, 8 not enough memory: a file
+// above its bound) or 100 (short read) and 101 (short write).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 
 constexpr int kErrFileNotFound = 2;
 constexpr int kErrPathNotFound = 3;
 constexpr int kErrAccessDenied = 5;
+constexpr int kErrTooLarge = 8;  // a file above the bound its reader gives
 constexpr int kErrReadShort = 100;
 constexpr int kErrWriteShort = 101;
 
-// The host path of a DOS path: every "\" becomes "/", and a leading drive
+// Maps a DOS path to the host's: every "\" becomes "/", and a leading drive
 // letter with its colon is dropped (C:\TEMP\menu.cfg -> /TEMP/menu.cfg).
 std::string MapDosPath(const Text& dosPath);
 
-// The DOS error number for an errno value of an open or a read.
+// Gives the DOS error number for an errno value of an open or a read.
 int DosErrorFromErrno(int err, int otherwise);
 
 // ---- Whose files are used ----
@@ -43,7 +45,7 @@ enum class FileRefusal : uint8_t {
   kOwnerWouldChange,       // the replacement would take the file from its owner
 };
 
-// The refusal as a short phrase for messages; "" for kNone.
+// Names the refusal in a short phrase for messages; "" for kNone.
 const char* FileRefusalText(FileRefusal why);
 
 // Opens the existing regular file at a host path (UTF-8, not a DOS path)
@@ -52,44 +54,30 @@ const char* FileRefusalText(FileRefusal why);
 // `why` (when given) naming a refusal.
 int OpenHostFileForReading(const std::string& hostPath, int& fd, FileRefusal* why = nullptr);
 
-// A text file open for reading. A line ends at CR, at CR LF, or at LF alone;
-// Ctrl-Z (1Ah) ends the file. Reads are buffered, and no byte is read twice.
-// The bytes at hand are Bytes[Pos..Len): the buffer, or the caller's memory.
-struct TextFile {
-  int Fd = -1;
-  bool OwnsFd = false;
-  int Error = 0;          // pending input error (DOS number), 0 when none
-  bool HostEnd = false;   // the host file has no more bytes
-  const uint8_t* Bytes = nullptr;
-  size_t Pos = 0;
-  size_t Len = 0;
-  uint8_t Buf[1 << 16];
+// ---- Files read whole ----
+
+// A file read whole, or why it was not.
+struct FileBytes {
+  bool Opened = false;                   // found and opened; else Error is the open's
+  int Error = 0;                         // 0, or the DOS error of the open or the read
+  int HostError = 0;                     // the errno of a failed open, 0 when none is known
+  FileRefusal Why = FileRefusal::kNone;  // the refusal of an open refused by the rules
+  std::vector<uint8_t> Bytes;            // the whole file when Error is 0
 };
 
-// Opens an existing regular file for reading by the rules above; an empty
-// name reads standard input. A name holding a zero byte, a refused file or
-// any other failure to open counts as failure; `why` (when given) names a
-// refusal, else stays kNone and errno holds the host's reason. Never waits
-// for a FIFO's writer.
-bool OpenTextFile(TextFile& f, const Text& dosPath, FileRefusal* why = nullptr);
-// Reads the n bytes at `bytes` as a text file (not copied; they must outlive
-// the reading). For the fuzzer, the benchmark and the tests.
-void OpenTextMemory(TextFile& f, const uint8_t* bytes, size_t n);
-// Closes the file; returns the pending input error (0 when none).
-int CloseTextFile(TextFile& f);
-
-// True when no byte is left or the next byte is Ctrl-Z.
-bool AtEnd(TextFile& f);
-// The next byte without taking it; -1 at the end (Ctrl-Z counts as a byte here).
-int PeekByte(TextFile& f);
-// Takes the next byte; -1 when none is left.
-int NextByte(TextFile& f);
-// Reads the rest of the line into out (at most max bytes kept, the rest of a
-// longer line skipped) and takes the line end. Stops at Ctrl-Z without taking
-// it. Returns the number of bytes kept.
-size_t ReadLine(TextFile& f, uint8_t* out, size_t max);
-// Skips the rest of the line with its line end.
-void SkipLine(TextFile& f);
+// Reads an existing file whole by the rules above, at most `limit` bytes;
+// an empty name reads standard input. A larger file fails with kErrTooLarge
+// and no bytes: a regular file by its size, before a byte is read; standard
+// input (or a file that grows) once limit + 1 bytes have come. A name holding
+// a zero byte fails as path not found. Never waits for a FIFO's writer; a
+// read error keeps the bytes read before it.
+FileBytes ReadUsersFile(const Text& dosPath, size_t limit);
+// Reads the same way from a host path ("" reads standard input).
+FileBytes ReadUsersHostFile(const std::string& path, size_t limit);
+// Reads a regular file at a host path whole, whoever owns it, at most
+// `limit` bytes as ReadUsersFile does; anything but a regular file fails as
+// access denied (kNotRegular) without waiting for a FIFO's writer.
+FileBytes ReadRegularFile(const std::string& path, size_t limit);
 
 // Reads exactly n bytes from the start of an existing regular file opened
 // for reading and writing (as a DOS record file is), by the rules above.

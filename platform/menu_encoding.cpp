@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/cp895.h"
 
@@ -157,31 +158,15 @@ MenuEncoding MenuEncodingFromEnvironment() {
   return e;
 }
 
-// ---- A text file read whole ----
+// ---- A menu file as one value ----
 
-void ReadWholeTextFile(TextFile& f, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  // PeekByte fills f's buffer (or finds the caller's memory); a failed read
-  // leaves its error in f.Error.
-  while (PeekByte(f) >= 0) {
-    bytes.insert(bytes.end(), f.Bytes + f.Pos, f.Bytes + f.Len);
-    f.Pos = f.Len;
+MenuFile MakeMenuFile(std::vector<uint8_t> bytes, int error) {
+  MenuFile file;
+  file.Error = error;
+  file.Encoding = DetectMenuEncoding(bytes.data(), bytes.size());
+  if (file.Encoding != MenuEncoding::kCp895) {
+    bytes.resize(MenuUtf8ToCp895(bytes.data(), bytes.size(), file.Lost));
   }
-  f.Bytes = bytes.data();
-  f.Pos = 0;
-  f.Len = bytes.size();
-  f.HostEnd = true;  // nothing more is read from the descriptor
-}
-
-uint32_t CountLineEnds(const uint8_t* bytes, size_t n) {
-  uint32_t ends = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (bytes[i] == '\n') {
-      ++ends;
-    } else if (bytes[i] == '\r') {
-      ++ends;
-      if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-    }
-  }
-  return ends;
+  file.Bytes = std::move(bytes);
+  return file;
 }

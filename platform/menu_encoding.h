@@ -1,7 +1,7 @@
 // Menu files in CP895 or in UTF-8: telling which one a file is, converting
 // it to CP895 on the way in and back on the way out, the encoding's name as
-// the Controller passes it to the menu, and a text file read whole, so that
-// its encoding can be told from all of its bytes.
+// the Controller passes it to the menu, and a menu file as one value: read
+// whole within a bound, so that its encoding is told from all of its bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,9 @@ enum class MenuEncoding : uint8_t {
 
 // ---- Telling the encoding ----
 
-// kUtf8Signature when the bytes start with EF BB BF; kUtf8 when they are
-// well-formed UTF-8 throughout and hold at least one multi-byte character
-// that CP895 has; otherwise kCp895.
+// Tells the encoding of a menu file's bytes: kUtf8Signature when they start
+// with EF BB BF; kUtf8 when they are well-formed UTF-8 throughout and hold at
+// least one multi-byte character that CP895 has; otherwise kCp895.
 MenuEncoding DetectMenuEncoding(const uint8_t* bytes, size_t n);
 
 // ---- UTF-8 in ----
@@ -51,34 +51,50 @@ std::vector<LostChar> Utf8FormsReadAsCp895(const uint8_t* bytes, size_t n);
 
 // ---- UTF-8 out ----
 
-// The bytes of a menu file in encoding e from its CP895 bytes: as they
-// stand, or as UTF-8 (after the signature for kUtf8Signature) with the codes
+// Encodes the CP895 bytes of a menu file in encoding e: as they stand, or as
+// UTF-8 (after the signature for kUtf8Signature) with the codes
 // below 20h and 7Fh kept as those control characters, so that reading the
 // result back gives every byte again.
 std::string EncodeMenuFile(const uint8_t* cp895, size_t n, MenuEncoding e);
 
 // ---- Names ----
 
-// "cp895", "utf-8" or "utf-8-bom".
+// Names the encoding: "cp895", "utf-8" or "utf-8-bom".
 const char* MenuEncodingName(MenuEncoding e);
-// The encoding of such a name; false for any other text.
+// Reads the encoding of such a name; false for any other text.
 bool ParseMenuEncoding(const std::string& name, MenuEncoding& e);
 
 // The environment variable in which the Controller tells the menu the
 // encoding of the file it loaded, so that F2 writes in it.
 constexpr char kMenuEncodingVar[] = "WENDIX_MENU_ENCODING";
 
-// The encoding named by kMenuEncodingVar; CP895 when it is unset or names
+// Gives the encoding kMenuEncodingVar names; CP895 when it is unset or names
 // none (the menu started by another Controller).
 MenuEncoding MenuEncodingFromEnvironment();
 
-// ---- A text file read whole ----
+// ---- A menu file as one value ----
 
-// Reads what is left of f into bytes; f then reads those bytes (which must
-// outlive the reading) from their start, with nothing more from its
-// descriptor, which stays f's to close. An input error met on the way stays
-// pending in f.Error, where the reader finds it at once.
-void ReadWholeTextFile(TextFile& f, std::vector<uint8_t>& bytes);
+// The most a menu file may hold: 1 MiB. A menu has at most 25 Items of 50
+// characters behind a header of six lines, which F2 writes in a few KB
+// (three times that in UTF-8); files written by hand may carry comments and
+// lines that later ones replace, but nothing near this. A larger file is
+// refused, never read on (a mistyped &/var/log/huge.log, /dev/zero fed in).
+constexpr size_t kMaxMenuFileBytes = 1 << 20;
 
-// The number of line ends (CR LF, CR alone or LF alone) in bytes[0..n).
-uint32_t CountLineEnds(const uint8_t* bytes, size_t n);
+// What a report says of a file above kMaxMenuFileBytes.
+constexpr char kMenuFileTooLarge[] =
+    "larger than 1048576 bytes (1 MiB), the most a menu file may hold";
+
+// A menu file as the loader reads it: its bytes in CP895 (as read, or
+// converted from UTF-8), the encoding they were read in, the characters that
+// became "?" on the way, and the read's outcome.
+struct MenuFile {
+  std::vector<uint8_t> Bytes;
+  MenuEncoding Encoding = MenuEncoding::kCp895;
+  std::vector<LostChar> Lost;  // in the order of their offsets in Bytes
+  int Error = 0;               // the read's DOS error (kErrTooLarge among them); 0 when none
+};
+
+// Makes the menu file of the bytes as read: the encoding told from all of
+// them, a UTF-8 file converted to CP895. error is the read's outcome.
+MenuFile MakeMenuFile(std::vector<uint8_t> bytes, int error = 0);

@@ -19,7 +19,7 @@ void ClosePtyPair(PtyPair& pty);
 // pseudo-terminal's throughput on Linux.
 int OpenPtySlave(int masterFd);
 
-// The window size of a terminal; false when fd is not one (or reports 0).
+// Reads the window size of a terminal; false when fd is not one (or reports 0).
 bool ReadTerminalSize(int fd, int& rows, int& cols);
 // Sets the pseudo-terminal's window size; the kernel sends SIGWINCH to the
 // programs in its foreground.

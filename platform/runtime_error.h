@@ -4,7 +4,7 @@
 
 using StopHook = void (*)();
 
-// A procedure to run before the stop's line is written (the console's
+// Sets a procedure to run before the stop's line is written (the console's
 // terminal restore); one at a time, nullptr for none.
 void SetStopHook(StopHook hook);
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/block_mapping.h"
 #include "common/cp895.h"
+#include "platform/block_mapping.h"
 #include "platform/dos_environment.h"
 #include "platform/std_output.h"
 
@@ -19,8 +19,8 @@ const char kNoMenuCfg[] =
 const char kNoTmp[] = "Prom\x88nn\xA0 TMP nezn\xA0ma, nahrazeno 'C:\\TEMP'\x07";
 const char kRefusal[] = "Tento file nelze volat z terminalu!!";
 
-// A decimal parameter as a 16-bit number. False for anything that is not
-// entirely a number in 0..65535.
+// Reads a decimal parameter as a 16-bit number. False for anything that is
+// not entirely a number in 0..65535.
 bool ParseWord(const Text& t, unsigned& value) {
   value = 0;
   if (t.Len == 0) return false;

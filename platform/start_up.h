@@ -22,7 +22,7 @@ struct StartUp {
 
 extern StartUp gStartUp;
 
-// The bound block. Valid only after BindMenuBlock (or UseMenuBlock).
+// Gives the bound block. Valid only after BindMenuBlock (or UseMenuBlock).
 inline MenuBlock& Block() { return *gStartUp.Block; }
 
 // Checks parameter 1 against the CallerMarker and binds the block named by
@@ -44,8 +44,8 @@ void TalkLine(const char* text);
 void TalkText(const Text& text);
 void TalkText(const char* text);
 
-// The value of an environment variable: the name's first 31 characters,
-// a-z taken as A-Z; empty when not set.
+// Gives the value of an environment variable: the name's first 31
+// characters, a-z taken as A-Z; empty when not set.
 Text EnvValue(const Text& name);
 Text EnvValue(const char* name);
 

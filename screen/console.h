@@ -19,15 +19,15 @@ inline uint8_t CellAttr(Cell c) { return static_cast<uint8_t>(c >> 8); }
 
 // One report of the mouse, in grid coordinates (row and column from 0).
 enum class MouseKind : uint8_t {
-  None,
-  Press,      // a button went down
-  Release,    // a button came up (which one the terminal may not say)
-  Drag,       // the pointer moved with a button down
-  WheelUp,
-  WheelDown,
+  kNone,
+  kPress,     // a button went down
+  kRelease,   // a button came up (which one the terminal may not say)
+  kDrag,      // the pointer moved with a button down
+  kWheelUp,
+  kWheelDown,
 };
 struct MouseEvent {
-  MouseKind Kind = MouseKind::None;
+  MouseKind Kind = MouseKind::kNone;
   uint8_t Button = 0;     // 0 left, 1 middle, 2 right (Press, Drag)
   bool Modified = false;  // Shift, Alt or Ctrl was held
   int Row = 0, Col = 0;

@@ -15,8 +15,9 @@ constexpr uint8_t KeyChar(KeyCode key) { return static_cast<uint8_t>(key >> 8); 
 constexpr uint8_t kGreyKeyChar = 0xE0;
 constexpr uint8_t kExtendedKeyChar = 0x00;
 
-// A character typed with no key of its own (scan code 0): a character that
-// is not on the US keyboard, or one the caller names by its character alone.
+// Makes the KeyCode of a character typed with no key of its own (scan code
+// 0): a character that is not on the US keyboard, or one the caller names by
+// its character alone.
 constexpr KeyCode CharKey(uint8_t ch) { return static_cast<KeyCode>(ch << 8); }
 
 // ---- Character keys -------------------------------------------------------

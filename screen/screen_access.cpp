@@ -26,10 +26,8 @@ void UseConsole(Console& console) { gConsole = &console; }
 
 void ReadScreenInfo() {
   Console& con = *gConsole;
-  gScreenInfo.VideoPage = 0;
   gScreenInfo.ScreenCols = static_cast<uint8_t>(con.Cols());
   gScreenInfo.ScreenRows = static_cast<uint8_t>(con.Rows());
-  gScreenInfo.PageOffset = 0;
   gScreenInfo.CharHeight = con.CharHeight();
   gScreenInfo.SavedCursorPos = ReadCursor();
   gScreenInfo.LastRowAttr = con.LastRowAttr();
@@ -38,8 +36,9 @@ void ReadScreenInfo() {
 
 namespace {
 
-// The terminal's answer to the start-up cursor question may come only once
-// the first frame is out; it replaces the guess the screen facts took.
+// Takes the terminal's answer to the start-up cursor question, which may come
+// only once the first frame is out, in place of the guess the screen facts
+// took.
 void TakeStartCursorAnswer() {
   uint16_t provisional = 0, reported = 0;
   if (gConsole->TakeStartCursor(provisional, reported) && gScreenInfo.SavedCursorPos == provisional) {
@@ -49,7 +48,8 @@ void TakeStartCursorAnswer() {
 
 }  // namespace
 
-// A key, or kKeySizeChanged, after which the screen facts hold the new size.
+// Reads a key, or kKeySizeChanged, after which the screen facts hold the new
+// size.
 KeyCode ReadKey() {
   KeyCode key = gConsole->ReadKey();
   TakeStartCursorAnswer();
@@ -69,8 +69,8 @@ uint16_t ReadCursor() { return gConsole->GetCursor(); }
 
 void SetCursor(uint8_t column, uint8_t row) { gConsole->MoveCursor(row, column); }
 
-// The user's cursor back, where the terminal said it was when it answers
-// only now (waited for, bounded), and its shape.
+// Puts the user's cursor back with its shape, where the terminal said it was
+// when it answers only now (waited for, bounded).
 void RestoreCursor() {
   gConsole->AwaitStartCursor();
   TakeStartCursorAnswer();

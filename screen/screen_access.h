@@ -12,8 +12,6 @@
 struct ScreenInfo {
   uint8_t ScreenRows = 25;
   uint8_t ScreenCols = 80;
-  uint8_t VideoPage = 0;
-  uint16_t PageOffset = 0;
   uint8_t CharHeight = 16;
   uint16_t SavedCursorPos = 0;
   uint8_t LastRowAttr = 0x07;
@@ -34,7 +32,7 @@ struct ScreenImage {
 
 extern ScreenInfo gScreenInfo;
 
-// The console every procedure below uses.
+// Sets the console every procedure below uses.
 void UseConsole(Console& console);
 
 void ReadScreenInfo();
@@ -68,7 +66,8 @@ void SetScreenCell(int row, int col, Cell cell);
 bool ScreenCellOriginal(int row, int col);
 void RestoreScreenCell(int row, int col, Cell cell, bool original);
 
-// Standard-output bytes as DOS console output shows them: at the cursor, in
-// the attribute the cell already has, with CR, LF, BS and BEL acting as on a
-// teletype. The menu routes its standard output here while it is the terminal.
+// Writes standard-output bytes as DOS console output shows them: at the
+// cursor, in the attribute the cell already has, with CR, LF, BS and BEL
+// acting as on a teletype. The menu routes its standard output here while it
+// is the terminal.
 void WriteTeletype(const uint8_t* bytes, size_t n);

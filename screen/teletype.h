@@ -56,9 +56,9 @@ inline TeletypeStep StepTeletype(uint8_t c, int rows, int cols, int& row, int& c
   return step;
 }
 
-// One byte on the console's teletype. attr < 0 keeps the attribute the
-// cell already has (DOS console output). A scroll gives the new bottom row
-// the attribute of the cell under the cursor.
+// Writes one byte on the console's teletype. attr < 0 keeps the attribute
+// the cell already has (DOS console output). A scroll gives the new bottom
+// row the attribute of the cell under the cursor.
 inline void TeletypeChar(Console& con, uint8_t c, int attr) {
   uint16_t pos = con.GetCursor();
   int row = pos >> 8;

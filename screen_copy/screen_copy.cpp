@@ -15,8 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "screen_copy/screen_model.h"
 #include "platform/clock.h"
+#include "screen_copy/screen_model.h"
 #include "terminal/terminal_renderer.h"
 
 // ---- The memory both processes share ----

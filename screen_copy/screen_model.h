@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen_handover.h"
 #include "screen_copy/copy_guard.h"
 #include "screen_copy/faint_conceal.h"
 #include "screen_copy/feed_plan.h"
 #include "screen_copy/utf8_sanitizer.h"
-#include "platform/screen_handover.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -31,11 +31,14 @@ case "$mode" in
     for fuzzer in build-fuzz/bin/fuzz_*; do
       [ -x "$fuzzer" ] || continue
       # What a fuzzer finds is kept in build-fuzz/corpus/NAME; its seeds, where
-      # it has some, are tests/fixtures/NAME without "fuzz_".
+      # it has some, are its corpus tests/fuzz/corpus/NAME and the named
+      # fixtures tests/fixtures/NAME, NAME without "fuzz_".
       name=$(basename "$fuzzer")
       corpus=(build-fuzz/corpus/"$name")
       mkdir -p "${corpus[0]}"
-      [ -d tests/fixtures/"${name#fuzz_}" ] && corpus+=(tests/fixtures/"${name#fuzz_}")
+      for seeds in tests/fuzz/corpus/"${name#fuzz_}" tests/fixtures/"${name#fuzz_}"; do
+        [ -d "$seeds" ] && corpus+=("$seeds")
+      done
       "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "${corpus[@]}" \
         > build-fuzz/"$name".log 2>&1 &
       names+=("$name")

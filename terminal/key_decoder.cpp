@@ -107,10 +107,10 @@ int EscWaitOf(const char* escDelay) {
 }
 
 KeyFamily KeyFamilyOf(const char* term) {
-  if (term == nullptr) return KeyFamily::Xterm;
-  if (std::strncmp(term, "rxvt", 4) == 0 || std::strncmp(term, "urxvt", 5) == 0) return KeyFamily::Rxvt;
-  if (std::strncmp(term, "linux", 5) == 0) return KeyFamily::Linux;
-  return KeyFamily::Xterm;
+  if (term == nullptr) return KeyFamily::kXterm;
+  if (std::strncmp(term, "rxvt", 4) == 0 || std::strncmp(term, "urxvt", 5) == 0) return KeyFamily::kRxvt;
+  if (std::strncmp(term, "linux", 5) == 0) return KeyFamily::kLinux;
+  return KeyFamily::kXterm;
 }
 
 namespace {
@@ -210,29 +210,29 @@ MouseEvent MouseOf(int b, bool release, int x, int y) {
   const int button = b & 3;
   if (b & 128) return m;
   if (b & 64) {
-    if (button == 0) m.Kind = MouseKind::WheelUp;
-    if (button == 1) m.Kind = MouseKind::WheelDown;
+    if (button == 0) m.Kind = MouseKind::kWheelUp;
+    if (button == 1) m.Kind = MouseKind::kWheelDown;
     return m;
   }
   if (b & 32) {
     if (button != 3) {
-      m.Kind = MouseKind::Drag;
+      m.Kind = MouseKind::kDrag;
       m.Button = static_cast<uint8_t>(button);
     }
     return m;
   }
   // X10 says a release by button 3; SGR by its final byte.
   if (release || button == 3) {
-    m.Kind = MouseKind::Release;
+    m.Kind = MouseKind::kRelease;
   } else {
-    m.Kind = MouseKind::Press;
+    m.Kind = MouseKind::kPress;
   }
   m.Button = static_cast<uint8_t>(button == 3 ? 0 : button);
   return m;
 }
 
 KeyDecode MakeMouse(size_t length, const MouseEvent& m) {
-  KeyDecode d = Make(KeyDecodeKind::MouseReport, length);
+  KeyDecode d = Make(KeyDecodeKind::kMouseReport, length);
   d.Mouse = m;
   return d;
 }
@@ -245,7 +245,7 @@ bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
     const char* row = kKeyTable[r].Bytes;
     if (std::strlen(row) == n && std::memcmp(row, bytes, n) == 0) return false;
   }
-  if (Family == KeyFamily::Rxvt) {
+  if (Family == KeyFamily::kRxvt) {
     for (size_t r = 0; r < kRxvtKeyTableSize; ++r) {
       const char* row = kRxvtKeyTable[r].Bytes;
       if (std::strlen(row) == n && std::memcmp(row, bytes, n) == 0) return false;
@@ -260,9 +260,9 @@ bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
 }
 
 KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int escWaitMs) const {
-  if (n == 0) return Make(KeyDecodeKind::NeedMore, 0);
+  if (n == 0) return Make(KeyDecodeKind::kNeedMore, 0);
   const bool timedOut = elapsedMs >= escWaitMs;
-  if (Family == KeyFamily::Rxvt && n >= 2 && bytes[0] == kEsc && bytes[1] == kEsc) {
+  if (Family == KeyFamily::kRxvt && n >= 2 && bytes[0] == kEsc && bytes[1] == kEsc) {
     return DecodeAltPrefix(bytes, n, timedOut);
   }
   return DecodeOne(bytes, n, timedOut);
@@ -275,20 +275,20 @@ KeyDecode KeyDecoder::Decode(const uint8_t* bytes, size_t n, int elapsedMs, int 
 KeyDecode KeyDecoder::DecodeAltPrefix(const uint8_t* bytes, size_t n, bool timedOut) const {
   KeyDecode inner = DecodeOne(bytes + 1, n - 1, timedOut);
   const bool sequence = n >= 3 && (bytes[2] == '[' || bytes[2] == 'O');
-  if (inner.Kind == KeyDecodeKind::NeedMore) return inner;
-  if (!sequence || inner.Length < 2 || (inner.Kind != KeyDecodeKind::Key && inner.Kind != KeyDecodeKind::Swallowed)) {
-    return Make(KeyDecodeKind::Key, 1, kKeyEsc);
+  if (inner.Kind == KeyDecodeKind::kNeedMore) return inner;
+  if (!sequence || inner.Length < 2 || (inner.Kind != KeyDecodeKind::kKey && inner.Kind != KeyDecodeKind::kSwallowed)) {
+    return Make(KeyDecodeKind::kKey, 1, kKeyEsc);
   }
   const size_t length = inner.Length + 1;
-  if (inner.Kind == KeyDecodeKind::Key) {
+  if (inner.Kind == KeyDecodeKind::kKey) {
     switch (inner.Key) {
-      case kKeyInsert: return Make(KeyDecodeKind::Key, length, kKeyAltInsert);
-      case kKeyHome: return Make(KeyDecodeKind::Key, length, kKeyAltHome);
-      case kKeyEnd: return Make(KeyDecodeKind::Key, length, kKeyAltEnd);
+      case kKeyInsert: return Make(KeyDecodeKind::kKey, length, kKeyAltInsert);
+      case kKeyHome: return Make(KeyDecodeKind::kKey, length, kKeyAltHome);
+      case kKeyEnd: return Make(KeyDecodeKind::kKey, length, kKeyAltEnd);
       default: break;
     }
   }
-  return Make(KeyDecodeKind::Swallowed, length);
+  return Make(KeyDecodeKind::kSwallowed, length);
 }
 
 KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) const {
@@ -311,7 +311,7 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
     const char* row = kKeyTable[r].Bytes;
     consider(reinterpret_cast<const uint8_t*>(row), std::strlen(row), kKeyTable[r].Key);
   }
-  if (Family == KeyFamily::Rxvt) {
+  if (Family == KeyFamily::kRxvt) {
     for (size_t r = 0; r < kRxvtKeyTableSize; ++r) {
       const char* row = kRxvtKeyTable[r].Bytes;
       consider(reinterpret_cast<const uint8_t*>(row), std::strlen(row), kRxvtKeyTable[r].Key);
@@ -320,39 +320,39 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
   for (size_t r = 0; r < Extra.size(); ++r) consider(Extra[r].data(), Extra[r].size(), ExtraKeys[r]);
   // A longer row may still come (ESC [ 1 ~ against ESC [ 1 ; 5 A never
   // clash, but a terminfo row may extend a built-in one).
-  if (prefix && !timedOut) return Make(KeyDecodeKind::NeedMore, 0);
-  if (bestLength > 0) return Make(KeyDecodeKind::Key, bestLength, bestKey);
+  if (prefix && !timedOut) return Make(KeyDecodeKind::kNeedMore, 0);
+  if (bestLength > 0) return Make(KeyDecodeKind::kKey, bestLength, bestKey);
 
   const uint8_t b0 = bytes[0];
   if (b0 != kEsc) {
-    if (b0 < 0x80) return Make(KeyDecodeKind::Key, 1, static_cast<KeyCode>(b0 << 8 | kScan.Code[b0]));
+    if (b0 < 0x80) return Make(KeyDecodeKind::kKey, 1, static_cast<KeyCode>(b0 << 8 | kScan.Code[b0]));
     // A typed character in UTF-8, split across reads perhaps.
     char32_t u = 0;
     size_t used = DecodeUtf8(bytes, n, u);
     if (used == 0) {
-      if (!timedOut) return Make(KeyDecodeKind::NeedMore, 0);
-      return Make(KeyDecodeKind::Swallowed, n);
+      if (!timedOut) return Make(KeyDecodeKind::kNeedMore, 0);
+      return Make(KeyDecodeKind::kSwallowed, n);
     }
-    if (u == 0xFFFD) return Make(KeyDecodeKind::Swallowed, used);
+    if (u == 0xFFFD) return Make(KeyDecodeKind::kSwallowed, used);
     uint8_t code = 0;
-    if (!UnicodeToCp895(u, code)) return Make(KeyDecodeKind::NoCp895, used);
+    if (!UnicodeToCp895(u, code)) return Make(KeyDecodeKind::kNoCp895, used);
     // A character typed outside ASCII has no US key: scan code 0 (a typed
     // ► is code 16 but not Ctrl+P).
-    return Make(KeyDecodeKind::Key, used, static_cast<KeyCode>(code << 8));
+    return Make(KeyDecodeKind::kKey, used, static_cast<KeyCode>(code << 8));
   }
 
-  if (n == 1) return timedOut ? Make(KeyDecodeKind::Key, 1, kKeyEsc) : Make(KeyDecodeKind::NeedMore, 0);
+  if (n == 1) return timedOut ? Make(KeyDecodeKind::kKey, 1, kKeyEsc) : Make(KeyDecodeKind::kNeedMore, 0);
   const uint8_t b1 = bytes[1];
 
   if (b1 == '[' || b1 == 'O') {
     if (n == 2) {
-      if (!timedOut) return Make(KeyDecodeKind::NeedMore, 0);
-      return Make(KeyDecodeKind::Key, 2, AltScanOf(b1));  // Alt+[ or Alt+O after all
+      if (!timedOut) return Make(KeyDecodeKind::kNeedMore, 0);
+      return Make(KeyDecodeKind::kKey, 2, AltScanOf(b1));  // Alt+[ or Alt+O after all
     }
     // CSI M and three raw bytes: a mouse report in the X10 form, from a
     // terminal without the SGR form; its bytes are never typed.
     if (b1 == '[' && bytes[2] == 'M') {
-      if (n < 6) return timedOut ? Make(KeyDecodeKind::Swallowed, n) : Make(KeyDecodeKind::NeedMore, 0);
+      if (n < 6) return timedOut ? Make(KeyDecodeKind::kSwallowed, n) : Make(KeyDecodeKind::kNeedMore, 0);
       return MakeMouse(6, MouseOf(bytes[3] - 32, false, bytes[4] - 32, bytes[5] - 32));
     }
     // CSI: parameters 30h-3Fh, intermediates 20h-2Fh, one final byte
@@ -362,15 +362,15 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
     size_t paramEnd = i;
     // rxvt's Shift forms end in "$", which is an intermediate byte elsewhere:
     // ESC [ digits $ is a whole key (none the menu uses).
-    if (Family == KeyFamily::Rxvt && b1 == '[' && paramEnd < n && bytes[paramEnd] == '$' && paramEnd > 2) {
+    if (Family == KeyFamily::kRxvt && b1 == '[' && paramEnd < n && bytes[paramEnd] == '$' && paramEnd > 2) {
       bool digits = true;
       for (size_t k = 2; k < paramEnd; ++k) digits = digits && InRange(bytes[k], '0', '9');
-      if (digits) return Make(KeyDecodeKind::Swallowed, paramEnd + 1);
+      if (digits) return Make(KeyDecodeKind::kSwallowed, paramEnd + 1);
     }
     while (i < n && InRange(bytes[i], 0x20, 0x2F)) ++i;
-    if (i == n) return timedOut ? Make(KeyDecodeKind::Swallowed, n) : Make(KeyDecodeKind::NeedMore, 0);
+    if (i == n) return timedOut ? Make(KeyDecodeKind::kSwallowed, n) : Make(KeyDecodeKind::kNeedMore, 0);
     uint8_t final = bytes[i];
-    if (!InRange(final, 0x40, 0x7E)) return Make(KeyDecodeKind::Swallowed, i);  // cut short
+    if (!InRange(final, 0x40, 0x7E)) return Make(KeyDecodeKind::kSwallowed, i);  // cut short
     size_t length = i + 1;
     if (b1 == '[') {
       const uint8_t* params = bytes + 2;
@@ -382,7 +382,7 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
       if (final == 'R' && paramEnd == i &&
           (marked ? TwoNumbers(params + 1, paramCount - 1, a, b, 3) : TwoNumbers(params, paramCount, a, b)) &&
           a >= 1 && b >= 1) {
-        KeyDecode d = Make(KeyDecodeKind::CursorReport, length);
+        KeyDecode d = Make(KeyDecodeKind::kCursorReport, length);
         d.Row = a - 1;
         d.Col = b - 1;
         d.Marked = marked;
@@ -391,14 +391,14 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
       // CSI ? mode ; value $ y: DECRPM, the answer to DECRQM.
       if (final == 'y' && i == paramEnd + 1 && bytes[paramEnd] == '$' && paramCount > 1 && params[0] == '?' &&
           TwoNumbers(params + 1, paramCount - 1, a, b)) {
-        KeyDecode d = Make(KeyDecodeKind::ModeReport, length);
+        KeyDecode d = Make(KeyDecodeKind::kModeReport, length);
         d.Mode = a;
         d.ModeValue = b;
         return d;
       }
       // CSI ? ... c: primary device attributes.
       if (final == 'c' && paramCount > 0 && params[0] == '?' && paramEnd == i) {
-        return Make(KeyDecodeKind::DeviceReport, length);
+        return Make(KeyDecodeKind::kDeviceReport, length);
       }
       // CSI < b ; x ; y M (press, drag, wheel) or m (release): SGR mouse.
       int v[3] = {0, 0, 0};
@@ -408,18 +408,18 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
       }
       // CSI 200 ~: bracketed paste begins.
       if (final == '~' && paramEnd == i && paramCount == 3 && std::memcmp(params, "200", 3) == 0) {
-        return Make(KeyDecodeKind::PasteStart, length);
+        return Make(KeyDecodeKind::kPasteStart, length);
       }
     }
-    return Make(KeyDecodeKind::Swallowed, length);
+    return Make(KeyDecodeKind::kSwallowed, length);
   }
 
   // ESC + a printable character: Alt + that key.
   if (InRange(b1, 0x20, 0x7E)) {
     uint8_t scan = AltScanOf(b1);
-    return scan != 0 ? Make(KeyDecodeKind::Key, 2, scan) : Make(KeyDecodeKind::Swallowed, 2);
+    return scan != 0 ? Make(KeyDecodeKind::kKey, 2, scan) : Make(KeyDecodeKind::kSwallowed, 2);
   }
   // ESC before anything else (another ESC, a control code, a non-ASCII
   // character): the Esc key, and the rest decodes on its own.
-  return Make(KeyDecodeKind::Key, 1, kKeyEsc);
+  return Make(KeyDecodeKind::kKey, 1, kKeyEsc);
 }

@@ -35,10 +35,10 @@ int EscWaitOf(const char* escDelay);
 
 // How a family of terminals sends its keys, told by TERM.
 enum class KeyFamily : uint8_t {
-  Xterm,  // xterm's forms: xterm, VTE terminals, kitty, tmux, screen and most others
-  Rxvt,   // rxvt and urxvt: ESC [ n ^ (Ctrl), ESC [ n $ (Shift), ESC [ n @ (both),
+  kXterm,  // xterm's forms: xterm, VTE terminals, kitty, tmux, screen and most others
+  kRxvt,   // rxvt and urxvt: ESC [ n ^ (Ctrl), ESC [ n $ (Shift), ESC [ n @ (both),
           // ESC O a-d (Ctrl + arrows), Alt as a doubled ESC, Shift-F1 = F11
-  Linux,  // the Linux console: ESC [ [ A-E for F1-F5, Shift-F1 as F13 (or F11)
+  kLinux,  // the Linux console: ESC [ [ A-E for F1-F5, Shift-F1 as F13 (or F11)
 };
 KeyFamily KeyFamilyOf(const char* term);
 
@@ -56,19 +56,19 @@ extern const KeyRow kRxvtKeyTable[];
 extern const size_t kRxvtKeyTableSize;
 
 enum class KeyDecodeKind : uint8_t {
-  Key,           // Key holds the KeyCode
-  NeedMore,      // a prefix of a sequence: read more (or wait out the Esc time)
-  Swallowed,     // an unknown sequence or stray byte: drop Length bytes
-  NoCp895,       // a typed character with no CP895 form: drop it with a bell
-  CursorReport,  // CSI row ; col R, or CSI ? row ; col [; page] R: Row and Col, 0-based
-  ModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
-  DeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
-  MouseReport,   // CSI < b ; x ; y M/m (SGR), or CSI M and three bytes (X10): Mouse
-  PasteStart,    // CSI 200 ~: the pasted text follows, up to CSI 201 ~
+  kKey,           // Key holds the KeyCode
+  kNeedMore,      // a prefix of a sequence: read more (or wait out the Esc time)
+  kSwallowed,     // an unknown sequence or stray byte: drop Length bytes
+  kNoCp895,       // a typed character with no CP895 form: drop it with a bell
+  kCursorReport,  // CSI row ; col R, or CSI ? row ; col [; page] R: Row and Col, 0-based
+  kModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
+  kDeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
+  kMouseReport,   // CSI < b ; x ; y M/m (SGR), or CSI M and three bytes (X10): Mouse
+  kPasteStart,    // CSI 200 ~: the pasted text follows, up to CSI 201 ~
 };
 
 struct KeyDecode {
-  KeyDecodeKind Kind = KeyDecodeKind::NeedMore;
+  KeyDecodeKind Kind = KeyDecodeKind::kNeedMore;
   size_t Length = 0;       // bytes used (0 for NeedMore)
   KeyCode Key = 0;
   int Row = 0, Col = 0;    // CursorReport
@@ -99,7 +99,7 @@ class KeyDecoder {
   KeyDecode DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) const;
   KeyDecode DecodeAltPrefix(const uint8_t* bytes, size_t n, bool timedOut) const;
 
-  KeyFamily Family = KeyFamily::Xterm;
+  KeyFamily Family = KeyFamily::kXterm;
   std::vector<std::vector<uint8_t>> Extra;
   std::vector<KeyCode> ExtraKeys;
 };

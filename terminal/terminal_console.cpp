@@ -11,8 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
 #include "common/cp895.h"
+#include "platform/clock.h"
 #include "platform/pty_pair.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
@@ -314,7 +314,7 @@ void TerminalConsole::MarkSelection(int row, int firstCol, int lastCol) {
 void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 
 void TerminalConsole::HandleReply(const KeyDecode& d) {
-  if (d.Kind == KeyDecodeKind::CursorReport) {
+  if (d.Kind == KeyDecodeKind::kCursorReport) {
     // Only the one answer asked for; a report nobody asked for is dropped.
     // The plain form is Ctrl-F3 too (CSI 1 ; 5 R): it is the answer only
     // before the DA1 answer asked behind the question, from a terminal that
@@ -328,7 +328,7 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
       // logic's cursor follows when nothing has moved it since.
       if (GetCursor() == ProvisionalCursor) MoveCursor(row, col);
     }
-  } else if (d.Kind == KeyDecodeKind::DeviceReport) {
+  } else if (d.Kind == KeyDecodeKind::kDeviceReport) {
     AnswerPending = false;
     if (CursorAsked && !CursorReported && !PlainAsked && !Restored) {
       // No answer to DECXCPR: the plain question (DSR), DA1 behind it again.
@@ -337,7 +337,7 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
       AnswerPending = true;
       WriteAll(Options.OutFd, kAskPlain, sizeof kAskPlain - 1);
     }
-  } else if (d.Kind == KeyDecodeKind::ModeReport && d.Mode == 1036 && !AltModeKnown) {
+  } else if (d.Kind == KeyDecodeKind::kModeReport && d.Mode == 1036 && !AltModeKnown) {
     AltModeKnown = true;
     AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;
     PrepareRestoreString();
@@ -391,7 +391,7 @@ KeyCode TerminalConsole::ReadKey() {
     }
     long long elapsed = MonotonicMs() - LastInputMs;
     KeyDecode d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(elapsed), Options.EscWaitMs);
-    if (d.Kind == KeyDecodeKind::NeedMore) {
+    if (d.Kind == KeyDecodeKind::kNeedMore) {
       long wait = Options.EscWaitMs - elapsed;
       ReadMore(wait < 0 ? 0 : static_cast<int>(wait));
       if (SizeChanged()) return kKeySizeChanged;
@@ -399,26 +399,26 @@ KeyCode TerminalConsole::ReadKey() {
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
     switch (d.Kind) {
-      case KeyDecodeKind::Key:
+      case KeyDecodeKind::kKey:
         return d.Key;
-      case KeyDecodeKind::NoCp895:
+      case KeyDecodeKind::kNoCp895:
         Bell();  // a character the menu cannot hold
         break;
-      case KeyDecodeKind::MouseReport:
+      case KeyDecodeKind::kMouseReport:
         // Reports that come after the pointer went off were on their way.
-        if (PointerWanted && d.Mouse.Kind != MouseKind::None) {
+        if (PointerWanted && d.Mouse.Kind != MouseKind::kNone) {
           Mouse = d.Mouse;
           return kKeyMouse;
         }
         break;
-      case KeyDecodeKind::PasteStart:
+      case KeyDecodeKind::kPasteStart:
         // Read whole even when unwanted: its text is never typed as keys.
         CollectPaste();
         if (PointerWanted && (Paste.Len > 0 || Paste.Cut)) return kKeyPaste;
         break;
-      case KeyDecodeKind::CursorReport:
-      case KeyDecodeKind::ModeReport:
-      case KeyDecodeKind::DeviceReport:
+      case KeyDecodeKind::kCursorReport:
+      case KeyDecodeKind::kModeReport:
+      case KeyDecodeKind::kDeviceReport:
         HandleReply(d);
         break;
       default:
@@ -495,9 +495,9 @@ void TerminalConsole::TakeReplies() {
   size_t at = 0;
   while (at < Input.size()) {
     KeyDecode d = Decoder.Decode(Input.data() + at, Input.size() - at, 0, Options.EscWaitMs);
-    if (d.Kind == KeyDecodeKind::NeedMore || d.Length == 0) break;
-    if (d.Kind == KeyDecodeKind::CursorReport || d.Kind == KeyDecodeKind::ModeReport ||
-        d.Kind == KeyDecodeKind::DeviceReport) {
+    if (d.Kind == KeyDecodeKind::kNeedMore || d.Length == 0) break;
+    if (d.Kind == KeyDecodeKind::kCursorReport || d.Kind == KeyDecodeKind::kModeReport ||
+        d.Kind == KeyDecodeKind::kDeviceReport) {
       HandleReply(d);
       Input.erase(Input.begin() + static_cast<long>(at), Input.begin() + static_cast<long>(at + d.Length));
     } else {
@@ -543,7 +543,7 @@ void TerminalConsole::AwaitAnswers(int timeoutMs) {
     size_t used = 0;
     while (used < Input.size()) {
       KeyDecode d = Decoder.Decode(Input.data() + used, Input.size() - used, 0, Options.EscWaitMs);
-      if (d.Kind == KeyDecodeKind::NeedMore) break;
+      if (d.Kind == KeyDecodeKind::kNeedMore) break;
       HandleReply(d);
       used += d.Length;
     }

@@ -1,88 +1,7 @@
 // The terminal console: the menu's screen and keyboard on the process's
-// controlling terminal (any whose terminfo entry can place the cursor:
-// xterm, VTE, kitty, rxvt, the Linux console, tmux, screen ...).
-//
-// The grid of Cells is the video memory. Writes mark cells dirty; the console
-// flushes them before it blocks in ReadKey, at the bell, and when it closes:
-// one write() per batch, only the changed runs, cursor moves and colours only
-// where they are needed. No alternate screen: the window is drawn over what
-// the user's screen shows.
-//
-// Cursor shapes (SetCursorShape, start scan line x 256 + end scan line, with
-// h = CharHeight() = 16; the menu sets bit 7 of both bytes, 8080h):
-//   - bit 20h of the start byte: hidden (DECTCEM reset); A080h is hidden.
-//   - shape class by the scan lines s..e of the cell:
-//       s = 0 and e >= h-1                 full block      -> block
-//       thick (4 x (e-s+1) > h), s = 0     upper half      -> bar
-//       thick, s > 0                       lower half      -> underline
-//       thin, e >= h-1                     bottom lines    -> block
-//       thin, s < h/4                      top lines       -> bar
-//       thin, otherwise                    middle lines    -> underline
-//     so typing Command shows a block, Reference an underline, Comment a bar;
-//   - thick (overwrite) is steady, thin (insert) is blinking (DECSCUSR 2/4/6
-//     against 1/3/5);
-//   - the starting shape kTerminalUserShape (0607h, the PC's default) is the
-//     user's own cursor: DECSCUSR 0, the terminal's default style, shown.
-//     RestoreCursor therefore gives the user back the cursor they had.
-//
-// Keys: xterm's CSI and SS3 forms, the forms of TERM's family (rxvt's) and
-// of its terminfo entry, the second keys, ESC + key as Alt, UTF-8 as CP895
-// (a character without a CP895 form rings the bell and is dropped). The Esc
-// wait is ESCDELAY's, as in curses programs (50 ms when unset).
-//
-// The pointer: while the logic has it on (a menu window is up), the console
-// has the terminal report the mouse (CSI ? 1002 h, buttons and drags, in
-// the SGR form CSI ? 1006 h) and bracket pastes (CSI ? 2004 h); ReadKey
-// gives kKeyMouse and kKeyPaste for them. A paste is read whole up to its
-// end, whatever time that takes; its first line is kept (at most 255
-// characters), the rest dropped. Reports and pastes that come while the
-// pointer is off are dropped unseen. The modes go off again with the
-// pointer, at the end and on a fatal signal.
-//
-// Keys typed before the console starts are kept for the menu (raw mode is
-// set without flushing the input), as the PC's keyboard buffer keeps
-// typeahead. The kitty keyboard protocol is not used, so the keypad's
-// cursor keys come as the grey ones. Terminal answers (cursor position,
-// DECRPM, DA1) are never keys; DA1 is asked behind the start-up questions
-// and waited for at the end, so no late answer reaches the shell. The
-// cursor is asked in DECXCPR's form, whose answer (CSI ? row ; col R) no
-// key sends; the plain report (CSI row ; col R, also the bytes of Ctrl-F3)
-// counts only until DA1 is answered, and when DA1 comes without a report
-// the plain question follows, with DA1 behind it. The first frame never
-// waits for the answer; teletype output and the user's cursor put back do
-// (AwaitStartCursor, at most kCursorAnswerWaitMs in all), so text lands at
-// the user's cursor. Should the terminal hang up, or poll() refuse to wait
-// for it, ReadKey puts it back and ends the program (exit code 1).
-//
-// Size: a console that takes the terminal's size (TerminalOptions Rows and
-// Cols 0) follows it. On SIGWINCH with a new size, ReadKey gives the grid
-// that size (cells kept from the top left) and returns kKeySizeChanged; the
-// next flush draws the whole screen. Any SIGWINCH draws the screen again,
-// so a terminal that re-flowed or cut what it showed shows the grid again.
-// A console of a set size keeps it, clipped to the terminal.
-//
-// Colours: PC attribute bits 0-3 foreground, 4-6 background, bit 7 bright
-// background (never blink). PC colour numbers are mapped to ANSI ones (PC 1
-// blue is ANSI 4, PC 4 red is ANSI 1, ...). With COLORTERM saying truecolor
-// or 24bit the exact VGA palette goes out as 24-bit SGR; otherwise the 16
-// ANSI colours (SGR 30-37, 90-97, 40-47, 100-107), but where the terminfo
-// entry gives 256 colours or more the dark grey background (the span's) as
-// xterm's colour 240, the PC's #555555 rather than a light bright black.
-// With NO_COLOR set, or on a terminal whose entry gives fewer than 8
-// colours, no colour at all: the terminal's own, with attributes for what
-// the colours told, and the selected line in reverse (PlainPenOfAttr,
-// MarkSelection). Every cell the program draws goes out in its colours;
-// only cells never drawn, or put back as they were saved (RestoreCell), show
-// their original form.
-//
-// Cursor colour: where the terminfo entry can set it and put it back (Cs,
-// Cr: OSC 12 and OSC 112), the first time the cursor shows (the editors) it
-// becomes white, so that it shows on the window's black whatever the
-// terminal's default foreground; the terminal's own comes back on every way
-// out, with the rest of the restore string (fatal signals included).
-//
-// The hidden cursor still goes where the logic puts it: screen readers and
-// braille displays follow it.
+// controlling terminal (any whose terminfo entry can place the cursor). How
+// it draws, reads keys, follows the size and puts the terminal back is told
+// in docs/terminal-console.md.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -95,7 +14,8 @@
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
-// The shape the console starts with: the user's own cursor (see above).
+// The shape the console starts with: the user's own cursor (DECSCUSR 0, the
+// terminal's default style, shown), which RestoreCursor gives back.
 constexpr uint16_t kTerminalUserShape = 0x0607;
 
 // How long, in all, output waits for the answer to the start's cursor

@@ -29,8 +29,8 @@ void Put(std::vector<uint8_t>& out, const char* s) {
   out.insert(out.end(), s, s + std::strlen(s));
 }
 
-// Decimal digits of n >= 0 (every number in a sequence is), without the
-// cost of a printf: a truecolor SGR holds four of them.
+// Puts the decimal digits of n >= 0 (every number in a sequence is), without
+// the cost of a printf: a truecolor SGR holds four of them.
 void PutNumber(std::vector<uint8_t>& out, int n) {
   uint8_t digits[10];
   int len = 0;
@@ -57,7 +57,7 @@ bool Selected(const TerminalScreen& s, int row, int col) {
   return s.NoColour && row == s.SelectionRow && col >= s.SelectionFirst && col <= s.SelectionLast;
 }
 
-// The pen cell (row, col) is drawn with when it shows its PC form.
+// Gives the pen cell (row, col) is drawn with when it shows its PC form.
 CellPen PenOfCell(const TerminalScreen& s, int row, int col) {
   const uint8_t attr = CellAttr(s.Cells[Index(s, row, col)]);
   if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours256);
@@ -66,12 +66,12 @@ CellPen PenOfCell(const TerminalScreen& s, int row, int col) {
   return pen;
 }
 
-// The ShownState a cell in its PC form has once drawn.
+// Gives the ShownState a cell in its PC form has once drawn.
 uint8_t CellState(const TerminalScreen& s, int row, int col) {
   return static_cast<uint8_t>(kShownCell | (Selected(s, row, col) ? kShownSelected : 0));
 }
 
-// Whether the cell is to be shown in its original form. A wide glyph is
+// Tells whether the cell is to be shown in its original form. A wide glyph is
 // original only as a whole: both its halves still hold their start values.
 bool WantsOriginal(const TerminalScreen& s, int row, int col) {
   if (s.Originals.empty()) return false;
@@ -91,14 +91,15 @@ bool WantsOriginal(const TerminalScreen& s, int row, int col) {
 
 // ---- escape sequences ----
 
-// CSI n <final>, n left out when it is 1.
+// Puts CSI n <final>, n left out when it is 1.
 void PutCsiCount(std::vector<uint8_t>& out, int n, char final) {
   Put(out, "\x1b[");
   if (n != 1) PutNumber(out, n);
   out.push_back(static_cast<uint8_t>(final));
 }
 
-// The bytes of a cursor move from the terminal's known place (or CUP alone).
+// Builds the bytes of a cursor move from the terminal's known place (or CUP
+// alone).
 void BuildMove(const TerminalScreen& s, int row, int col, std::vector<uint8_t>& best) {
   best.clear();
   // CUP: cursor position, 1-based, defaults left out.
@@ -132,8 +133,8 @@ void BuildMove(const TerminalScreen& s, int row, int col, std::vector<uint8_t>& 
   if (rel.size() < best.size()) best = rel;
 }
 
-// ";"-separated SGR colour parameters: base 30 for the foreground, 40 for
-// the background.
+// Puts ";"-separated SGR colour parameters: base 30 for the foreground, 40
+// for the background.
 void PutColour(std::vector<uint8_t>& params, const CellColour& c, int base) {
   if (!params.empty()) params.push_back(';');
   if (c.Kind == kColourIndexed && c.Value[0] < 8) {
@@ -160,7 +161,7 @@ void PutColour(std::vector<uint8_t>& params, const CellColour& c, int base) {
 // SGR parameter of each style bit, bit by bit (kStyleBold first).
 constexpr int kStyleSgr[7] = {1, 2, 3, 5, 7, 8, 9};
 
-// SGR: select graphic rendition, only the parts that differ from the pen
+// Puts SGR (select graphic rendition), only the parts that differ from the pen
 // last sent; a reset first when a style must go, the underline changes its
 // kind, or nothing is known.
 void PutPen(TerminalScreen& s, const CellPen& pen, std::vector<uint8_t>& out) {
@@ -199,7 +200,7 @@ void PutPen(TerminalScreen& s, const CellPen& pen, std::vector<uint8_t>& out) {
   s.PenKnown = true;
 }
 
-// The glyph bytes of a cell in its CP895 form.
+// Puts the glyph bytes of a cell in its CP895 form.
 void PutGlyph(uint8_t ch, std::vector<uint8_t>& out) {
   const GlyphBytes& g = Glyphs();
   out.insert(out.end(), g.Bytes[ch], g.Bytes[ch] + g.Len[ch]);

@@ -11,27 +11,26 @@
 #include "platform/screen_handover.h"
 #include "screen/console.h"
 
-// Whether COLORTERM says the terminal shows 24-bit colour ("truecolor" or
-// "24bit"): then the PC colours go out as the exact VGA palette.
+// Tells whether COLORTERM says the terminal shows 24-bit colour ("truecolor"
+// or "24bit"): then the PC colours go out as the exact VGA palette.
 bool TerminalTrueColour();
 
-// The pen of a PC attribute in 16-colour or truecolor mode. colours256: the
-// terminal has 256 colours, so a dark grey background (the span's) goes out
+// Gives the pen of a PC attribute in 16-colour or truecolor mode. colours256:
+// the terminal has 256 colours, so a dark grey background (the span's) goes out
 // as xterm's colour 240 (#585858, next to the PC's #555555), not as the
 // 16-colour palette's bright black.
 CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
 
-// The pen of a PC attribute on a terminal drawn without colours (NO_COLOR,
-// or none in its terminfo entry): the terminal's own colours, and
-// attributes for what the colours told. Bit 7 (the span's dark grey)
-// underlines and a background colour reverses; foreground black or dark
-// grey (comments) is faint, red (hot keys), green (the frame and Command
-// characters under JustExec) and the bright colours bold, magenta
-// (references) italic.
+// Gives the pen of a PC attribute on a terminal drawn without colours
+// (NO_COLOR, or none in its terminfo entry): the terminal's own colours, and
+// attributes for what the colours told. Bit 7 (the span's dark grey) underlines
+// and a background colour reverses; foreground black or dark grey (comments) is
+// faint, red (hot keys), green (the frame and Command characters under
+// JustExec) and the bright colours bold, magenta (references) italic.
 CellPen PlainPenOfAttr(uint8_t attr);
 
-// DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's default;
-// -1 when the shape hides the cursor.
+// Gives the DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's
+// default; -1 when the shape hides the cursor.
 int CursorStyleOf(uint16_t shape, int charHeight);
 
 struct TerminalScreen {
@@ -69,8 +68,8 @@ struct TerminalScreen {
 // kShownSelected: drawn as part of the selection (added to kShownCell).
 enum : uint8_t { kShownUnknown = 0, kShownCell = 1, kShownOriginal = 2, kShownSelected = 4 };
 
-// Whether cell i (row x Cols + column) shows its original form: the program
-// has not drawn it since the start, or has put it back as it saved it.
+// Tells whether cell i (row x Cols + column) shows its original form: the
+// program has not drawn it since the start, or has put it back as it saved it.
 bool ShowsOriginal(const TerminalScreen& s, size_t i);
 
 // Sets up a screen of rows x cols (clamped to 1..255) with the cells of a
@@ -82,8 +81,8 @@ bool ShowsOriginal(const TerminalScreen& s, size_t i);
 // as it was saved (a window hidden), keeps its original form.
 void InitTerminalScreen(TerminalScreen& s, int rows, int cols, bool trueColour, const ScreenHandover* start);
 
-// A drawing: the cell shows `cell` in its PC colours from now on, also where
-// it held that value already in its original form.
+// Draws a cell: it shows `cell` in its PC colours from now on, also where it
+// held that value already in its original form.
 void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 
 // Puts back a cell saved earlier: with `original` (it showed its original
@@ -92,7 +91,7 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original);
 
 
-// The selected line's cells, columns first..last of row (row -1: none);
+// Sets the selected line's cells, columns first..last of row (row -1: none);
 // without colours they are drawn in reverse, and the cells that change are
 // marked dirty. With colours nothing changes.
 void SetScreenSelection(TerminalScreen& s, int row, int first, int last);
@@ -115,7 +114,7 @@ void RenderWholeScreen(TerminalScreen& s, std::vector<uint8_t>& out);
 // every visible cell.
 void InvalidateTerminalScreen(TerminalScreen& s);
 
-// The grid at rows x cols (clamped to 1..255), the terminal's new size
+// Resizes the grid to rows x cols (clamped to 1..255), the terminal's new size
 // (visibleRows x visibleCols, which may be larger): every cell kept from the
 // top left with its starting value and original form, new cells blank in
 // attribute 07h whose original form is an erased cell, the cursor kept

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "screen/key_codes.h"
 
 namespace {
@@ -14,8 +16,8 @@ constexpr uint8_t kXterm = 1, kRxvt = 2, kLinux = 4, kAll = kXterm | kRxvt | kLi
 
 uint8_t FamilyBit(KeyFamily f) {
   switch (f) {
-    case KeyFamily::Rxvt: return kRxvt;
-    case KeyFamily::Linux: return kLinux;
+    case KeyFamily::kRxvt: return kRxvt;
+    case KeyFamily::kLinux: return kLinux;
     default: return kXterm;
   }
 }
@@ -77,7 +79,7 @@ constexpr NamedKey kNamedKeys[] = {
 
 int Short(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
-// The NUL-terminated string at table[offset], or nullptr.
+// Finds the NUL-terminated string at table[offset], or nullptr.
 const uint8_t* StringAt(const uint8_t* table, size_t tableSize, int offset, size_t& len) {
   if (offset < 0 || static_cast<size_t>(offset) >= tableSize) return nullptr;
   const void* end = std::memchr(table + offset, 0, tableSize - offset);
@@ -86,14 +88,16 @@ const uint8_t* StringAt(const uint8_t* table, size_t tableSize, int offset, size
   return table + offset;
 }
 
+// The most an entry may hold; a compiled entry takes a few KB.
+constexpr size_t kMaxEntryBytes = 1 << 20;
+
+// Reads the entry at path: a regular file within the bound, opened without
+// waiting for a FIFO's writer. Anything else is no entry, and the search
+// goes on.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  uint8_t buf[4096];
-  size_t n;
-  bytes.clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
+  FileBytes read = ReadRegularFile(path, kMaxEntryBytes);
+  if (!read.Opened || read.Error != 0) return false;
+  bytes = std::move(read.Bytes);
   return true;
 }
 
@@ -117,8 +121,8 @@ struct EntryLayout {
   size_t XValueOffsetsAt = 0, XNameOffsetsAt = 0, XTableAt = 0, XNamesStart = 0;
 };
 
-// The layout of entry e[0..n); false when it is no compiled entry. A cut or
-// malformed extended part leaves Extended false.
+// Reads the layout of entry e[0..n); false when it is no compiled entry. A
+// cut or malformed extended part leaves Extended false.
 bool ReadLayout(const uint8_t* e, size_t n, EntryLayout& l) {
   if (n < 12) return false;
   int magic = Short(e);
@@ -167,13 +171,13 @@ bool ReadLayout(const uint8_t* e, size_t n, EntryLayout& l) {
   return true;
 }
 
-// Standard string capability `index`, or nullptr when absent.
+// Gives standard string capability `index`, or nullptr when absent.
 const uint8_t* StandardString(const EntryLayout& l, int index, size_t& len) {
   if (index >= l.Strings) return nullptr;
   return StringAt(l.E + l.TableAt, l.TableSize, Short(l.E + l.OffsetsAt + 2 * index), len);
 }
 
-// Standard number capability `index`, or -1 when absent.
+// Gives standard number capability `index`, or -1 when absent.
 long StandardNumber(const EntryLayout& l, int index) {
   if (index >= l.Numbers) return -1;
   const uint8_t* p = l.E + l.NumbersAt + l.NumberSize * index;
@@ -199,7 +203,7 @@ bool SameName(const char* want, const uint8_t* name, size_t nameLen) {
   return std::strlen(want) == nameLen && std::memcmp(want, name, nameLen) == 0;
 }
 
-// The compiled entry of term from the places terminfo(5) names, in order.
+// Finds the compiled entry of term in the places terminfo(5) names, in order.
 bool LoadEntry(const char* term, std::vector<uint8_t>& bytes) {
   if (term == nullptr || term[0] == 0 || std::strchr(term, '/') != nullptr || std::strstr(term, "..") != nullptr) {
     return false;

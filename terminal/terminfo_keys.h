@@ -26,6 +26,6 @@ struct TerminfoFacts {
 int LoadTerminfo(const char* term, KeyDecoder* decoder, TerminfoFacts& facts);
 int LoadTerminfoKeys(const char* term, KeyDecoder& decoder);
 
-// The same over an entry's bytes.
+// Does the same over an entry's bytes.
 int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder* decoder, TerminfoFacts& facts);
 int AddTerminfoKeys(const uint8_t* entry, size_t n, KeyDecoder& decoder);

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "common/cp895.h"
 #include "common/menu_block.h"
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
@@ -16,8 +16,8 @@
 #include "loader/loader.h"
 #include "menu/compose_command.h"
 #include "menu/run_menu.h"
-#include "common/cp895.h"
 #include "platform/dos_environment.h"
+#include "platform/dos_file.h"
 #include "platform/menu_encoding.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
@@ -148,28 +148,26 @@ void Print(int fd, const std::string& s) { WriteHostText(fd, s); }
 // The name reports give the file.
 std::string FileName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// The whole file (standard input for "-"); false with the reason.
+// The whole file (standard input for "-"), read by the file rules as kesto
+// reads a menu file, within its bound; false with the reason.
 bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
-  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = "cannot open " + path + ": " + std::strerror(errno);
+  FileBytes read = ReadUsersHostFile(path == "-" ? std::string() : path, kMaxMenuFileBytes);
+  if (!read.Opened) {
+    why = "cannot open " + path + ": " +
+          (read.Why != FileRefusal::kNone ? FileRefusalText(read.Why)
+                                          : std::strerror(read.HostError != 0 ? read.HostError : EACCES));
     return false;
   }
-  bytes.clear();
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = "cannot read " + FileName(path) + ": " + std::strerror(errno);
-      ok = false;
-    }
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+  if (read.Error == kErrTooLarge) {
+    why = "cannot read " + FileName(path) + ": " + kMenuFileTooLarge;
+    return false;
   }
-  if (fd != 0) ::close(fd);
-  return ok;
+  if (read.Error != 0) {
+    why = "cannot read " + FileName(path) + ": DOS error " + std::to_string(read.Error);
+    return false;
+  }
+  bytes.assign(read.Bytes.begin(), read.Bytes.end());
+  return true;
 }
 
 std::string Glyphs(const uint8_t* bytes, size_t n) { return Cp895ToUtf8(bytes, n, /*glyphs=*/true); }
@@ -214,12 +212,10 @@ ToolLoad LoadAsKesto(const std::string& bytes, const std::vector<std::string>& p
   LoadNotes notes;
   notes.Report = Collect;
   notes.Context = &load;
-  static TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  load.Stop = LoadConfiguration(b, f, args, &notes);
-  CloseTextFile(f);
+  const MenuFile file = MakeMenuFile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  load.Stop = LoadConfiguration(b, file, args, &notes);
   if (load.Stop.Code == 0) FixYCur(b);
-  load.Encoding = notes.Encoding;
+  load.Encoding = file.Encoding;
   return load;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "common/menu_block.h"
 #include "common/cp895.h"
+#include "common/menu_block.h"
 #include "platform/program_help.h"
 #include "platform/std_output.h"
 

@@ -7,13 +7,12 @@
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "window/window_image.h"
 
 HelpScreen gHelpScreen;
 
 // ---- The help file ----------------------------------------------------------
 
-// MenuDir (resolved afresh) + "\menu.hlp".
+// Gives MenuDir (resolved afresh) + "\menu.hlp".
 Text HelpFilePath() {
   ResolveMenuDir();
   Text path = gStartUp.MenuDir;
@@ -21,9 +20,10 @@ Text HelpFilePath() {
   return path;
 }
 
-// The first call of a run fills the help image from the file; without a file
-// the screen copy serves (with the Talk lines). A short file stops the program.
-void LoadHelpImage() {
+// Fills the help image from the file at the first call of a run; without a
+// file the user's screen serves (with the Talk lines). A short file stops the
+// program.
+void LoadHelpImage(const ScreenImage& userScreen) {
   if (gHelpScreen.Loaded) return;
   gHelpScreen.Loaded = true;
   Text path = HelpFilePath();
@@ -31,7 +31,7 @@ void LoadHelpImage() {
   if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
   if (err != 0) {
     // No help file: the user's own screen serves as the help screen.
-    gHelpScreen.Image = gScreenCopy;
+    gHelpScreen.Image = userScreen;
     TalkLine("   ****  Menu Error  ****");
     TalkText("       Nemohu najit soubor: ");
     TalkLine(path);
@@ -41,23 +41,23 @@ void LoadHelpImage() {
 // ---- The help editor's keys -------------------------------------------------
 
 const HelpKey kHelpKeys[] = {
-    {kKeyLeft, HelpKeyAction::Left},         {kKeyRight, HelpKeyAction::Right},
-    {kKeyUp, HelpKeyAction::Up},             {kKeyDown, HelpKeyAction::Down},
-    {kKeyCtrlLeft, HelpKeyAction::CellDown}, {kKeyCtrlRight, HelpKeyAction::CellUp},
-    {kKeyCtrlDown, HelpKeyAction::PenDown},  {kKeyCtrlUp, HelpKeyAction::PenUp},
-    {kKeyEsc, HelpKeyAction::Leave},         {kKeyShiftF1, HelpKeyAction::Leave},
-    {kKeyF2, HelpKeyAction::Save},
-    {kKeySizeChanged, HelpKeyAction::Redraw},
+    {kKeyLeft, HelpKeyAction::kLeft},         {kKeyRight, HelpKeyAction::kRight},
+    {kKeyUp, HelpKeyAction::kUp},             {kKeyDown, HelpKeyAction::kDown},
+    {kKeyCtrlLeft, HelpKeyAction::kCellDown}, {kKeyCtrlRight, HelpKeyAction::kCellUp},
+    {kKeyCtrlDown, HelpKeyAction::kPenDown},  {kKeyCtrlUp, HelpKeyAction::kPenUp},
+    {kKeyEsc, HelpKeyAction::kLeave},         {kKeyShiftF1, HelpKeyAction::kLeave},
+    {kKeyF2, HelpKeyAction::kSave},
+    {kKeySizeChanged, HelpKeyAction::kRedraw},
 };
 
 const size_t kHelpKeyCount = sizeof kHelpKeys / sizeof kHelpKeys[0];
 
-// The action of key k: its row of kHelpKeys, else Write.
+// Gives the action of key k: its row of kHelpKeys, else Write.
 HelpKeyAction HelpKeyActionFor(KeyCode k) {
   for (size_t n = 0; n < kHelpKeyCount; ++n) {
     if (kHelpKeys[n].Key == k) return kHelpKeys[n].Action;
   }
-  return HelpKeyAction::Write;
+  return HelpKeyAction::kWrite;
 }
 
 // ---- The help editor --------------------------------------------------------
@@ -84,10 +84,10 @@ struct HelpPage {
 
 }  // namespace
 
-// The editor on the file's content (which must exist and hold 4000 bytes),
-// keys by kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely.
-// Every file error stops the program.
-void EditHelpScreen() {
+// Edits the file's content (which must exist and hold 4000 bytes), keys by
+// kHelpKeys until Esc, Shift-F1 or F2; F2 replaces the file safely. Every
+// file error stops the program.
+void EditHelpScreen(const ScreenImage& userScreen) {
   // The file on disk, not the help image in memory, is the starting point;
   // the editor works only on an existing help file of at least 4000 bytes.
   Text path = HelpFilePath();
@@ -106,50 +106,50 @@ void EditHelpScreen() {
   for (;;) {
     KeyCode k = ReadKey();
     switch (HelpKeyActionFor(k)) {
-      case HelpKeyAction::Left:
+      case HelpKeyAction::kLeft:
         col = col == 0 ? kImageCols - 1 : col - 1;
         break;
-      case HelpKeyAction::Right:
+      case HelpKeyAction::kRight:
         col = col == kImageCols - 1 ? 0 : col + 1;
         break;
-      case HelpKeyAction::Up:
+      case HelpKeyAction::kUp:
         row = row == 0 ? kImageRows - 1 : row - 1;
         break;
-      case HelpKeyAction::Down:
+      case HelpKeyAction::kDown:
         row = row == kImageRows - 1 ? 0 : row + 1;
         break;
-      case HelpKeyAction::CellDown:
+      case HelpKeyAction::kCellDown:
         page.Put(row, col, page.Char(row, col), static_cast<uint8_t>(page.Attr(row, col) - 1));
         break;
-      case HelpKeyAction::CellUp:
+      case HelpKeyAction::kCellUp:
         page.Put(row, col, page.Char(row, col), static_cast<uint8_t>(page.Attr(row, col) + 1));
         break;
-      case HelpKeyAction::PenDown:
+      case HelpKeyAction::kPenDown:
         --pen;
         page.Put(row, col, page.Char(row, col), pen);
         break;
-      case HelpKeyAction::PenUp:
+      case HelpKeyAction::kPenUp:
         ++pen;
         page.Put(row, col, page.Char(row, col), pen);
         break;
-      case HelpKeyAction::Leave:
-        RestoreScreen(gScreenCopy);
+      case HelpKeyAction::kLeave:
+        RestoreScreen(userScreen);
         return;
-      case HelpKeyAction::Save: {
+      case HelpKeyAction::kSave: {
         help = page.Image;
         // A new file in the same directory takes the old name in one step,
         // so a failed save leaves the old help file whole.
         err = ReplaceFile(path, help.Bytes, kScreenImageSize);
         if (err != 0) RuntimeErrorStop(err, "EditHelpScreen (writing menu.hlp)");
-        RestoreScreen(gScreenCopy);
+        RestoreScreen(userScreen);
         return;
       }
-      case HelpKeyAction::Redraw:
+      case HelpKeyAction::kRedraw:
         // The grid kept what it could; cells the screen shows again come
         // back from the page.
         RestoreScreen(page.Image);
         break;
-      case HelpKeyAction::Write:
+      case HelpKeyAction::kWrite:
         // Every other key writes its character code, 0 for function keys and
         // the keypad, E0h for the grey keys not in the table.
         page.Put(row, col, KeyChar(k), pen);

@@ -16,30 +16,31 @@ struct HelpScreen {
 
 extern HelpScreen gHelpScreen;
 
-// menu.hlp in the menu directory, formed afresh.
+// Gives the path of menu.hlp in the menu directory, formed afresh.
 Text HelpFilePath();
-// Fills gHelpScreen.Image once per run: from the file, or from the screen copy
-// when there is none (called by ShowWindow).
-void LoadHelpImage();
-// The full-screen help editor on the file's content, until F2 (save) or Esc.
-void EditHelpScreen();
+// Fills gHelpScreen.Image once per run: from the file, or from userScreen
+// (the screen as the user left it) when there is none (called by ShowWindow).
+void LoadHelpImage(const ScreenImage& userScreen);
+// Runs the full-screen help editor on the file's content until F2 (save) or
+// Esc, then puts userScreen back.
+void EditHelpScreen(const ScreenImage& userScreen);
 
 // The help editor's keys: KeyCode -> what the key does. Only the grey cursor
 // block moves the cursor or steps colours; every key not in the table writes
 // its character code at the cursor.
 enum class HelpKeyAction {
-  Write,       // not in the table: the character byte in the pen colour
-  Left,        // column - 1, from 0 round to 79 on the same row
-  Right,       // column + 1, from 79 round to 0 on the same row
-  Up,          // row - 1, from 0 round to 24
-  Down,        // row + 1, from 24 round to 0
-  CellDown,    // the attribute under the cursor - 1
-  CellUp,      // the attribute under the cursor + 1
-  PenDown,     // pen - 1, and the cell under the cursor takes it
-  PenUp,       // pen + 1, and the cell under the cursor takes it
-  Leave,       // the user's screen back, nothing saved
-  Save,        // the screen into the help file, then leave
-  Redraw,      // the screen's size changed: the help screen drawn again
+  kWrite,      // not in the table: the character byte in the pen colour
+  kLeft,       // column - 1, from 0 round to 79 on the same row
+  kRight,      // column + 1, from 79 round to 0 on the same row
+  kUp,         // row - 1, from 0 round to 24
+  kDown,       // row + 1, from 24 round to 0
+  kCellDown,   // the attribute under the cursor - 1
+  kCellUp,     // the attribute under the cursor + 1
+  kPenDown,    // pen - 1, and the cell under the cursor takes it
+  kPenUp,      // pen + 1, and the cell under the cursor takes it
+  kLeave,      // the user's screen back, nothing saved
+  kSave,       // the screen into the help file, then leave
+  kRedraw,     // the screen's size changed: the help screen drawn again
 };
 
 struct HelpKey {
@@ -50,5 +51,5 @@ struct HelpKey {
 extern const HelpKey kHelpKeys[];
 extern const size_t kHelpKeyCount;
 
-// The action of key k: its row of kHelpKeys, else Write.
+// Gives the action of key k: its row of kHelpKeys, else Write.
 HelpKeyAction HelpKeyActionFor(KeyCode k);

@@ -13,7 +13,7 @@ WindowPlacement gPlacement;
 
 namespace {
 
-// One direction of the placement: the margin gives way first, then the size.
+// Places one direction: the margin gives way first, then the size.
 // Returns the distance from the anchoring edge; other gets the distance from
 // the opposite edge and shown the size shown, lowered when even a zero
 // margin does not fit (reduced says so; the message is printed only when
@@ -43,7 +43,7 @@ int PlaceOneWay(int screen, int frame, int margin, int size, const char* shrinkM
 
 }  // namespace
 
-// The placement from the margins, the sizes and the screen; the vertical half
+// Places the window by the margins, the sizes and the screen; the vertical half
 // first. The shown VSize or HSize is lowered (with its Talk message) when the
 // window does not fit; the block keeps its sizes.
 void PlaceWindow() {
@@ -80,14 +80,15 @@ void PlaceWindow() {
   }
 }
 
-// Whether the screen still has the size the placement was made for.
+// Tells whether the screen still has the size the placement was made for.
 bool PlacedForScreen() {
   return gPlacement.ScreenRows == gScreenInfo.ScreenRows && gPlacement.ScreenCols == gScreenInfo.ScreenCols;
 }
 
 // ---- Margins back -----------------------------------------------------------
 
-// The margin of one direction from the place the user moved the window to.
+// Takes the margin of one direction from the place the user moved the window
+// to.
 void MarginFollowsPlacement(bool vertical) {
   const MenuBlock& b = Block();
   WindowPlacement& p = gPlacement;
@@ -98,8 +99,8 @@ void MarginFollowsPlacement(bool vertical) {
   }
 }
 
-// VMargin and HMargin into the block: the margins the window is placed from,
-// not a distance that gave way to a small screen.
+// Stores VMargin and HMargin into the block: the margins the window is placed
+// from, not a distance that gave way to a small screen.
 void StoreMargins() {
   MenuBlock& b = Block();
   b.VMargin = gPlacement.VMargin;
@@ -108,16 +109,16 @@ void StoreMargins() {
 
 // ---- The current line -------------------------------------------------------
 
-// YCur's row in the window: an Item shown, else the QuitRow.
+// Gives YCur's row in the window: an Item shown, else the QuitRow.
 int CurrentRow() { return CurrentIsItem() ? Block().YCur : gPlacement.ShownVSize + 2; }
 
-// Whether YCur is an Item row of the window shown.
+// Tells whether YCur is an Item row of the window shown.
 bool CurrentIsItem() {
   const uint8_t y = Block().YCur;
   return y >= 1 && y <= gPlacement.ShownVSize;
 }
 
-// FindItemByHotKey, with Items beyond the shown ones left out.
+// Finds as FindItemByHotKey does, with Items beyond the shown ones left out.
 bool FindShownItemByHotKey(uint8_t ch, uint8_t& number) {
   const MenuBlock& b = Block();
   if (!FindItemByHotKey(b, ch, number)) return false;
@@ -129,7 +130,7 @@ bool FindShownItemByHotKey(uint8_t ch, uint8_t& number) {
 
 // ---- The cursor in the window -----------------------------------------------
 
-// The cursor on window column j of the current Item's row.
+// Puts the cursor on window column j of the current Item's row.
 void CursorToItemColumn(int j) {
   SetCursor(static_cast<uint8_t>(ScreenColOf(j)), static_cast<uint8_t>(ScreenRowOf(CurrentRow())));
 }

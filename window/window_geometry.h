@@ -33,8 +33,8 @@ struct WindowPlacement {
 
 extern WindowPlacement gPlacement;
 
-// Window row i and window column j on the screen: row -1 is the top frame
-// line, column -2 the left one.
+// Give the screen row of window row i and the screen column of window column
+// j: row -1 is the top frame line, column -2 the left one.
 inline int ScreenRowOf(int i) { return gPlacement.WinTop + 1 + i; }
 inline int ScreenColOf(int j) { return gPlacement.WinLeft + 2 + j; }
 
@@ -44,25 +44,26 @@ inline int ScreenColOf(int j) { return gPlacement.WinLeft + 2 + j; }
 // already reduced that way); the block's sizes (held to the table's 25 and
 // 50) and margins stay.
 void PlaceWindow();
-// Whether the placement was made for the screen's present size.
+// Tells whether the placement was made for the screen's present size.
 bool PlacedForScreen();
-// After a plain move: the margin of one direction (vertical or not) becomes
-// the window's distance from the edge it is anchored to.
+// Makes the margin of one direction (vertical or not) the window's distance
+// from the edge it is anchored to, after a plain move.
 void MarginFollowsPlacement(bool vertical);
-// VMargin and HMargin of the block from the margins the window is placed from.
+// Stores the margins the window is placed from as the block's VMargin and
+// HMargin.
 void StoreMargins();
 
-// The current line as the window shows it: YCur when it names an Item shown,
-// else the QuitRow (row ShownVSize + 2). A YCur that names an Item beyond the
-// shown ones stays in the block and shows on the QuitRow.
+// Gives the current line as the window shows it: YCur when it names an Item
+// shown, else the QuitRow (row ShownVSize + 2). A YCur that names an Item
+// beyond the shown ones stays in the block and shows on the QuitRow.
 int CurrentRow();
-// Whether YCur names an Item the window shows.
+// Tells whether YCur names an Item the window shows.
 bool CurrentIsItem();
-// The line of the window with hot key ch, as FindItemByHotKey over the Items
-// shown: an Item shown, or the QuitRow (VSize + 2) for "Q". An Item beyond
-// the shown ones is not found.
+// Finds the line of the window with hot key ch, as FindItemByHotKey over the
+// Items shown: an Item shown, or the QuitRow (VSize + 2) for "Q". An Item
+// beyond the shown ones is not found.
 bool FindShownItemByHotKey(uint8_t ch, uint8_t& number);
 
-// The cursor on window column j of the current Item's row (text columns
+// Puts the cursor on window column j of the current Item's row (text columns
 // 1..HSize, the HotKey at -1, the MoveKey at HSize + 2).
 void CursorToItemColumn(int j);

@@ -13,7 +13,7 @@
 WindowBuffer gWindowImage;
 WindowBuffer gWindowBackground;
 ScreenImage gScreenCopy;
-uint8_t gTypingColour = 6;
+CursorMode gCursorMode = CursorMode::kHidden;
 
 // ---- The buffers ------------------------------------------------------------
 
@@ -47,8 +47,8 @@ void WindowBuffer::SetSaved(int i, int j, Cell cell, bool original) {
 
 // ---- A run's window ---------------------------------------------------------
 
-// The start of one run on the bound block and the console in use: a fresh
-// help screen (menu.hlp not read yet), the screen facts, the image built.
+// Starts one run on the bound block and the console in use: a fresh help
+// screen (menu.hlp not read yet), the screen facts, the image built.
 void StartMenuWindow() {
   gHelpScreen = HelpScreen{};
   gPlacement = WindowPlacement{};  // a reduction is reported anew in every run
@@ -58,17 +58,6 @@ void StartMenuWindow() {
 
 // ---- Building the image -----------------------------------------------------
 
-namespace {
-
-constexpr uint8_t kHorizontal = 196;  // ─
-constexpr uint8_t kVertical = 179;    // │
-constexpr uint8_t kTopLeft = 218;     // ┌
-constexpr uint8_t kTopRight = 191;    // ┐
-constexpr uint8_t kBottomLeft = 192;  // └
-constexpr uint8_t kBottomRight = 217; // ┘
-
-}  // namespace
-
 // Places the window and fills the whole image from the block: frame, QuitRow,
 // Items, markers, keys and anchor mark, at the sizes shown. Draws nothing on
 // the screen.
@@ -77,7 +66,6 @@ void BuildWindowImage() {
   SetFrameColour();
   MenuBlock& b = Block();
   const uint8_t frame = gStartUp.FrameColour;
-  gTypingColour = frame;
   const int v = gPlacement.ShownVSize;  // at most 25 and 50
   const int h = gPlacement.ShownHSize;
   WindowBuffer& w = gWindowImage;
@@ -121,28 +109,13 @@ void BuildWindowImage() {
   for (int i = 1; i <= v; ++i) w.Set(i, h + 2, MakeCell(MoveKey(b, i), kMoveKeyAttr));
 }
 
-namespace {
-
-// Attribute of Item text by CharClass and by whether the position is in the
-// span. Command's 02h stands for the frame colour.
-constexpr uint8_t kItemAttrTable[3][2] = {
-    {0x02, 0x82},  // Command
-    {0x05, 0x85},  // Reference
-    {0x08, 0x80},  // Comment
-};
-
-}  // namespace
-
-// The attribute of text position j of Item i: its class's colour, on dark
-// grey inside the span.
+// Gives the attribute of text position j of Item i: its class's colour, on
+// dark grey inside the span.
 uint8_t CharAttribute(int i, int j) {
   const MenuBlock& b = Block();
-  uint8_t c = GetCharClass(b, i, j);
   const ItemRecord& rec = Item(b, i);
-  int s = (rec.SpanStart <= j && j <= rec.SpanEnd) ? 1 : 0;
-  uint8_t e = kItemAttrTable[c][s];
-  if ((e & 0x7F) == 0x02) e = static_cast<uint8_t>((e & 0x80) | gStartUp.FrameColour);
-  return e;
+  return ClassAttribute(GetCharClass(b, i, j), rec.SpanStart <= j && j <= rec.SpanEnd,
+                        gStartUp.FrameColour);
 }
 
 namespace {
@@ -161,26 +134,31 @@ struct AnchorMark {
   MarkCell Cells[3];
 };
 
-// Flag and 3 -> the mark. Rows and columns are given relative to the sizes
-// shown: the corner's row is -1 or VSize + 3 and its column -2 or HSize + 3.
+// Gives the mark of Flag and 3. Rows and columns are given relative to the
+// sizes shown: the corner's row is -1 or VSize + 3 and its column -2 or
+// HSize + 3.
 AnchorMark MarkFor(const MenuBlock& b) {
   int v = gPlacement.ShownVSize;
   int h = gPlacement.ShownHSize;
   switch (b.Flag & (kLastLeft | kLastUp)) {
     case kLastLeft | kLastUp:  // top left
-      return {3, {{-1, -1, 194, 196}, {0, -2, 195, 179}, {0, -1, 217, ' '}}};
+      return {3, {{-1, -1, kTeeDown, kHorizontal}, {0, -2, kTeeRight, kVertical},
+                  {0, -1, kBottomRight, ' '}}};
     case kLastUp:  // top right
-      return {3, {{-1, h + 2, 194, 196}, {0, h + 3, 180, 179}, {0, h + 2, 192, ' '}}};
+      return {3, {{-1, h + 2, kTeeDown, kHorizontal}, {0, h + 3, kTeeLeft, kVertical},
+                  {0, h + 2, kBottomLeft, ' '}}};
     case 0:  // bottom right
-      return {3, {{v + 3, h + 2, 193, 196}, {v + 2, h + 3, 180, 179}, {v + 2, h + 2, 218, ' '}}};
+      return {3, {{v + 3, h + 2, kTeeUp, kHorizontal}, {v + 2, h + 3, kTeeLeft, kVertical},
+                  {v + 2, h + 2, kTopLeft, ' '}}};
     default:
       // Bottom left: the inner cell of the square is the QuitRow's hot key
       // "Q", which stays; the mark is the two frame pieces around it.
-      return {2, {{v + 3, -1, 193, 196}, {v + 2, -2, 195, 179}, {0, 0, 0, 0}}};
+      return {2, {{v + 3, -1, kTeeUp, kHorizontal}, {v + 2, -2, kTeeRight, kVertical}, {0, 0, 0, 0}}};
   }
 }
 
-// The mark's cells, or the plain frame's, into the image in the frame colour.
+// Puts the mark's cells, or the plain frame's, into the image in the frame
+// colour.
 void PutMark(bool mark) {
   AnchorMark a = MarkFor(Block());
   uint8_t attr = gStartUp.FrameColour;
@@ -192,15 +170,16 @@ void PutMark(bool mark) {
 
 }  // namespace
 
-// The anchor mark of the current Flag into the image (not onto the screen).
+// Draws the anchor mark of the current Flag into the image (not onto the
+// screen).
 void DrawAnchorMark() { PutMark(true); }
 
-// The plain frame back where DrawAnchorMark draws (not onto the screen).
+// Puts the plain frame back where DrawAnchorMark draws (not onto the screen).
 void EraseAnchorMark() { PutMark(false); }
 
 // ---- Showing and hiding -----------------------------------------------------
 
-// WindowBackground := the screen cells the window covers.
+// Saves the screen cells the window covers into WindowBackground.
 void SaveBackground() {
   for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
     for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
@@ -210,7 +189,7 @@ void SaveBackground() {
   }
 }
 
-// A window-shaped buffer (the image or the background) onto the screen;
+// Puts a window-shaped buffer (the image or the background) onto the screen;
 // saved cells go back in the form they were saved with.
 void PutWindowArea(const WindowBuffer& buffer) {
   for (int i = -1; i <= gPlacement.ShownVSize + 3; ++i) {
@@ -220,8 +199,8 @@ void PutWindowArea(const WindowBuffer& buffer) {
   }
 }
 
-// The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden, the mouse and pastes on. On a screen whose size
+// Shows the window over the screen as it is, or over the help screen while Help
+// is set; the cursor hidden, the mouse and pastes on. On a screen whose size
 // changed since the window was placed, the Items as the image shows them go
 // into the block and the window is placed and built again by the same rules
 // first.
@@ -232,16 +211,16 @@ void ShowWindow() {
   }
   SaveScreen(gScreenCopy);
   if (Block().Flag & kHelp) {
-    LoadHelpImage();
+    LoadHelpImage(gScreenCopy);
     RestoreScreen(gHelpScreen.Image);
   }
   SaveBackground();
   PutWindowArea(gWindowImage);
-  SetCursorMode(0);
+  SetCursorMode(CursorMode::kHidden);
   SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// The mouse and pastes off, the window and the help screen off; the user's
+// Hides the window and the help screen, the mouse and pastes off; the user's
 // screen and cursor back.
 void HideWindow() {
   SetPointerInput(false);
@@ -250,8 +229,8 @@ void HideWindow() {
   RestoreCursor();
 }
 
-// After the screen's size changed: the window off at its old place, then
-// shown again, placed for the new size.
+// Shows the window again after the screen's size changed: off at its old
+// place, then on, placed for the new size.
 void ShowWindowAgain() {
   HideWindow();
   ShowWindow();
@@ -264,10 +243,11 @@ constexpr uint16_t kHiddenCursor = 0xA080;  // bit 20h of the start byte hides i
 constexpr uint16_t kShapeFlags = 0x8080;
 }  // namespace
 
-// The cursor shape and TypingColour of mode 0 (hidden), 1 (Command),
-// 2 (Reference) or 3 (Comment); another mode beeps and changes nothing.
-void SetCursorMode(uint8_t mode) {
-  if (mode > 3) {
+// Sets the cursor shape and the class typed: hidden, or the shape of
+// Command, Reference or Comment typing (smaller in Insert mode); a value
+// beyond those beeps and changes nothing.
+void SetCursorMode(CursorMode mode) {
+  if (mode > CursorMode::kComment) {
     Beep();
     return;
   }
@@ -275,68 +255,53 @@ void SetCursorMode(uint8_t mode) {
   const bool insert = (Block().Flag & kInsert) != 0;
   int start = 0;
   int end = 0;
+  gCursorMode = mode;
   switch (mode) {
-    case 0:
+    case CursorMode::kHidden:
       SetCursorShape(kHiddenCursor);
-      gTypingColour = 7;
       return;
-    case 1:  // Command: full block, or the bottom two lines
+    case CursorMode::kCommand:  // full block, or the bottom two lines
       start = insert ? h - 2 : 0;
       end = h - 1;
-      gTypingColour = gStartUp.FrameColour;
       break;
-    case 2:  // Reference: lower half, or the two middle lines
+    case CursorMode::kReference:  // lower half, or the two middle lines
       start = insert ? (h - 1) / 2 : (h + 1) / 2;
       end = insert ? (h - 1) / 2 + 1 : h;
-      gTypingColour = 5;
       break;
-    default:  // Comment: upper half, or the two top lines
+    case CursorMode::kComment:  // upper half, or the two top lines
       start = insert ? 1 : 0;
       end = insert ? 2 : (h - 1) / 2;
-      gTypingColour = 8;
       break;
   }
   SetCursorShape(static_cast<uint16_t>(((start & 0xFF) << 8 | (end & 0xFF)) | kShapeFlags));
 }
 
-// Window cell (i, j) := cell in the image and on the screen at once.
+// Puts cell at window cell (i, j) in the image and on the screen at once.
 void PutCell(int i, int j, Cell cell) {
   gWindowImage.Set(i, j, cell);
   SetScreenCell(ScreenRowOf(i), ScreenColOf(j), cell);
 }
 
-// PutCell on column j of the current row (YCur, or the QuitRow standing for it).
+// Puts a cell on column j of the current row (YCur, or the QuitRow standing
+// for it).
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j) { PutCell(CurrentRow(), j, MakeCell(ch, attr)); }
 
 // ---- Reading the image back -------------------------------------------------
 
-// Text position j of Item i from a window cell: its character, and the class
-// its colour stands for. Both frame colours read as Command, so the state of
-// JustExec in which the cell was drawn does not matter; other colours (not
+// Reads text position j of Item i from a window cell: its character, and the
+// class its colour stands for. Both frame colours read as Command, so the state
+// of JustExec in which the cell was drawn does not matter; other colours (not
 // drawn by the menu itself) keep the class the position had.
 void CellToItemChar(MenuBlock& b, int i, int j, Cell cell) {
   ItemChar(b, i, j) = CellChar(cell);
-  switch (CellAttr(cell) & 0x7F) {
-    case 0x02:
-    case 0x06:
-      SetCharClass(b, i, j, kCommand);
-      break;
-    case 0x05:
-      SetCharClass(b, i, j, kReference);
-      break;
-    case 0x00:
-    case 0x08:
-      SetCharClass(b, i, j, kComment);
-      break;
-    default:
-      break;
-  }
+  uint8_t charClass = kCommand;
+  if (ClassOfAttribute(CellAttr(cell), charClass)) SetCharClass(b, i, j, charClass);
 }
 
-// The Items as the image shows them into the block (texts, spans, classes,
-// keys), then the margins. Only what the window shows is read: Items beyond
-// the shown VSize and text beyond the shown HSize keep what the block holds,
-// and a span that goes on beyond the columns shown keeps its end there.
+// Reads the Items as the image shows them into the block (texts, spans,
+// classes, keys), then the margins. Only what the window shows is read: Items
+// beyond the shown VSize and text beyond the shown HSize keep what the block
+// holds, and a span that goes on beyond the columns shown keeps its end there.
 void ImageToBlock() {
   MenuBlock& b = Block();
   const int v = gPlacement.ShownVSize;
@@ -348,7 +313,7 @@ void ImageToBlock() {
     for (int j = 1; j <= h; ++j) {
       Cell cell = gWindowImage.Get(i, j);
       CellToItemChar(b, i, j, cell);
-      if (CellAttr(cell) & 0x80) {
+      if (InSpan(cell)) {
         if (first == 0) first = j;
         last = j;
       }
@@ -382,8 +347,9 @@ void KeepSpansInWidth(MenuBlock& b) {
 
 // ---- Recolouring ------------------------------------------------------------
 
-// After JustExec changed: the new frame colour, and every cell in the old one
-// repainted in it (span bit kept); TypingColour follows.
+// Recolours the window after JustExec changed: the new frame colour, and
+// every cell in the old one repainted in it (span bit kept); Command typing
+// follows, as its colour is the frame's.
 void RecolourWindow() {
   const uint8_t old = gStartUp.FrameColour;
   SetFrameColour();
@@ -394,9 +360,10 @@ void RecolourWindow() {
       for (int j = -2; j <= gPlacement.ShownHSize + 3; ++j) {
         Cell cell = gWindowImage.Get(i, j);
         uint8_t attr = CellAttr(cell);
-        if ((attr & 0x7F) == old) PutCell(i, j, MakeCell(CellChar(cell), static_cast<uint8_t>((attr & 0x80) | now)));
+        if ((attr & ~kSpanAttr) == old) {
+          PutCell(i, j, MakeCell(CellChar(cell), static_cast<uint8_t>((attr & kSpanAttr) | now)));
+        }
       }
     }
   }
-  gTypingColour = now;
 }

@@ -7,6 +7,7 @@
 #include "common/menu_block.h"
 #include "screen/console.h"
 #include "screen/screen_access.h"
+#include "window/window_cells.h"
 
 // 30 rows of 56 cells, addressed in window coordinates (i, j), i = -1..28,
 // j = -2..53. Reading outside gives a blank cell and writing outside does
@@ -27,40 +28,32 @@ struct WindowBuffer {
 extern WindowBuffer gWindowImage;       // the working copy of the menu
 extern WindowBuffer gWindowBackground;  // the screen cells the window covers
 extern ScreenImage gScreenCopy;         // the screen as it was when last shown
-extern uint8_t gTypingColour;           // colour of characters typed into an Item
-
-// Colours of the HotKey and MoveKey characters, in the window and in the
-// echo of a chosen command.
-constexpr uint8_t kHotKeyAttr = 0x04;   // red
-constexpr uint8_t kMoveKeyAttr = 0x03;  // cyan
-// The markers either side of the current row.
-constexpr uint8_t kMarkLeft = 16;       // ►
-constexpr uint8_t kMarkRight = 17;      // ◄
+extern CursorMode gCursorMode;          // the editing cursor, and the class typed
 
 constexpr char kTitleBanner[] = "(Grallo) 23.10.94";
 
-// A run's start: a fresh help screen, the screen facts read, the image built.
+// Starts a run: a fresh help screen, the screen facts read, the image built.
 void StartMenuWindow();
 
-// Building the image from the bound block (nothing drawn on the screen).
+// ---- Building the image from the bound block (nothing drawn) ----
 void BuildWindowImage();
 uint8_t CharAttribute(int i, int j);
 void DrawAnchorMark();
 void EraseAnchorMark();
 
-// Showing and hiding.
+// ---- Showing and hiding ----
 void SaveBackground();
 void PutWindowArea(const WindowBuffer& buffer);
 void ShowWindow();
 void HideWindow();
 void ShowWindowAgain();  // after a size change: hidden, placed anew, shown
 
-// Changing the shown window: image and screen together.
-void SetCursorMode(uint8_t mode);
+// ---- Changing the shown window: image and screen together ----
+void SetCursorMode(CursorMode mode);
 void PutCell(int i, int j, Cell cell);
 void PutCurrentRowChar(uint8_t ch, uint8_t attr, int j);
 
-// The image back into the block, and the colours after JustExec changed.
+// ---- The image back into the block; the colours after JustExec changed ----
 void CellToItemChar(MenuBlock& b, int i, int j, Cell cell);
 void ImageToBlock();
 void RecolourWindow();

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/menu_encoding.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
 
@@ -98,6 +100,46 @@ TEST_F(MenuFileTest, AFileEditedFromTheMenuIsLoadedAgainAndABrokenOneIsNot) {
   EXPECT_EQ(ReadAll(Menu), edited);
   Quit(S);
   EXPECT_EQ(ReadAll(Menu), edited);
+}
+
+// A menu file has a bound (1 MiB): one that grows beyond it, or turns into
+// a FIFO, is not loaded again and nothing waits for it; a first load of one
+// starts the example menu. Memory stays bounded all the while (kesto's peak
+// counts in wendix's, as wendix waits for it).
+TEST_F(MenuFileTest, AFileBeyondTheBoundIsNotLoadedAgainNorFirst) {
+  const std::string tooLarge = "the file is larger than 1048576 bytes (1 MiB), the most a menu file "
+                               "may hold; kesto stops";
+  {
+    PtySession S;
+    Start(S, kHeader +
+          "01=G G \u2580Grow \u2588truncate -s 8G \u2584%MenuCfg%\n"
+          "02=F F \u2580Fifo \u2588rm \u2584%MenuCfg%\u2588 && mkfifo \u2584%MenuCfg%\n");
+    ASSERT_TRUE(S.WaitForText("Grow", 5000)) << S.ScreenText();
+    S.SendKeys("\x1b" "g");
+    const std::string grown = "wendix: " + Menu + ": " + tooLarge + "; the menu stays as it was";
+    ASSERT_TRUE(S.WaitFor([&] { return S.Output().find(grown) != std::string::npos; }, 10000)) << S.Output();
+    ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find(grown); }, 5000));
+    S.SendKeys("\x1b" "f");
+    const std::string fifo = "wendix: cannot open " + Menu + "; the menu stays as it was";
+    ASSERT_TRUE(S.WaitFor([&] { return S.Output().find(fifo) != std::string::npos; }, 10000)) << S.Output();
+    ASSERT_TRUE(S.WaitFor([&] { return S.Output().rfind("Quit") > S.Output().find(fifo); }, 5000));
+    EXPECT_TRUE(ScreenHas(S, "Grow")) << S.ScreenText();
+    Quit(S);
+    EXPECT_LT(S.PeakMb(), kBoundedPeakMb);
+  }
+  ::unlink(Menu.c_str());
+  std::ofstream(Menu, std::ios::binary) << kHeader;
+  ASSERT_EQ(::truncate(Menu.c_str(), 8LL << 30), 0);
+  PtySession S;
+  ASSERT_TRUE(S.Start({kBin + "/wendix"}, 25, 80,
+                      MenuTestEnv({"XDG_CONFIG_HOME=" + Tmp.Path + "/config", "HOME=" + Tmp.Path,
+                                   "MENUCFG=" + Menu})));
+  const std::string first = "wendix: " + Menu + ": " + tooLarge +
+                            "; started with the example menu instead, the file is left as it is";
+  ASSERT_TRUE(S.WaitFor([&] { return S.Output().find(first) != std::string::npos; }, 10000)) << S.Output();
+  ASSERT_TRUE(S.WaitForText("Quit", 5000)) << S.ScreenText();
+  Quit(S);
+  EXPECT_LT(S.PeakMb(), kBoundedPeakMb);
 }
 
 }  // namespace

@@ -70,12 +70,12 @@ TEST(EditorKeys, TablesHoldEachKeyOnceInItsOwnClass) {
     EXPECT_FALSE(k.Key >= kFirstCopyKey && k.Key <= kLastCopyKey) << std::hex << k.Key;
     EXPECT_TRUE(seen.insert(k.Key).second) << "twice: " << std::hex << k.Key;
   }
-  EXPECT_EQ(EditActionOf(kKeyAltQ), EditAction::None);  // Alt+Q never copies
-  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::Refuse);  // a grey key no table has
+  EXPECT_EQ(EditActionOf(kKeyAltQ), EditAction::kNone);  // Alt+Q never copies
+  EXPECT_EQ(EditActionOf(0xE0E0), EditAction::kRefuse);  // a grey key no table has
 }
 
 // Entry shows Command typing; Reference, Comment and Insert each change the
-// shape; the edit ends with the cursor hidden and TypingColour 7.
+// shape; the edit ends with the cursor hidden.
 TEST(EditItemCursor, ModesShowInTheShape) {
   MenuBlock b = MakeBlock(10, 2, 0, 1, 1, 1);
   EditorWindow w(b);
@@ -85,7 +85,7 @@ TEST(EditItemCursor, ModesShowInTheShape) {
                                      w.Console.Shapes.end());
   // Full block; lower half; upper half; bottom two lines (Insert); hidden.
   EXPECT_EQ(shapes, (std::vector<uint16_t>{0x808F, 0x8890, 0x8087, 0x8E8F, 0xA080}));
-  EXPECT_EQ(gTypingColour, 7);
+  EXPECT_EQ(gCursorMode, CursorMode::kHidden);
   EXPECT_NE(w.Block.Flag & kInsert, 0);
   EXPECT_EQ(w.Console.Bells, 0);
 }

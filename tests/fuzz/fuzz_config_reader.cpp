@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
@@ -64,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a.ParCount = static_cast<uint8_t>((mode >> 1) % (kMaxParams + 1));
   for (int i = 0; i < a.ParCount; ++i) a.Params[i] = MakeText(kParams[i]);
 
-  static TextFile f;
-  OpenTextMemory(f, data, size);
-  LoadStop stop = LoadConfiguration(g.Block, f, a);
+  const MenuFile file = MakeMenuFile(std::vector<uint8_t>(data, data + size));
+  LoadStop stop = LoadConfiguration(g.Block, file, a);
   if (stop.Code == 0) FixYCur(g.Block);
   Check(stop.Code == 0 || stop.Code == 106);
 

@@ -18,7 +18,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (KeyFamily family : {KeyFamily::Xterm, KeyFamily::Rxvt, KeyFamily::Linux}) {
+  for (KeyFamily family : {KeyFamily::kXterm, KeyFamily::kRxvt, KeyFamily::kLinux}) {
     KeyDecoder d;
     d.SetFamily(family);
     TerminfoFacts facts;
@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t at = 0;
       while (at < size) {
         KeyDecode k = d.Decode(data + at, size - at, elapsed);
-        if (k.Kind == KeyDecodeKind::NeedMore) {
+        if (k.Kind == KeyDecodeKind::kNeedMore) {
           Check(elapsed < kEscWaitMs && k.Length == 0);
           break;
         }
         Check(k.Length >= 1 && k.Length <= size - at);
-        if (k.Kind == KeyDecodeKind::MouseReport) {
+        if (k.Kind == KeyDecodeKind::kMouseReport) {
           Check(k.Mouse.Row >= 0 && k.Mouse.Col >= 0 && k.Mouse.Row <= 100000 && k.Mouse.Col <= 100000);
         }
         at += k.Length;

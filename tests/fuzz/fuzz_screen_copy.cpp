@@ -1,7 +1,8 @@
 // Any output, and changes of size, through the screen copy's model (the
 // guard and libvterm): no crash, no run longer than a second (the timeout
-// below), every snapshot in range. Seeds: tests/fixtures/screen_copy/, the
-// inputs that made libvterm crash or hang before the guard.
+// below), every snapshot in range. Seeds: tests/fuzz/corpus/screen_copy/,
+// the inputs that made libvterm crash or hang before the guard, and the
+// named ones cut down from them in tests/fixtures/screen_copy/.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

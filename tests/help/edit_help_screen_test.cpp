@@ -16,9 +16,9 @@
 #include "platform/dos_environment.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 #include "tests/support/key_script.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/test_files.h"
 #include "window/help_screen.h"
 #include "window/window_image.h"
@@ -125,7 +125,7 @@ TEST_P(HelpEditorTable, KeysGiveCellsAndFile) {
   QueueKeys(con, c.Keys);
   con.Keys.push_back(kKeyF2);
 
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
 
   std::vector<uint8_t> want = start;
   for (const CellChange& ch : c.Changes) {
@@ -169,7 +169,7 @@ TEST(EditHelpScreen, LeavingKeepsTheFile) {
     SaveScreen(gScreenCopy);
     QueueKeys(con, "x CtrlUp");
     con.Keys.push_back(leave);
-    EditHelpScreen();
+    EditHelpScreen(gScreenCopy);
     EXPECT_EQ(dir.Read(), start);
     EXPECT_EQ(std::vector<uint8_t>(gHelpScreen.Image.Bytes, gHelpScreen.Image.Bytes + kScreenImageSize), start);
     EXPECT_EQ(con.RowText(0), std::string(80, 'u'));
@@ -189,7 +189,7 @@ TEST(EditHelpScreen, LongerFileSavedAs4000Bytes) {
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
   QueueKeys(con, "z F2");
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
   std::vector<uint8_t> want(start.begin(), start.begin() + kScreenImageSize);
   want[0] = 'z';
   want[1] = 8;
@@ -212,7 +212,7 @@ TEST(EditHelpScreen, LargerScreenUsesTopLeft) {
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
   QueueKeys(con, "Up Left a b F2");
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
   EXPECT_EQ(con.LastGrid[24 * 100 + 79], MakeCell('a', 8));
   EXPECT_EQ(con.LastGrid[24 * 100 + 80], MakeCell('u', 0x07));
   EXPECT_EQ(con.LastGrid[25 * 100 + 0], MakeCell('u', 0x07));
@@ -237,7 +237,7 @@ TEST(EditHelpScreen, SmallerScreenKeepsHiddenCells) {
   UseMenuBlock(block);
   SaveScreen(gScreenCopy);
   QueueKeys(con, "q F2");
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
   std::vector<uint8_t> want = start;
   want[0] = 'q';
   want[1] = 8;
@@ -267,7 +267,7 @@ TEST(EditHelpScreen, SizeChangesDrawTheHelpScreenAgain) {
   con.QueueSizeChange(10, 30);
   con.QueueSizeChange(25, 80);
   QueueKeys(con, "F2");
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
   EXPECT_EQ(dir.Read(), start);
   for (int r = 0; r < 25; ++r) {
     for (int c = 0; c < 80; ++c) {
@@ -281,7 +281,7 @@ TEST(EditHelpScreen, SizeChangesDrawTheHelpScreenAgain) {
 // 4000 bytes, and a failed save ends the program too.
 void RunEditorExpectingStop() {
   ::dup2(2, 1);  // the stop's line to standard error, where the death test looks
-  EditHelpScreen();
+  EditHelpScreen(gScreenCopy);
 }
 
 TEST(EditHelpScreenDeathTest, MissingFileStopsWith2) {

@@ -9,9 +9,10 @@
 
 #include "loader/loader.h"
 #include "platform/dos_environment.h"
+#include "platform/dos_file.h"
 #include "platform/start_up.h"
-#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/memory_console.h"
 #include "window/help_screen.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
@@ -31,11 +32,10 @@ TEST(ExampleHelp, ShownBehindTheExampleMenuWithNothingHidden) {
   static MenuBlock b;
   b = MenuBlock{};
   UseMenuBlock(b);
-  static TextFile f;
-  ASSERT_TRUE(OpenTextFile(f, MakeText((kExamples + "/standard.cfg").c_str())));
+  FileBytes read = ReadUsersFile(MakeText((kExamples + "/standard.cfg").c_str()), kMaxMenuFileBytes);
+  ASSERT_TRUE(read.Opened);
   KestoArgs args;
-  EXPECT_EQ(LoadConfiguration(b, f, args).Code, 0);
-  CloseTextFile(f);
+  EXPECT_EQ(LoadConfiguration(b, MakeMenuFile(std::move(read.Bytes)), args).Code, 0);
   b.Flag |= kHelp;
 
   MemoryConsole con(25, 80);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "run_kesto.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -341,6 +343,58 @@ TEST_F(KestoTest, AnInputErrorStopsWithItsCode) {
   std::string want = initial;
   want[632] = 0;
   EXPECT_EQ(after, want);
+}
+
+// A menu file is read whole, so it has a bound: a file above 1 MiB is found
+// but not read, and kesto stops with DOS error 8 (not enough memory) with the
+// block untouched, whether the file is a sparse one of gigabytes, a real one
+// a byte too long, or standard input without end. Memory stays bounded.
+TEST_F(KestoTest, AFileAboveTheBoundStopsWith8) {
+  const std::string sparse = root + "/sparse.cfg";
+  const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 8LL << 30), 0);
+  ::close(fd);
+  // 1 MiB exactly loads: its lines replace Item 1 again and again.
+  std::string full = TinyConfig(12);
+  const std::string line = "01=A   y\r\n";
+  while (full.size() + line.size() <= (1u << 20)) full += line;
+  full.append((1u << 20) - full.size(), ' ');
+  WriteFileBytes(root + "/full.cfg", full);
+  WriteFileBytes(root + "/over.cfg", full + " ");
+  const std::string tooLarge = "larger than 1048576 bytes (1 MiB), the most a menu file may hold";
+  const std::string stop = "Runtime error 8 at LoadConfiguration (a file above 1 MiB).\r\n";
+  struct Case {
+    const char* name;
+    std::string arg;
+    std::string stdinPath;
+    std::string shown;  // the name the Talk line gives
+  } cases[] = {
+      {"a sparse file of 8 GiB", "&" + sparse, "", sparse},
+      {"a file one byte above", "&" + root + "/over.cfg", "", root + "/over.cfg"},
+      {"standard input without end", "&", "/dev/zero", ""},
+  };
+  for (const Case& c : cases) {
+    for (bool talk : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (talk ? " (Talk)" : ""));
+      KestoRun run;
+      run.args = {"WnDx", "3", "0", c.arg};
+      run.stdinPath = c.stdinPath;
+      std::string initial, after;
+      KestoResult r = Run(run, talk, initial, after);
+      EXPECT_EQ(r.exitCode, 8);
+      EXPECT_EQ(r.out, (talk ? " Not loaded (" + tooLarge + "): " + c.shown + "\r\n" : "") + stop);
+      EXPECT_EQ(after, initial);
+      EXPECT_LT(r.peakMb, kBoundedPeakMb);
+    }
+  }
+  KestoRun run;
+  run.args = {"WnDx", "3", "0", "&" + root + "/full.cfg"};
+  std::string initial, after;
+  KestoResult r = Run(run, false, initial, after);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(after, Expect(initial).Header(12, 40, 0, 1, 1, 0x05).Item(1, 'A', "y").bytes);
 }
 
 TEST_F(KestoTest, PositionalParametersSkipSwitchesAndStopAtSeven) {

@@ -47,11 +47,10 @@ Loaded Load(const std::string& file) {
   LoadNotes notes;
   notes.Report = Collect;
   notes.Context = &l;
-  TextFile f;
-  OpenTextMemory(f, Bytes(file), file.size());
+  const MenuFile menu = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
   KestoArgs a;
-  l.Stop = LoadConfiguration(l.Block, f, a, &notes);
-  l.Encoding = notes.Encoding;
+  l.Stop = LoadConfiguration(l.Block, menu, a, &notes);
+  l.Encoding = menu.Encoding;
   l.Talk = out.Bytes();
   return l;
 }
@@ -61,8 +60,7 @@ MenuBlock LoadByteForByte(const std::string& file) {
   MenuBlock b = StartBlock();
   UseMenuBlock(b);
   OutputCapture out;
-  TextFile f;
-  OpenTextMemory(f, Bytes(file), file.size());
+  LineCursor f = MakeLineCursor(Bytes(file), file.size());
   KestoArgs a;
   uint8_t fileFlag = 0;
   if (ReadHeader(b, f, fileFlag).Code != 0) return b;

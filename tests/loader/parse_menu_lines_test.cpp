@@ -174,8 +174,7 @@ class ParseMenuLinesTest : public ::testing::TestWithParam<Case> {
     decoy.Flag ^= kTalk;
     UseMenuBlock(decoy);
     OutputCapture out;
-    TextFile f;
-    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
+    LineCursor f = MakeLineCursor(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
     ParseMenuLines(b, f, a);
     return out.Bytes();
   }

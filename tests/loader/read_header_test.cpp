@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "loader/loader.h"
 #include "loader_test_support.h"
@@ -57,8 +58,7 @@ TEST_P(ReadHeaderTest, Values) {
   b.Flag = kTalk;
   UseMenuBlock(b);
   OutputCapture out;
-  TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
+  const MenuFile f = MakeMenuFile(std::vector<uint8_t>(c.file.begin(), c.file.end()));
   KestoArgs a;
   LoadStop stop = LoadConfiguration(b, f, a);
   int got[6] = {b.HMargin, b.HSize, b.VMargin, b.VSize, b.YCur, b.Flag};
@@ -91,8 +91,7 @@ TEST(LoadConfiguration, FlagMergeKeepsTalk) {
     b.Flag = c.blockFlag;
     UseMenuBlock(b);
     OutputCapture out;
-    TextFile f;
-    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    const MenuFile f = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
     KestoArgs a;
     ASSERT_EQ(LoadConfiguration(b, f, a).Code, 0);
     EXPECT_EQ(b.Flag, c.flag) << c.fileFlag;
@@ -108,8 +107,7 @@ TEST(LoadConfiguration, HeaderVSizeItemsKeepTextAndLoseKeys) {
   // VSize 3, no menu lines: the blank line at the end finds Item 1 by its
   // now blank key and is dropped without a report.
   std::string file = "0\r\n40\r\n0\r\n3\r\n9\r\n$05\r\n";
-  TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const MenuFile f = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
   KestoArgs a;
   ASSERT_EQ(LoadConfiguration(b, f, a).Code, 0);
   EXPECT_EQ(DescribeItems(b), (std::vector<std::string>{"__ 1-1 old1", "__ 1-1 old2", "__ 1-1 old3"}));
@@ -125,8 +123,7 @@ TEST(LoadConfiguration, ReportsCountLinesFromBehindTheFlag) {
   UseMenuBlock(b);
   OutputCapture out;
   std::string file = "\r\n0\r\n\r\n40\r\n0\r\n0\r\n1\r\n$45 legend\r\n\r\n01=A*  t\r\n";
-  TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const MenuFile f = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
   KestoArgs a;
   ASSERT_EQ(LoadConfiguration(b, f, a).Code, 0);
   EXPECT_EQ(out.Bytes(), MenuReport("01=A*  t", 2, 5, "Pos. 5-Pripustne symboly: ' ','?','!'", true));
@@ -166,8 +163,7 @@ TEST(LoadConfiguration, AWrittenMenuOf25ItemsReadsBackInPlace) {
   b.Flag = 0;
   UseMenuBlock(b);
   OutputCapture out;
-  TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  const MenuFile f = MakeMenuFile(std::vector<uint8_t>(file.begin(), file.end()));
   KestoArgs a;
   ASSERT_EQ(LoadConfiguration(b, f, a).Code, 0);
   EXPECT_EQ(out.Bytes(), "");

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/support/bounded_run.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -86,6 +87,7 @@ KestoResult RunKesto(const KestoRun& run) {
       }
     }
     if (!run.cwd.empty() && ::chdir(run.cwd.c_str()) != 0) ::_exit(126);
+    LimitChildMemory();
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -108,9 +110,11 @@ KestoResult RunKesto(const KestoRun& run) {
   result.out = ReadAllFrom(reader);
   ::close(reader);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage = {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peakMb = PeakMb(usage);
   return result;
 }
 

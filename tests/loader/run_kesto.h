@@ -1,7 +1,8 @@
 // Runs the built kesto as the Controller would: the block file open for
 // reading and writing on descriptor 3, a chosen environment, standard input
 // from bytes or a path, standard output captured from a pipe or a terminal,
-// as the tests' own user or as a second one.
+// as the tests' own user or as a second one; its address space limited
+// and its peak memory measured as bounded_run.h does.
 #pragma once
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct KestoRun {
 struct KestoResult {
   int exitCode = -1;
   std::string out;  // standard output, byte for byte
+  long peakMb = 0;  // the peak resident memory kesto took
 };
 
 KestoResult RunKesto(const KestoRun& run);

@@ -47,8 +47,8 @@ struct MenuRun {
     Con.QueueMouse(m);
   }
   void Click(int i, int j, bool modified = false) {
-    Mouse(MouseKind::Press, i, j, modified);
-    Mouse(MouseKind::Release, i, j, modified);
+    Mouse(MouseKind::kPress, i, j, modified);
+    Mouse(MouseKind::kRelease, i, j, modified);
   }
   void Go() {
     OutputCapture out(&Con);
@@ -85,24 +85,24 @@ TEST(Pointer, ClicksTheWheelAndTheQuitRow) {
       {"a click on the QuitRow quits", 0, [](MenuRun& r) { r.Click(kQuitRow, 1); }, "", "/C old", true, 0},
       {"released elsewhere: selected only", 0,
        [](MenuRun& r) {
-         r.Mouse(MouseKind::Press, 1, 2);
-         r.Mouse(MouseKind::Release, 2, 2);
+         r.Mouse(MouseKind::kPress, 1, 2);
+         r.Mouse(MouseKind::kRelease, 2, 2);
        },
        "Enter", "/C dir", false, 0},
       {"a key between press and release", 0,
        [](MenuRun& r) {
-         r.Mouse(MouseKind::Press, 1, 2);
+         r.Mouse(MouseKind::kPress, 1, 2);
          r.Con.Keys.push_back(kKeyPgDn);
-         r.Mouse(MouseKind::Release, 1, 2);
+         r.Mouse(MouseKind::kRelease, 1, 2);
        },
        "Enter", "/C dir", false, 0},
       {"the wheel moves the selection", 0,
        [](MenuRun& r) {
-         r.Mouse(MouseKind::WheelDown, 0, 0);
-         r.Mouse(MouseKind::WheelDown, 0, 0);
+         r.Mouse(MouseKind::kWheelDown, 0, 0);
+         r.Mouse(MouseKind::kWheelDown, 0, 0);
        },
        "Enter", "/C edit", false, 0},
-      {"the wheel goes round to the QuitRow", 0, [](MenuRun& r) { r.Mouse(MouseKind::WheelUp, 1, 1); }, "Enter",
+      {"the wheel goes round to the QuitRow", 0, [](MenuRun& r) { r.Mouse(MouseKind::kWheelUp, 1, 1); }, "Enter",
        "/C old", true, 0},
       {"a Shift click is the terminal's", 0, [](MenuRun& r) { r.Click(3, 2, true); }, "Enter", "/C dir", false, 0},
       {"outside the window, the separator row", 0,
@@ -110,7 +110,7 @@ TEST(Pointer, ClicksTheWheelAndTheQuitRow) {
          r.Click(-3, 0);
          r.Click(4, 2);
          r.Click(0, 2);
-         r.Mouse(MouseKind::Press, 2, 2);
+         r.Mouse(MouseKind::kPress, 2, 2);
          r.Con.Mice.back().Button = 2;  // the right button
        },
        "Enter", "/C dir", false, 0},
@@ -156,16 +156,16 @@ TEST(Pointer, OnAReducedWindowTheLinesAreThoseShown) {
 TEST(Pointer, DraggingTheFrameMovesTheWindow) {
   MenuRun r(kLastLeft | kLastUp);
   const WindowPlacement start = gPlacement;
-  r.Mouse(MouseKind::Press, -1, 3);  // the top frame line
+  r.Mouse(MouseKind::kPress, -1, 3);  // the top frame line
   MouseEvent drag;
-  drag.Kind = MouseKind::Drag;
+  drag.Kind = MouseKind::kDrag;
   drag.Row = ScreenRowOf(-1) + 2;  // two rows down, three columns right
   drag.Col = ScreenColOf(3) + 3;
   r.Con.QueueMouse(drag);
   drag.Col += 40;  // far past the right edge: kept on the screen
   r.Con.QueueMouse(drag);
   MouseEvent release = drag;
-  release.Kind = MouseKind::Release;
+  release.Kind = MouseKind::kRelease;
   r.Con.QueueMouse(release);
   QueueKeys(r.Con, "Enter");
   r.Go();
@@ -183,9 +183,9 @@ TEST(Pointer, DraggingTheFrameMovesTheWindow) {
 TEST(Pointer, AKeyEndsADrag) {
   MenuRun r(kLastLeft | kLastUp);
   const WindowPlacement start = gPlacement;
-  r.Mouse(MouseKind::Press, 1, -2);  // the left frame line
+  r.Mouse(MouseKind::kPress, 1, -2);  // the left frame line
   MouseEvent drag;
-  drag.Kind = MouseKind::Drag;
+  drag.Kind = MouseKind::kDrag;
   drag.Row = ScreenRowOf(1) + 1;
   drag.Col = ScreenColOf(-2);
   r.Con.QueueMouse(drag);

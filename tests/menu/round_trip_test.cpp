@@ -11,6 +11,7 @@
 #include "common/config_format.h"
 #include "loader/loader.h"
 #include "menu/save_configuration.h"
+#include "platform/dos_file.h"
 #include "platform/start_up.h"
 #include "tests/support/window_test_util.h"
 
@@ -60,12 +61,11 @@ MenuBlock SaveAndLoad(const MenuBlock& b, std::string& bytes) {
   MenuBlock loaded;
   std::memset(&loaded, 0, sizeof loaded);
   UseMenuBlock(loaded);  // Talk clear: the loader says nothing
-  static TextFile f;
-  EXPECT_TRUE(OpenTextFile(f, MakeText(path)));
+  FileBytes read = ReadUsersFile(MakeText(path), kMaxMenuFileBytes);
+  EXPECT_TRUE(read.Opened);
   KestoArgs args;
-  LoadStop stop = LoadConfiguration(loaded, f, args);
+  LoadStop stop = LoadConfiguration(loaded, MakeMenuFile(std::move(read.Bytes)), args);
   EXPECT_EQ(stop.Code, 0);
-  (void)CloseTextFile(f);
   unlink(path);
   return loaded;
 }

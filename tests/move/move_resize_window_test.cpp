@@ -12,9 +12,9 @@
 #include "menu/run_menu.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
-#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
 #include "tests/support/key_script.h"
+#include "tests/support/memory_console.h"
 #include "window/window_geometry.h"
 #include "window/window_image.h"
 

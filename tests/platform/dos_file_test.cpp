@@ -1,4 +1,4 @@
-// DOS paths, the text-file reader and the safe replacement of a file.
+// DOS paths, files read whole within a bound and the safe replacement of a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,15 +20,16 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every line of f, as the reader delivers them, kept up to max bytes.
-std::vector<std::string> Lines(TextFile& f, size_t max = 255) {
-  std::vector<std::string> lines;
-  std::vector<uint8_t> buf(max);
-  while (!AtEnd(f)) {
-    size_t n = ReadLine(f, buf.data(), max);
-    lines.emplace_back(reinterpret_cast<char*>(buf.data()), n);
-  }
-  return lines;
+std::string AsString(const FileBytes& r) { return std::string(r.Bytes.begin(), r.Bytes.end()); }
+
+// Runs body with standard input taken from fd, then puts standard input back.
+template <typename Body>
+void WithStandardInput(int fd, Body body) {
+  const int saved = ::dup(0);
+  ::dup2(fd, 0);
+  body();
+  ::dup2(saved, 0);
+  ::close(saved);
 }
 
 TEST(MapDosPath, Cases) {
@@ -47,67 +48,47 @@ TEST(MapDosPath, Cases) {
   for (const Case& c : cases) EXPECT_EQ(MapDosPath(MakeText(c.dos)), c.host) << c.dos;
 }
 
-TEST(TextFile, LineEndsAndCtrlZ) {
-  struct Case {
-    std::string bytes;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"a\rb\r\nc\nd", {"a", "b", "c", "d"}},      // CR, CR LF, LF alone, no end
-      {"\r\n\r\n\n", {"", "", ""}},
-      {"a\n\rb", {"a", "", "b"}},                  // LF CR is two line ends
-      {"a\r\r\nb", {"a", "", "b"}},
-      {"ab\x1A" "cd\r\nef", {"ab"}},               // Ctrl-Z ends the file
-      {"\x1A", {}},
-      {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}},  // a zero byte is a byte
-  };
-  for (const Case& c : cases) {
-    TextFile f;
-    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
-    EXPECT_EQ(Lines(f), c.lines);
-    EXPECT_EQ(CloseTextFile(f), 0);
-  }
-}
-
-TEST(TextFile, LongLinesAreCutAndTheRestSkipped) {
-  std::string bytes = std::string(300, 'a') + "b\r\nnext";
-  TextFile f;
-  OpenTextMemory(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  EXPECT_EQ(Lines(f, 255), (std::vector<std::string>{std::string(255, 'a'), "next"}));
-}
-
-TEST(TextFile, LinesAcrossTheReadBufferOfARealFile) {
+TEST(ReadUsersFile, AFileBiggerThanAReadComesWhole) {
   TempDir tmp("dosfile");
   const std::string dir = tmp.Path;
-  // A CR at the end of one read and its LF at the start of the next stay
-  // one line end; a line longer than a whole buffer is cut once.
-  const size_t buffer = sizeof(TextFile::Buf);
-  std::string bytes = std::string(buffer - 1, 'a') + "\r\n" + "z\r\n" + std::string(buffer + 10, 'b') +
-                      "\nend";
+  // Pieces of the read end anywhere: a CR at the end of one and its LF at
+  // the start of the next are bytes like any others.
+  std::string bytes = std::string((1 << 16) - 1, 'a') + "\r\n" + "z\r\n" +
+                      std::string((1 << 16) + 10, 'b') + "\nend";
   WriteFile(dir + "/big.txt", bytes);
-  static TextFile f;
-  ASSERT_TRUE(OpenTextFile(f, MakeText((dir + "\\big.txt").c_str())));
-  EXPECT_EQ(Lines(f, 255),
-            (std::vector<std::string>{std::string(255, 'a'), "z", std::string(255, 'b'), "end"}));
-  EXPECT_EQ(CloseTextFile(f), 0);
+  FileBytes r = ReadUsersFile(MakeText((dir + "\\big.txt").c_str()), 1 << 20);
+  EXPECT_TRUE(r.Opened);
+  EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(AsString(r), bytes);
 }
 
-TEST(TextFile, OpenFailures) {
+TEST(ReadUsersFile, OpenFailures) {
   TempDir tmp("dosfile");
   const std::string dir = tmp.Path;
   WriteFile(dir + "/x.cfg", "x");
-  static TextFile f;
-  EXPECT_FALSE(OpenTextFile(f, MakeText((dir + "/missing.cfg").c_str())));
-  EXPECT_FALSE(OpenTextFile(f, MakeText(dir.c_str())));  // a directory
+  struct Case {
+    Text Name;
+    int Error;
+    int HostError;
+  } cases[] = {
+      {MakeText((dir + "/missing.cfg").c_str()), kErrFileNotFound, ENOENT},
+      {MakeText((dir + "/x.cfg/y").c_str()), kErrPathNotFound, ENOTDIR},
+      {MakeText(dir.c_str()), kErrAccessDenied, 0},  // a directory: refused
+  };
+  for (const Case& c : cases) {
+    FileBytes r = ReadUsersFile(c.Name, 100);
+    EXPECT_FALSE(r.Opened) << c.Name.Chars;
+    EXPECT_EQ(r.Error, c.Error) << c.Name.Chars;
+    EXPECT_EQ(r.HostError, c.HostError) << c.Name.Chars;
+  }
+  EXPECT_EQ(ReadUsersFile(MakeText(dir.c_str()), 100).Why, FileRefusal::kNotRegular);
   std::string withZero = dir + "/x.cfg";
   Text t = MakeText(withZero.c_str());
   t.Chars[t.Len - 4] = 0;  // "x\0cfg": the host would open "x"
-  EXPECT_FALSE(OpenTextFile(f, t));
-  EXPECT_TRUE(OpenTextFile(f, MakeText((dir + "/x.cfg").c_str())));
-  EXPECT_EQ(CloseTextFile(f), 0);
-  EXPECT_TRUE(OpenTextFile(f, Text{}));  // the empty name is standard input
-  EXPECT_EQ(f.Fd, 0);
-  EXPECT_EQ(CloseTextFile(f), 0);
-  EXPECT_NE(::fcntl(0, F_GETFD), -1);  // and it is not closed
+  EXPECT_FALSE(ReadUsersFile(t, 100).Opened);
+  FileBytes x = ReadUsersFile(MakeText((dir + "/x.cfg").c_str()), 100);
+  EXPECT_TRUE(x.Opened);
+  EXPECT_EQ(AsString(x), "x");
 }
 
 // A failure to open or to replace leaves the host's reason in errno, for
@@ -117,7 +98,6 @@ TEST(DosFile, FailuresLeaveTheHostsReason) {
   const std::string dir = tmp.Path;
   WriteFile(dir + "/x.cfg", "x");
   ASSERT_EQ(::symlink("loop.cfg", (dir + "/loop.cfg").c_str()), 0);
-  static TextFile f;
   const uint8_t bytes[] = {'n'};
   struct Case {
     std::string Path;
@@ -131,9 +111,9 @@ TEST(DosFile, FailuresLeaveTheHostsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
     const Text path = MakeText(c.Path.c_str());
-    errno = 0;
-    EXPECT_FALSE(OpenTextFile(f, path));
-    EXPECT_EQ(errno, c.Errno);
+    FileBytes r = ReadUsersFile(path, 100);
+    EXPECT_FALSE(r.Opened);
+    EXPECT_EQ(r.HostError, c.Errno);
     if (c.Path == dir + "/missing.cfg") continue;  // a replacement makes it
     errno = 0;
     EXPECT_NE(ReplaceFile(path, bytes, 1), 0);
@@ -141,15 +121,86 @@ TEST(DosFile, FailuresLeaveTheHostsReason) {
   }
 }
 
-TEST(TextFile, ReadErrorIsPendingUntilClose) {
+TEST(ReadUsersFile, TheEmptyNameReadsStandardInputAndLeavesItOpen) {
+  TempDir tmp("dosfile");
+  WriteFile(tmp.Path + "/in", "from standard input");
+  const int fd = ::open((tmp.Path + "/in").c_str(), O_RDONLY);
+  WithStandardInput(fd, [] {
+    FileBytes r = ReadUsersFile(Text{}, 100);
+    EXPECT_TRUE(r.Opened);
+    EXPECT_EQ(AsString(r), "from standard input");
+    EXPECT_NE(::fcntl(0, F_GETFD), -1);  // not closed
+  });
+  ::close(fd);
+}
+
+TEST(ReadUsersFile, AReadErrorKeepsItsCode) {
+  TempDir tmp("dosfile");
+  const int dir = ::open(tmp.Path.c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails with EISDIR
+  WithStandardInput(dir, [] {
+    FileBytes r = ReadUsersFile(Text{}, 100);
+    EXPECT_TRUE(r.Opened);
+    EXPECT_EQ(r.Error, kErrAccessDenied);
+  });
+  ::close(dir);
+}
+
+// The bound: a file of exactly `limit` bytes comes whole; one byte more is
+// refused, a regular file by its size before any read (so a sparse file of
+// gigabytes costs nothing), standard input once the byte past the bound
+// has come (so a stream without end ends the read).
+TEST(ReadUsersFile, AFileAboveTheBoundIsRefused) {
   TempDir tmp("dosfile");
   const std::string dir = tmp.Path;
-  static TextFile f;
-  ASSERT_TRUE(OpenTextFile(f, Text{}));
-  f.Fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails with EISDIR
-  f.OwnsFd = true;
-  EXPECT_TRUE(AtEnd(f));
-  EXPECT_EQ(CloseTextFile(f), kErrAccessDenied);
+  WriteFile(dir + "/at", std::string(1000, 'a'));
+  WriteFile(dir + "/above", std::string(1001, 'a'));
+  const int sparse = ::open((dir + "/sparse").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_EQ(::ftruncate(sparse, 8LL << 30), 0);
+  ::close(sparse);
+
+  FileBytes at = ReadUsersFile(MakeText((dir + "/at").c_str()), 1000);
+  EXPECT_EQ(at.Error, 0);
+  EXPECT_EQ(at.Bytes.size(), 1000u);
+  for (const char* name : {"/above", "/sparse"}) {
+    FileBytes r = ReadUsersFile(MakeText((dir + name).c_str()), 1000);
+    EXPECT_TRUE(r.Opened) << name;
+    EXPECT_EQ(r.Error, kErrTooLarge) << name;
+    EXPECT_TRUE(r.Bytes.empty()) << name;
+  }
+  const int zero = ::open("/dev/zero", O_RDONLY);
+  WithStandardInput(zero, [] {
+    FileBytes r = ReadUsersFile(Text{}, 1 << 20);
+    EXPECT_EQ(r.Error, kErrTooLarge);
+    EXPECT_TRUE(r.Bytes.empty());
+  });
+  ::close(zero);
+  EXPECT_EQ(ReadUsersHostFile(dir + "/sparse", 1 << 20).Error, kErrTooLarge);
+}
+
+// What is no regular file is refused at once: a FIFO without a writer is
+// never waited for, a device never read.
+TEST(ReadUsersFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+  TempDir tmp("dosfile");
+  const std::string fifo = tmp.Path + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    FileBytes users = ReadUsersHostFile(path, 100);
+    EXPECT_FALSE(users.Opened) << path;
+    EXPECT_EQ(users.Why, FileRefusal::kNotRegular) << path;
+    FileBytes regular = ReadRegularFile(path, 100);
+    EXPECT_FALSE(regular.Opened) << path;
+    EXPECT_EQ(regular.Error, kErrAccessDenied) << path;
+  }
+}
+
+TEST(ReadRegularFile, ReadsAnyRegularFileWithinTheBound) {
+  TempDir tmp("dosfile");
+  WriteFile(tmp.Path + "/entry", "entry");
+  EXPECT_EQ(AsString(ReadRegularFile(tmp.Path + "/entry", 5)), "entry");
+  EXPECT_EQ(ReadRegularFile(tmp.Path + "/entry", 4).Error, kErrTooLarge);
+  FileBytes missing = ReadRegularFile(tmp.Path + "/missing", 5);
+  EXPECT_FALSE(missing.Opened);
+  EXPECT_EQ(missing.HostError, ENOENT);
 }
 
 // The names in dir, sorted.

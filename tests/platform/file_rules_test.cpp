@@ -225,14 +225,11 @@ TEST(FileRules, ReadAndReplaceByWhoseFileItIs) {
 
     std::string bytes = RunAsUser(actor, actorGroup, [&] {
       Outcome o{};
-      static TextFile f;
-      o.ReadOk = OpenTextFile(f, MakeText(path.c_str()), &o.ReadWhy);
-      if (o.ReadOk) {
-        size_t n = 0;
-        for (int b = NextByte(f); b >= 0 && n < sizeof o.Read - 1; b = NextByte(f)) {
-          o.Read[n++] = static_cast<char>(b);
-        }
-        CloseTextFile(f);
+      const FileBytes read = ReadUsersFile(MakeText(path.c_str()), 1 << 20);
+      o.ReadOk = read.Opened;
+      o.ReadWhy = read.Why;
+      for (size_t n = 0; n < read.Bytes.size() && n < sizeof o.Read - 1; ++n) {
+        o.Read[n] = static_cast<char>(read.Bytes[n]);
       }
       uint8_t record[3];
       o.RecordErr = ReadRecordFile(MakeText(path.c_str()), record, sizeof record);

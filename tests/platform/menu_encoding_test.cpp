@@ -100,10 +100,26 @@ TEST(MenuEncoding, NamesAndTheEnvironment) {
   EXPECT_EQ(MenuEncodingFromEnvironment(), MenuEncoding::kCp895);
 }
 
-TEST(MenuEncoding, LineEndsAreCountedAsTheReaderEndsLines) {
-  const std::string s = "a\r\nb\rc\nd\n\r";
-  EXPECT_EQ(CountLineEnds(Bytes(s), s.size()), 5u);
-  EXPECT_EQ(CountLineEnds(Bytes(s), 2), 1u);  // a CR cut from its LF is an end still
+// The menu file as one value: the bytes as read, or converted from UTF-8,
+// with the encoding and what was lost on the way.
+TEST(MenuEncoding, AMenuFileHoldsItsBytesEncodingAndLosses) {
+  struct Case {
+    std::string bytes;
+    std::string cp895;
+    MenuEncoding encoding;
+    size_t lost;
+  } cases[] = {
+      {"01=A  \xDBls\r\n", "01=A  \xDBls\r\n", MenuEncoding::kCp895, 0},
+      {"01=A  \u2588ls \u263A\r\n", "01=A  \xDBls \x01\r\n", MenuEncoding::kUtf8, 0},
+      {"\xEF\xBB\xBF\u2588\u4E00", "\xDB?", MenuEncoding::kUtf8Signature, 1},
+  };
+  for (const Case& c : cases) {
+    const MenuFile f = MakeMenuFile(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), 7);
+    EXPECT_EQ(std::string(f.Bytes.begin(), f.Bytes.end()), c.cp895);
+    EXPECT_EQ(f.Encoding, c.encoding);
+    EXPECT_EQ(f.Lost.size(), c.lost);
+    EXPECT_EQ(f.Error, 7);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/memory_console.h"
 #include "screen/screen_access.h"
+#include "tests/support/memory_console.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The console includes both; their names must not clash.
 #include "terminal/terminal_console.h"
 
-#include "screen_copy/screen_copy.h"
 #include "screen/console.h"
+#include "screen_copy/screen_copy.h"
 #include "terminal/terminal_renderer.h"
 #include "tests/terminal/vterm_screen.h"
 

@@ -54,24 +54,29 @@ std::string ReplayApart(const std::string& data, bool resizes, int deadlineMs) {
 }
 
 TEST(ScreenModel, TheFaultFixturesNeitherCrashNorHang) {
-  const std::string dir = std::string(MENU_SOURCE_DIR) + "/tests/fixtures/screen_copy";
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
+  const std::string corpus = std::string(MENU_SOURCE_DIR) + "/tests/fuzz/corpus/screen_copy";
+  std::vector<std::string> paths;
+  if (DIR* d = ::opendir(corpus.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
-      if (name.rfind("crash-", 0) == 0 || name.rfind("timeout-", 0) == 0 || name.rfind("min-", 0) == 0) {
-        names.push_back(name);
-      }
+      if (name.rfind("crash-", 0) == 0 || name.rfind("timeout-", 0) == 0) paths.push_back(corpus + "/" + name);
     }
     ::closedir(d);
   }
-  std::sort(names.begin(), names.end());
-  ASSERT_EQ(names.size(), 247u) << "the 242 inputs, the 4 cut down from them and the one the fuzzer found since";
+  std::sort(paths.begin(), paths.end());
+  ASSERT_EQ(paths.size(), 242u) << "the 242 inputs the fuzzer found";
+  // The 4 cut down from them, and one the fuzzer found since.
+  for (const char* name : {"wide_char_then_rep", "sub_parameters_17", "parameters_17",
+                           "tabs_wide_chars_and_rep_slow", "combining_wide_mark_two_columns"}) {
+    paths.push_back(FixturePath("screen_copy", name));
+  }
   int failed = 0;
   for (bool resizes : {false, true}) {
-    for (const std::string& name : names) {
-      std::string problem = ReplayApart(ReadAll(dir + "/" + name), resizes, 2000);
-      if (!problem.empty() && ++failed <= 10) ADD_FAILURE() << name << (resizes ? " with resizes: " : ": ") << problem;
+    for (const std::string& path : paths) {
+      const std::string bytes = ReadAll(path);
+      ASSERT_FALSE(bytes.empty()) << path;
+      std::string problem = ReplayApart(bytes, resizes, 2000);
+      if (!problem.empty() && ++failed <= 10) ADD_FAILURE() << path << (resizes ? " with resizes: " : ": ") << problem;
     }
   }
   EXPECT_EQ(failed, 0);

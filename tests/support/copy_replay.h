@@ -1,5 +1,6 @@
 // Output replayed into the screen copy's model as the fuzzer and the fault
-// fixtures (tests/fixtures/screen_copy/) lay it out: byte 0 and byte 1 give
+// inputs (tests/fuzz/corpus/screen_copy/, tests/fixtures/screen_copy/) lay
+// it out: byte 0 and byte 1 give
 // the screen size (rows = 1 + byte0 % 60, columns = 1 + byte1 % 200), the
 // rest is output, fed in pieces: at each position p the next piece is
 // 1 + byte[p] % 97 bytes long (cut at the end). After the last piece the

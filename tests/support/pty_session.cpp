@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -262,10 +263,12 @@ bool PtySession::WaitForExit(int timeoutMs, int& status) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!Exited) {
     int st = 0;
-    pid_t r = ::waitpid(Child, &st, WNOHANG);
+    struct rusage usage = {};
+    pid_t r = ::wait4(Child, &st, WNOHANG, &usage);
     if (r == Child) {
       Exited = true;
       ExitStatus = st;
+      PeakKb = usage.ru_maxrss;
       break;
     }
     if (MsLeft(deadline) == 0) return false;

@@ -107,6 +107,9 @@ class PtySession {
   void Signal(int sig) const;
   pid_t Pid() const { return Child; }
   bool Running() const { return Child > 0 && !Exited; }
+  // After WaitForExit: the peak resident memory of the program, or of a
+  // child it waited for when that took more, in MiB.
+  long PeakMb() const { return PeakKb / 1024; }
 
   int Rows() const { return RowCount; }
   int Cols() const { return ColCount; }
@@ -150,6 +153,7 @@ class PtySession {
   pid_t Child = -1;
   bool Exited = false;
   int ExitStatus = 0;
+  long PeakKb = 0;
   int RowCount = 0, ColCount = 0;
   bool CursorShown = true, AltScreenOn = false;
   bool Answering = true;

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "screen/screen_access.h"
@@ -52,7 +57,7 @@ const uint8_t* U(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 // the whole form is there, failing if the first part already decoded.
 KeyDecode FeedSplit(const KeyDecoder& d, const std::string& bytes, size_t cut) {
   KeyDecode first = d.Decode(U(bytes.data()), cut, 0);
-  EXPECT_EQ(first.Kind, KeyDecodeKind::NeedMore) << "decided after " << cut << " bytes";
+  EXPECT_EQ(first.Kind, KeyDecodeKind::kNeedMore) << "decided after " << cut << " bytes";
   return d.Decode(U(bytes.data()), bytes.size(), 0);
 }
 
@@ -62,7 +67,7 @@ TEST(KeyDecoder, EveryPlatformKeyWholeAndSplitAtEveryByte) {
     std::string bytes = c.Bytes;
     SCOPED_TRACE(testing::Message() << "key " << std::hex << c.Key);
     KeyDecode whole = d.Decode(U(bytes.data()), bytes.size(), 0);
-    EXPECT_EQ(whole.Kind, KeyDecodeKind::Key);
+    EXPECT_EQ(whole.Kind, KeyDecodeKind::kKey);
     EXPECT_EQ(whole.Key, c.Key);
     EXPECT_EQ(whole.Length, bytes.size());
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
@@ -90,13 +95,13 @@ TEST(KeyDecoder, TableHasNoDuplicateAndNoRowHidesAnother) {
 
 TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheWait) {
   KeyDecoder d;
-  EXPECT_EQ(d.Decode(U("\x1b"), 1, kEscWaitMs - 1).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b"), 1, kEscWaitMs - 1).Kind, KeyDecodeKind::kNeedMore);
   KeyDecode k = d.Decode(U("\x1b"), 1, kEscWaitMs);
-  EXPECT_EQ(k.Kind, KeyDecodeKind::Key);
+  EXPECT_EQ(k.Kind, KeyDecodeKind::kKey);
   EXPECT_EQ(k.Key, 0x1B01);
   EXPECT_EQ(k.Length, 1u);
   // ESC [ and ESC O with nothing behind them are Alt+[ and Alt+O after all.
-  EXPECT_EQ(d.Decode(U("\x1b["), 2, kEscWaitMs - 1).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b["), 2, kEscWaitMs - 1).Kind, KeyDecodeKind::kNeedMore);
   EXPECT_EQ(d.Decode(U("\x1b["), 2, kEscWaitMs).Key, 0x001A);
   EXPECT_EQ(d.Decode(U("\x1bO"), 2, kEscWaitMs).Key, 0x0018);
   // ESC ESC: the first is Esc at once.
@@ -117,7 +122,7 @@ TEST(KeyDecoder, EscDelaySetsTheWaitAsInCursesPrograms) {
   // The wait given decides: an arrow whose bytes come 80 ms apart is still
   // an arrow with a wait of 250 ms.
   KeyDecoder d;
-  EXPECT_EQ(d.Decode(U("\x1b"), 1, 80, 250).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b"), 1, 80, 250).Kind, KeyDecodeKind::kNeedMore);
   EXPECT_EQ(d.Decode(U("\x1b[B"), 3, 80, 250).Key, 0xE050);
   EXPECT_EQ(d.Decode(U("\x1b"), 1, 250, 250).Key, 0x1B01);
 }
@@ -136,7 +141,7 @@ TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
       // once the wait is over.
       bool introducer = c == '[' || c == 'O';
       KeyDecode k = d.Decode(bytes, 2, introducer ? kEscWaitMs : 0);
-      EXPECT_EQ(k.Kind, KeyDecodeKind::Key) << c;
+      EXPECT_EQ(k.Kind, KeyDecodeKind::kKey) << c;
       EXPECT_EQ(k.Key, scan) << c;
       EXPECT_EQ(k.Length, 2u);
     }
@@ -151,25 +156,25 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   for (const char* u : unknown) {
     std::string s = std::string(u) + "q";
     KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
-    EXPECT_EQ(k.Kind, KeyDecodeKind::Swallowed) << u + 1;
+    EXPECT_EQ(k.Kind, KeyDecodeKind::kSwallowed) << u + 1;
     EXPECT_EQ(k.Length, std::strlen(u)) << u + 1;
     EXPECT_EQ(d.Decode(U(s.data()) + k.Length, 1, 0).Key, 0x7110);  // then q
   }
   // A sequence cut off: waits, and after the wait is dropped, never typed.
-  EXPECT_EQ(d.Decode(U("\x1b[1;"), 4, 0).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b[1;"), 4, 0).Kind, KeyDecodeKind::kNeedMore);
   KeyDecode cut = d.Decode(U("\x1b[1;"), 4, kEscWaitMs);
-  EXPECT_EQ(cut.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(cut.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(cut.Length, 4u);
   // A sequence broken by a control byte ends before it.
   KeyDecode broken = d.Decode(U("\x1b[1\r"), 4, 0);
-  EXPECT_EQ(broken.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(broken.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(broken.Length, 3u);
 }
 
 TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   KeyDecoder d;
   KeyDecode cpr = d.Decode(U("\x1b[12;40R"), 8, 0);
-  EXPECT_EQ(cpr.Kind, KeyDecodeKind::CursorReport);
+  EXPECT_EQ(cpr.Kind, KeyDecodeKind::kCursorReport);
   EXPECT_EQ(cpr.Row, 11);
   EXPECT_EQ(cpr.Col, 39);
   EXPECT_EQ(cpr.Length, 8u);
@@ -177,19 +182,19 @@ TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   // DECXCPR's answer, with and without the page.
   for (const char* marked : {"\x1b[?12;40R", "\x1b[?12;40;1R"}) {
     KeyDecode m = d.Decode(U(marked), std::strlen(marked), 0);
-    EXPECT_EQ(m.Kind, KeyDecodeKind::CursorReport) << marked + 1;
+    EXPECT_EQ(m.Kind, KeyDecodeKind::kCursorReport) << marked + 1;
     EXPECT_TRUE(m.Marked);
     EXPECT_EQ(m.Row, 11);
     EXPECT_EQ(m.Col, 39);
     EXPECT_EQ(m.Length, std::strlen(marked));
   }
-  EXPECT_EQ(d.Decode(U("\x1b[12;40;1R"), 11, 0).Kind, KeyDecodeKind::Swallowed);  // a page: marked only
+  EXPECT_EQ(d.Decode(U("\x1b[12;40;1R"), 11, 0).Kind, KeyDecodeKind::kSwallowed);  // a page: marked only
   KeyDecode mode = d.Decode(U("\x1b[?1036;2$y"), 11, 0);
-  EXPECT_EQ(mode.Kind, KeyDecodeKind::ModeReport);
+  EXPECT_EQ(mode.Kind, KeyDecodeKind::kModeReport);
   EXPECT_EQ(mode.Mode, 1036);
   EXPECT_EQ(mode.ModeValue, 2);
   KeyDecode da = d.Decode(U("\x1b[?62;22c"), 9, 0);
-  EXPECT_EQ(da.Kind, KeyDecodeKind::DeviceReport);
+  EXPECT_EQ(da.Kind, KeyDecodeKind::kDeviceReport);
   EXPECT_EQ(da.Length, 9u);
 }
 
@@ -202,60 +207,60 @@ TEST(KeyDecoder, MouseReportsAreEventsNeverKeys) {
     int Button, Row, Col;
     bool Modified;
   } cases[] = {
-      {"\x1b[<0;10;5M", MouseKind::Press, 0, 4, 9, false},
-      {"\x1b[<0;10;5m", MouseKind::Release, 0, 4, 9, false},
-      {"\x1b[<2;1;1M", MouseKind::Press, 2, 0, 0, false},
-      {"\x1b[<32;11;6M", MouseKind::Drag, 0, 5, 10, false},
-      {"\x1b[<64;3;2M", MouseKind::WheelUp, 0, 1, 2, false},
-      {"\x1b[<65;3;2M", MouseKind::WheelDown, 0, 1, 2, false},
-      {"\x1b[<4;10;5M", MouseKind::Press, 0, 4, 9, true},     // Shift
-      {"\x1b[<16;10;5M", MouseKind::Press, 0, 4, 9, true},    // Ctrl
-      {"\x1b[<66;3;2M", MouseKind::None, 0, 1, 2, false},     // wheel to the side
-      {"\x1b[<35;3;2M", MouseKind::None, 0, 1, 2, false},     // motion, no button
-      {"\x1b[<128;3;2M", MouseKind::None, 0, 1, 2, false},    // button 8
-      {"\x1b[<0;300;120M", MouseKind::Press, 0, 119, 299, false},
-      {"\x1b[M *&", MouseKind::Press, 0, 5, 9, false},        // X10: 32 + button, 32 + column, 32 + row
-      {"\x1b[M#*&", MouseKind::Release, 0, 5, 9, false},
-      {"\x1b[M`!!", MouseKind::WheelUp, 0, 0, 0, false},
+      {"\x1b[<0;10;5M", MouseKind::kPress, 0, 4, 9, false},
+      {"\x1b[<0;10;5m", MouseKind::kRelease, 0, 4, 9, false},
+      {"\x1b[<2;1;1M", MouseKind::kPress, 2, 0, 0, false},
+      {"\x1b[<32;11;6M", MouseKind::kDrag, 0, 5, 10, false},
+      {"\x1b[<64;3;2M", MouseKind::kWheelUp, 0, 1, 2, false},
+      {"\x1b[<65;3;2M", MouseKind::kWheelDown, 0, 1, 2, false},
+      {"\x1b[<4;10;5M", MouseKind::kPress, 0, 4, 9, true},     // Shift
+      {"\x1b[<16;10;5M", MouseKind::kPress, 0, 4, 9, true},    // Ctrl
+      {"\x1b[<66;3;2M", MouseKind::kNone, 0, 1, 2, false},     // wheel to the side
+      {"\x1b[<35;3;2M", MouseKind::kNone, 0, 1, 2, false},     // motion, no button
+      {"\x1b[<128;3;2M", MouseKind::kNone, 0, 1, 2, false},    // button 8
+      {"\x1b[<0;300;120M", MouseKind::kPress, 0, 119, 299, false},
+      {"\x1b[M *&", MouseKind::kPress, 0, 5, 9, false},        // X10: 32 + button, 32 + column, 32 + row
+      {"\x1b[M#*&", MouseKind::kRelease, 0, 5, 9, false},
+      {"\x1b[M`!!", MouseKind::kWheelUp, 0, 0, 0, false},
   };
   KeyDecoder d;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bytes + 1);
     std::string bytes = c.Bytes;
     KeyDecode m = d.Decode(U(bytes.data()), bytes.size(), 0);
-    EXPECT_EQ(m.Kind, KeyDecodeKind::MouseReport);
+    EXPECT_EQ(m.Kind, KeyDecodeKind::kMouseReport);
     EXPECT_EQ(m.Length, bytes.size());
     EXPECT_EQ(m.Mouse.Kind, c.Kind);
-    if (c.Kind == MouseKind::None) continue;
+    if (c.Kind == MouseKind::kNone) continue;
     EXPECT_EQ(m.Mouse.Button, c.Button);
     EXPECT_EQ(m.Mouse.Row, c.Row);
     EXPECT_EQ(m.Mouse.Col, c.Col);
     EXPECT_EQ(m.Mouse.Modified, c.Modified);
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
-      EXPECT_EQ(d.Decode(U(bytes.data()), cut, 0).Kind, KeyDecodeKind::NeedMore) << cut;
+      EXPECT_EQ(d.Decode(U(bytes.data()), cut, 0).Kind, KeyDecodeKind::kNeedMore) << cut;
     }
   }
   // An X10 report cut short is dropped after the wait, never typed.
   KeyDecode cut = d.Decode(U("\x1b[M *"), 5, kEscWaitMs);
-  EXPECT_EQ(cut.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(cut.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(cut.Length, 5u);
 }
 
 TEST(KeyDecoder, BracketedPasteStartIsNoKey) {
   KeyDecoder d;
   KeyDecode p = d.Decode(U("\x1b[200~x"), 7, 0);
-  EXPECT_EQ(p.Kind, KeyDecodeKind::PasteStart);
+  EXPECT_EQ(p.Kind, KeyDecodeKind::kPasteStart);
   EXPECT_EQ(p.Length, 6u);
 }
 
 TEST(KeyDecoder, TypedCharacterWithoutCp895FormIsDropped) {
   KeyDecoder d;
   KeyDecode euro = d.Decode(U("\xe2\x82\xac"), 3, 0);  // €
-  EXPECT_EQ(euro.Kind, KeyDecodeKind::NoCp895);
+  EXPECT_EQ(euro.Kind, KeyDecodeKind::kNoCp895);
   EXPECT_EQ(euro.Length, 3u);
-  EXPECT_EQ(d.Decode(U("\xe2\x82"), 2, 0).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\xe2\x82"), 2, 0).Kind, KeyDecodeKind::kNeedMore);
   KeyDecode stray = d.Decode(U("\x80z"), 2, 0);  // a lone continuation byte
-  EXPECT_EQ(stray.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(stray.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(stray.Length, 1u);
 }
 
@@ -276,11 +281,60 @@ TEST(KeyDecoder, TerminfoFormsAreAddedButNeverOverrideTheTable) {
   EXPECT_GE(LoadTerminfoKeys("fakeconsole", d), 3);
   unsetenv("TERMINFO");
   EXPECT_EQ(d.Decode(U("\x1b[[A"), 4, 0).Key, 0x003B);
-  EXPECT_EQ(d.Decode(U("\x1b[["), 3, 0).Kind, KeyDecodeKind::NeedMore);
+  EXPECT_EQ(d.Decode(U("\x1b[["), 3, 0).Kind, KeyDecodeKind::kNeedMore);
   EXPECT_EQ(d.Decode(U("\x1b[[E"), 4, 0).Key, 0x003F);
   EXPECT_EQ(d.Decode(U("\x1b[5D"), 4, 0).Key, 0xE073);
   EXPECT_EQ(d.Decode(U("\x1b[A"), 3, 0).Key, 0xE048);
   EXPECT_EQ(LoadTerminfoKeys("../etc/passwd", d), 0);
+}
+
+// What LoadTerminfoKeys gives for term in a child, so that a read that
+// waits for a FIFO's writer cannot hang the tests: -1 when the child was
+// still reading after the deadline (and was killed).
+int LoadTerminfoKeysApart(const char* term, int deadlineMs) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    KeyDecoder d;
+    ::_exit(LoadTerminfoKeys(term, d));
+  }
+  int status = 0;
+  for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= deadlineMs) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An entry is a regular file of at most 1 MiB, opened without waiting: a
+// FIFO (TERMINFO is the user's to set, and ~/.terminfo theirs to fill) or a
+// sparse file of gigabytes in its place is passed over, and the search goes
+// on to the next directory.
+TEST(KeyDecoder, ATerminfoEntryThatIsNoRegularFileIsPassedOver) {
+  TempDir tmp("terminfo-test");
+  const std::string first = tmp.Path + "/first", second = tmp.Path + "/second";
+  ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+  const std::string src = tmp.Path + "/fake.src";
+  std::ofstream(src) << "fakeconsole|test terminal,\n\tkf1=\\E[[A, kf5=\\E[[E, kLFT5=\\E[5D,\n";
+  const std::string cmd = "tic -x -o " + second + " " + src + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "tic is not available";
+  ASSERT_EQ(::mkdir((first + "/f").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((first + "/66").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((first + "/f/fakeconsole").c_str(), 0600), 0);
+  const int sparse = ::open((first + "/66/fakeconsole").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_EQ(::ftruncate(sparse, 4LL << 30), 0);
+  ::close(sparse);
+  setenv("TERMINFO", first.c_str(), 1);
+  setenv("TERMINFO_DIRS", second.c_str(), 1);
+  EXPECT_EQ(LoadTerminfoKeysApart("fakeconsole", 10000), 3);
+  ::unlink((first + "/f/fakeconsole").c_str());  // the sparse file alone
+  EXPECT_EQ(LoadTerminfoKeysApart("fakeconsole", 10000), 3);
+  unsetenv("TERMINFO");
+  unsetenv("TERMINFO_DIRS");
 }
 
 }  // namespace

@@ -251,12 +251,12 @@ TEST_F(Pty, MouseReportsAndPastesOnlyWhileThePointerIsOn) {
   EXPECT_EQ(con.ReadKey(), kKeyMouse);
   EXPECT_NE(Drain(Master).find(kPointerOn), std::string::npos);
   MouseEvent m = con.LastMouse();
-  EXPECT_EQ(m.Kind, MouseKind::Press);
+  EXPECT_EQ(m.Kind, MouseKind::kPress);
   EXPECT_EQ(m.Row, 2);
   EXPECT_EQ(m.Col, 4);
   Send(Master, "\x1b[<66;5;3M" "\x1b[<0;5;3m");  // a report without a use is dropped
   EXPECT_EQ(con.ReadKey(), kKeyMouse);
-  EXPECT_EQ(con.LastMouse().Kind, MouseKind::Release);
+  EXPECT_EQ(con.LastMouse().Kind, MouseKind::kRelease);
 
   struct Case {
     std::vector<std::string> Reads;  // the paste as the reads bring it

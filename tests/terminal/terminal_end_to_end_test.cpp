@@ -6,6 +6,7 @@
 // are off again after every way out of the menu.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +158,22 @@ TEST(TerminalEndToEnd, PointerModesAreOffAfterEveryWayOut) {
     EXPECT_EQ(ExitCode(s), c.Code);
     EXPECT_FALSE(PointerOnAtEnd(s.Output()));
   }
+}
+
+// A FIFO in place of the terminal's terminfo entry (TERMINFO pointing to a
+// directory that holds one) is passed over without waiting for a writer:
+// the system's entry serves, and the window comes up.
+TEST(TerminalEndToEnd, AFifoTerminfoEntryDoesNotBlock) {
+  TempDir dir("e2e-terminfo");
+  const std::string terminfo = dir.Path + "/terminfo";
+  for (const char* sub : {"", "/x", "/78"}) ASSERT_EQ(::mkdir((terminfo + sub).c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((terminfo + "/x/xterm-256color").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((terminfo + "/78/xterm-256color").c_str(), 0600), 0);
+  PtySession s;
+  StartGrallo(s, dir, {"TERMINFO=" + terminfo});
+  ASSERT_TRUE(s.WaitFor([&] { return WindowShown(s); }, 5000)) << s.ScreenText();
+  s.SendKeys(kKeyEnter);
+  EXPECT_EQ(ExitCode(s), 0);
 }
 
 }  // namespace

@@ -205,11 +205,11 @@ class TerminalKeyMatrix : public testing::Test {
 void ExpectForm(const KeyDecoder& d, const std::string& bytes, KeyCode key) {
   const bool lone = bytes == "\x1b";  // Esc: known only once the wait is over
   KeyDecode whole = d.Decode(U(bytes.data()), bytes.size(), lone ? kEscWaitMs : 0);
-  EXPECT_EQ(whole.Kind, KeyDecodeKind::Key);
+  EXPECT_EQ(whole.Kind, KeyDecodeKind::kKey);
   EXPECT_EQ(whole.Key, key) << std::hex << whole.Key;
   EXPECT_EQ(whole.Length, bytes.size());
   for (size_t cut = 1; cut < bytes.size(); ++cut) {
-    EXPECT_EQ(d.Decode(U(bytes.data()), cut, 0).Kind, KeyDecodeKind::NeedMore) << "decided after " << cut;
+    EXPECT_EQ(d.Decode(U(bytes.data()), cut, 0).Kind, KeyDecodeKind::kNeedMore) << "decided after " << cut;
   }
 }
 
@@ -233,9 +233,9 @@ TEST_F(TerminalKeyMatrix, EveryActionsKeyComesFromEveryTerminal) {
     }
     for (const char* bytes : t.NoAction) {
       KeyDecode k = d.Decode(U(bytes), std::strlen(bytes), 0);
-      EXPECT_NE(k.Kind, KeyDecodeKind::NeedMore) << bytes + 1;
+      EXPECT_NE(k.Kind, KeyDecodeKind::kNeedMore) << bytes + 1;
       EXPECT_EQ(k.Length, std::strlen(bytes)) << bytes + 1 << ": swallowed whole";
-      EXPECT_FALSE(k.Kind == KeyDecodeKind::Key && IsActionKey(k.Key))
+      EXPECT_FALSE(k.Kind == KeyDecodeKind::kKey && IsActionKey(k.Key))
           << bytes + 1 << " gives the key " << std::hex << k.Key;
     }
   }
@@ -248,18 +248,18 @@ TEST_F(TerminalKeyMatrix, RxvtFormsOnlyWhereTermSaysRxvt) {
   EXPECT_EQ(xterm.Decode(U("\x1b\x1b[2~"), 6, 0).Key, kKeyEsc);
   EXPECT_EQ(xterm.Decode(U("\x1b\x1b[2~"), 6, 0).Length, 1u);
   KeyDecode ctrl = xterm.Decode(U("\x1b[15^"), 5, 0);
-  EXPECT_EQ(ctrl.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(ctrl.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(ctrl.Length, 5u);
-  EXPECT_EQ(KeyFamilyOf("rxvt-unicode-256color"), KeyFamily::Rxvt);
-  EXPECT_EQ(KeyFamilyOf("urxvt"), KeyFamily::Rxvt);
-  EXPECT_EQ(KeyFamilyOf("linux-16color"), KeyFamily::Linux);
-  EXPECT_EQ(KeyFamilyOf("xterm-kitty"), KeyFamily::Xterm);
-  EXPECT_EQ(KeyFamilyOf(nullptr), KeyFamily::Xterm);
+  EXPECT_EQ(KeyFamilyOf("rxvt-unicode-256color"), KeyFamily::kRxvt);
+  EXPECT_EQ(KeyFamilyOf("urxvt"), KeyFamily::kRxvt);
+  EXPECT_EQ(KeyFamilyOf("linux-16color"), KeyFamily::kLinux);
+  EXPECT_EQ(KeyFamilyOf("xterm-kitty"), KeyFamily::kXterm);
+  EXPECT_EQ(KeyFamilyOf(nullptr), KeyFamily::kXterm);
   // In rxvt, ESC ESC alone is Esc once the wait is over, and the second ESC
   // decodes on its own; ESC ESC and a letter is Esc, then Alt+letter.
   KeyDecoder rxvt;
-  rxvt.SetFamily(KeyFamily::Rxvt);
-  EXPECT_EQ(rxvt.Decode(U("\x1b\x1b"), 2, 0).Kind, KeyDecodeKind::NeedMore);
+  rxvt.SetFamily(KeyFamily::kRxvt);
+  EXPECT_EQ(rxvt.Decode(U("\x1b\x1b"), 2, 0).Kind, KeyDecodeKind::kNeedMore);
   KeyDecode esc = rxvt.Decode(U("\x1b\x1b"), 2, kEscWaitMs);
   EXPECT_EQ(esc.Key, kKeyEsc);
   EXPECT_EQ(esc.Length, 1u);
@@ -268,7 +268,7 @@ TEST_F(TerminalKeyMatrix, RxvtFormsOnlyWhereTermSaysRxvt) {
   EXPECT_EQ(letter.Length, 1u);
   // Shift with a grey key ends in "$": whole, and what follows is a key.
   KeyDecode shifted = rxvt.Decode(U("\x1b[2$q"), 5, 0);
-  EXPECT_EQ(shifted.Kind, KeyDecodeKind::Swallowed);
+  EXPECT_EQ(shifted.Kind, KeyDecodeKind::kSwallowed);
   EXPECT_EQ(shifted.Length, 4u);
 }
 

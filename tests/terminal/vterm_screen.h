@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "screen_copy/faint_conceal.h"
 #include "common/cp895.h"
 #include "common/original_cell.h"
+#include "screen_copy/faint_conceal.h"
 
 class VtScreen {
  public:

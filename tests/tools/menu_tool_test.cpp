@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "tests/support/bounded_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
 
@@ -236,6 +240,43 @@ TEST_F(MenuToolTest, HelpAndUsage) {
   r = Run({"show", Tmp.Path + "/missing.cfg"});
   EXPECT_EQ(r.Code, 2);
   EXPECT_EQ(r.Err, "wendix-menu: cannot open " + Tmp.Path + "/missing.cfg: No such file or directory\n");
+}
+
+// Every command reads its input as kesto reads a menu file: by the file
+// rules (regular files only, never waiting for a FIFO's writer) and at most
+// 1 MiB, standard input too. Each run ends at once with memory bounded.
+TEST_F(MenuToolTest, InputIsReadWithinItsBound) {
+  const std::string sparse = Tmp.Path + "/sparse.cfg";
+  const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 4LL << 30), 0);
+  ::close(fd);
+  const std::string fifo = Tmp.Path + "/fifo.cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string tooLarge = "larger than 1048576 bytes (1 MiB), the most a menu file may hold\n";
+  struct Case {
+    std::string File;  // "-": standard input without end
+    std::string Err;
+  } cases[] = {
+      {sparse, "wendix-menu: cannot read " + sparse + ": " + tooLarge},
+      {"-", "wendix-menu: cannot read standard input: " + tooLarge},
+      {"/dev/zero", "wendix-menu: cannot open /dev/zero: not a regular file\n"},
+      {fifo, "wendix-menu: cannot open " + fifo + ": not a regular file\n"},
+  };
+  for (const char* command : {"check", "show", "to-utf8", "to-cp895"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + " " + c.File);
+      BoundedRun run;
+      run.Argv = {MENU_BIN_DIR "/wendix-menu", command, c.File};
+      run.StdinEndless = c.File == "-";
+      BoundedOutcome r = RunBounded(run);
+      ASSERT_TRUE(r.Ended) << "still reading after " << run.DeadlineMs << " ms";
+      EXPECT_EQ(r.ExitCode, 2);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(r.Err, c.Err);
+      EXPECT_LT(r.PeakMb, kBoundedPeakMb);
+    }
+  }
 }
 
 }  // namespace

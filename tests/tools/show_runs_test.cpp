@@ -114,8 +114,7 @@ TEST(ShowRuns, EveryRunsLineIsWhatTheMenuRuns) {
     static MenuBlock loaded;
     loaded = MenuBlock{};
     UseMenuBlock(loaded);
-    static TextFile f;
-    OpenTextMemory(f, reinterpret_cast<const uint8_t*>(menu.data()), menu.size());
+    const MenuFile f = MakeMenuFile(std::vector<uint8_t>(menu.begin(), menu.end()));
     KestoArgs args;
     ASSERT_EQ(LoadConfiguration(loaded, f, args).Code, 0);
     FixYCur(loaded);

@@ -66,7 +66,7 @@ TEST(Window, RecolourGivesTheSameScreenAsBuildingInTheNewColour) {
   b.Flag |= kJustExec;
   RecolourWindow();
   EXPECT_EQ(CompareGolden(con, "justexec_on"), "");
-  EXPECT_EQ(gTypingColour, 2);
+  EXPECT_EQ(TypingColour(CursorMode::kCommand, gStartUp.FrameColour), 2) << "Command typing follows";
   b.Flag &= static_cast<uint8_t>(~kJustExec);
   RecolourWindow();
   std::vector<Cell> back = con.Grid;

@@ -132,19 +132,42 @@ TEST(CursorMode, ShapesAndTypingColours) {
     MemoryConsole con(25, 80);
     MenuBlock b = MakeBlock(6, 1, c.Insert ? kInsert : 0, 0, 0, 1);
     Build(con, b);
-    SetCursorMode(c.Mode);
+    SetCursorMode(static_cast<CursorMode>(c.Mode));
     EXPECT_EQ(con.Shape, c.Shape) << int(c.Mode) << c.Insert;
-    EXPECT_EQ(gTypingColour, c.Typing) << int(c.Mode) << c.Insert;
+    EXPECT_EQ(TypingColour(gCursorMode, gStartUp.FrameColour), c.Typing) << int(c.Mode) << c.Insert;
   }
   MemoryConsole con(25, 80);
   MenuBlock b = MakeBlock(6, 1, 0, 0, 0, 1);
   Build(con, b);
-  SetCursorMode(1);
+  SetCursorMode(CursorMode::kCommand);
   OutputCapture out(&con);
-  SetCursorMode(4);
+  SetCursorMode(static_cast<CursorMode>(4));
   EXPECT_EQ(con.Bells, 1);
   EXPECT_EQ(con.Shape, 0x808F) << "mode 4 changes nothing";
-  EXPECT_EQ(gTypingColour, 6);
+  EXPECT_EQ(TypingColour(gCursorMode, gStartUp.FrameColour), 6);
+}
+
+// Every class's colour, in the span and out, in either frame colour, reads
+// back as its class, and the span goes on and off without changing it.
+TEST(CellRules, AClassColourReadsBackAsItsClass) {
+  for (uint8_t frame : {0x02, 0x06}) {
+    for (uint8_t charClass : {kCommand, kReference, kComment}) {
+      const uint8_t plain = ClassAttribute(charClass, false, frame);
+      const uint8_t marked = ClassAttribute(charClass, true, frame);
+      for (uint8_t attr : {plain, marked}) {
+        uint8_t back = 0xFF;
+        EXPECT_TRUE(ClassOfAttribute(attr, back)) << int(attr);
+        EXPECT_EQ(back, charClass) << int(attr);
+      }
+      EXPECT_EQ(MarkSpan(MakeCell('x', plain)), MakeCell('x', marked)) << int(charClass);
+      EXPECT_EQ(UnmarkSpan(MakeCell('x', marked)), MakeCell('x', plain)) << int(charClass);
+      EXPECT_FALSE(InSpan(MakeCell('x', plain)));
+      EXPECT_TRUE(InSpan(MakeCell('x', marked)));
+    }
+  }
+  uint8_t back = kReference;
+  EXPECT_FALSE(ClassOfAttribute(0x4E, back)) << "a colour the menu does not draw text in";
+  EXPECT_EQ(back, kReference);
 }
 
 // A block that the loader did not write: every size and span at 255. The
