@@ -200,6 +200,8 @@ Cell TerminalConsole::GetCell(int row, int col) const {
 
 void TerminalConsole::SetCell(int row, int col, Cell cell) { PutScreenCell(Screen, row, col, cell); }
 
+void TerminalConsole::PrintCell(int row, int col, Cell cell) { PrintScreenCell(Screen, row, col, cell); }
+
 bool TerminalConsole::CellIsOriginal(int row, int col) const {
   if (row < 0 || row >= Screen.Rows || col < 0 || col >= Screen.Cols) return false;
   return ShowsOriginal(Screen, static_cast<size_t>(row) * Screen.Cols + col);

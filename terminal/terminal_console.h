@@ -142,6 +142,7 @@ class TerminalConsole : public Console {
   Cell GetCell(int row, int col) const override;
   void SetCell(int row, int col, Cell cell) override;
   void ScrollUp(uint8_t attr) override;
+  void PrintCell(int row, int col, Cell cell) override;
   uint16_t GetCursor() const override;
   void MoveCursor(int row, int col) override;
   uint16_t GetCursorShape() const override { return Screen.Shape; }

@@ -88,8 +88,17 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 
 // Puts back a cell saved earlier: with `original` (it showed its original
 // form when saved) and `cell` its starting value, the original form comes
-// back; otherwise as PutScreenCell.
+// back; with `original` and another value (teletype output or a scroll has
+// changed the terminal's own cell since), `cell` as the terminal's own, as
+// PrintScreenCell puts it; otherwise as PutScreenCell.
 void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original);
+
+// Teletype output, not a drawing: over a cell that shows its original form,
+// `cell` becomes the terminal's own (its new original form), and where the
+// cell has the terminal's own background, PC background 0 stays that
+// background and foreground 7 on it the terminal's own foreground (07h is
+// the terminal's own pen there, SGR 0). Over a drawn cell, as PutScreenCell.
+void PrintScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 
 
 // The selected line's cells, columns first..last of row (row -1: none);
@@ -99,11 +108,15 @@ void SetScreenSelection(TerminalScreen& s, int row, int first, int last);
 
 // Appends the bytes that show every pending change, then the cursor's place
 // (also while it is hidden, once it has been placed, so that screen readers
-// follow it), style and visibility.
+// follow it), style and visibility. Original erased cells in the terminal's
+// own background up to the end of a row go out as one erase (EL), never as
+// painted blanks.
 void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out);
 
 // Appends the pending changes, then scrolls the terminal and the grid up one
-// row; the new bottom row is blanks in attr.
+// row; the new bottom row is blanks in attr as the terminal's own (in its
+// own colours where attr's background is black), and the line feed goes
+// out in their pen.
 void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out);
 
 // Appends the bytes that draw the whole screen again from nothing known:

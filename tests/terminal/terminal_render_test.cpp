@@ -79,7 +79,10 @@ void ExpectColour(const VtScreen& vt, const VTermColor& got, uint8_t pc, bool tr
   ASSERT_EQ(vt.Rgb(got), want) << what << " at " << r << "," << c;
 }
 
-// The emulator's screen shows every cell of the grid.
+// The emulator's screen shows every cell of the grid: drawn cells in their
+// PC colours; cells of the terminal's own (rows scrolled in, teletype text
+// over them) in their PC colours too, or in the terminal's own where their
+// original form has them.
 void ExpectScreenShowsGrid(Rig& rig, bool trueColour) {
   TerminalConsole& con = *rig.Con;
   for (int r = 0; r < con.Rows(); ++r) {
@@ -88,6 +91,23 @@ void ExpectScreenShowsGrid(Rig& rig, bool trueColour) {
       VTermScreenCell vc = rig.Vt.CellAt(r, c);
       uint32_t glyph = vc.chars[0] == 0 ? ' ' : vc.chars[0];
       ASSERT_EQ(glyph, static_cast<uint32_t>(kCp895Glyph[CellChar(cell)])) << "glyph at " << r << "," << c;
+      const uint8_t attr = CellAttr(cell);
+      if (con.CellIsOriginal(r, c)) {
+        const CellPen& pen = con.ScreenState().Originals[static_cast<size_t>(r) * con.Cols() + c].Pen;
+        if (pen.Bg.Kind == kColourDefault) {
+          ASSERT_EQ(attr & 0xF0, 0) << "own background only for black, at " << r << "," << c;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "own background at " << r << "," << c;
+        } else {
+          ExpectColour(rig.Vt, vc.bg, attr >> 4, trueColour, "background", r, c);
+        }
+        if (pen.Fg.Kind == kColourDefault) {
+          ASSERT_TRUE((attr & 0x0F) == 7 || vc.chars[0] == 0) << "own foreground only for 7, at " << r << "," << c;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg)) << "own foreground at " << r << "," << c;
+        } else {
+          ExpectColour(rig.Vt, vc.fg, attr & 0x0F, trueColour, "foreground", r, c);
+        }
+        continue;
+      }
       ExpectColour(rig.Vt, vc.fg, CellAttr(cell) & 0x0F, trueColour, "foreground", r, c);
       ExpectColour(rig.Vt, vc.bg, CellAttr(cell) >> 4, trueColour, "background", r, c);
       ASSERT_FALSE(vc.attrs.blink || vc.attrs.bold || vc.attrs.reverse) << r << "," << c;
@@ -208,11 +228,16 @@ TEST(Renderer, StartingBlanksComeBackInTheTerminalsDefaultColours) {
     ExpectColour(rig.Vt, x.fg, 0x07, trueColour, "foreground", 8, 1);
     ExpectColour(rig.Vt, x.bg, 0x00, trueColour, "background", 8, 1);
     ExpectColour(rig.Vt, rig.Vt.CellAt(8, 2).bg, 0x07, trueColour, "background", 8, 2);
-    // A row scrolled in holds the program's blanks: explicit colours.
+    // A row scrolled in is the terminal's own: its blanks in the terminal's
+    // own colours, also where the line feed went out after drawn cells.
     SetCursor(0, 9);
     LineFeed();
     rig.Flush();
-    ExpectColour(rig.Vt, rig.Vt.CellAt(9, 0).bg, 0x00, trueColour, "background", 9, 0);
+    for (int c = 0; c < 20; ++c) {
+      VTermScreenCell vc = rig.Vt.CellAt(9, c);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "9," << c;
+    }
+    ExpectColour(rig.Vt, rig.Vt.CellAt(7, 1).bg, 0x00, trueColour, "background", 7, 1);  // 'x' moved up
   }
 }
 
@@ -272,11 +297,14 @@ TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
     // Drawing the same blank again is a change; restoring it as drawn too.
     SetScreenCell(4, 4, kBlankCell);
     RestoreScreenCell(4, 5, kBlankCell, false);
-    RestoreScreenCell(4, 6, MakeCell('x', 0x07), true);  // not its starting value: drawn
+    // Saved as the terminal's own, but not its starting value any more (as
+    // after teletype output over it): the terminal's own again.
+    RestoreScreenCell(4, 6, MakeCell('x', 0x07), true);
     std::vector<uint8_t> bytes = rig.Flush();
     expectDrawn(4, 4, 0x07, "drawn again");
     expectDrawn(4, 5, 0x07, "put back as drawn");
-    expectDrawn(4, 6, 0x07, "a value other than the start");
+    EXPECT_EQ(rig.Vt.CellAt(4, 6).chars[0], static_cast<uint32_t>('x'));
+    EXPECT_TRUE(isDefault(4, 6)) << "a value other than the start, as the terminal's own";
     EXPECT_TRUE(isDefault(4, 3));
     EXPECT_EQ(rig.Flush().size(), 0u);
   }
