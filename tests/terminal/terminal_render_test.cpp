@@ -584,6 +584,93 @@ TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
 
 namespace {
 
+// Teletype output (messages, the echo) is the terminal's own: over a cell in
+// the terminal's own colours, PC background 0 is its background and
+// foreground 7 on it its foreground, so 07h is its own pen; other colours,
+// cells with a background of their own and cells the menu drew keep the PC
+// colours. A glyph printed over half of a wide one erases the other half;
+// a row scrolled in is the terminal's own blank, also on the wire.
+TEST(Renderer, TeletypeOutputKeepsTheTerminalsOwnColours) {
+  const int rows = 4, cols = 20;
+  HandoverScreen screen;
+  screen.Rows = rows;
+  screen.Cols = cols;
+  screen.Originals.assign(rows * cols, OriginalCell{});
+  // Row 1: blanks on a blue background of the terminal's (a status line).
+  for (int c = 0; c < cols; ++c) screen.Originals[cols + c].Pen.Bg = {kColourIndexed, {4, 0, 0}};
+  screen.Originals[2 * cols + 10] = Original(U'\u4E2D', 2);
+  screen.Originals[2 * cols + 11] = Original(0, 0);
+  screen.Originals[2 * cols + 14] = Original(U'\u4E2D', 2);
+  screen.Originals[2 * cols + 15] = Original(0, 0);
+  std::vector<uint8_t> video;
+  ScreenHandover start = HandoverView(screen, video);
+  Rig rig(rows, cols, false, &start);
+  UseConsole(*rig.Con);
+  ReadScreenInfo();
+  SetScreenCell(0, 15, kBlankCell);  // a cell the menu drew
+  const uint8_t kAsCellHas = 0xFF;   // standard output: the attribute the cell has
+  struct Case {
+    int Row, Col;
+    uint8_t Attr;
+    int Fg, Bg;  // ANSI colour numbers, -1 the terminal's own
+  } cases[] = {
+      {0, 0, 0x07, -1, -1},       {0, 1, 0x04, 1, -1},        {0, 2, 0x0F, 15, -1},
+      {0, 3, 0x17, 7, 4},         {0, 4, 0x70, 0, 7},         {0, 5, kAsCellHas, -1, -1},
+      {1, 0, kAsCellHas, 7, 4},   {1, 1, 0x07, 7, 0},         {0, 15, 0x07, 7, 0},
+      {2, 10, 0x07, -1, -1},      {2, 15, 0x04, 1, -1},
+  };
+  for (const Case& c : cases) {
+    const uint8_t x = 'x';
+    if (c.Attr == kAsCellHas) {
+      SetCursor(static_cast<uint8_t>(c.Col), static_cast<uint8_t>(c.Row));
+      WriteTeletype(&x, 1);
+    } else {
+      Text t;
+      AppendChar(t, x);
+      WriteText(t, c.Attr, static_cast<uint16_t>(c.Row << 8 | c.Col));
+    }
+  }
+  rig.Flush();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << " col " << c.Col);
+    VTermScreenCell vc = rig.Vt.CellAt(c.Row, c.Col);
+    EXPECT_EQ(vc.chars[0], static_cast<uint32_t>('x'));
+    if (c.Fg < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+    } else {
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+      EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(static_cast<uint8_t>(c.Fg)));
+    }
+    if (c.Bg < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+    } else {
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+      EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(static_cast<uint8_t>(c.Bg)));
+    }
+  }
+  EXPECT_TRUE(rig.Con->CellIsOriginal(0, 0)) << "teletype text is the terminal's own";
+  for (int c : {11, 14}) {
+    VTermScreenCell vc = rig.Vt.CellAt(2, c);
+    EXPECT_TRUE(vc.chars[0] == 0 || vc.chars[0] == ' ') << "the other half of a wide glyph blank at " << c;
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << c;
+  }
+  EXPECT_EQ(rig.Con->GetCell(2, 14), kBlankCell);
+  // A line feed on the bottom row after a cell of the menu's: the new row
+  // is the terminal's own, filled by the line feed in the terminal's pen,
+  // not painted.
+  SetScreenCell(3, 5, MakeCell('m', 0x1E));
+  SetCursor(0, 3);
+  WriteText(MakeText("\n"), 0x07, 3 << 8);
+  std::vector<uint8_t> bytes = rig.Flush();
+  const std::string wire(bytes.begin(), bytes.end());
+  EXPECT_EQ(wire.find("   "), std::string::npos) << "no blanks painted into the new row: " << wire;
+  for (int c = 0; c < cols; ++c) {
+    VTermScreenCell vc = rig.Vt.CellAt(3, c);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "3," << c;
+  }
+  EXPECT_EQ(rig.Flush().size(), 0u);
+}
+
 // The Controller's hand-over region, read back and turned into the start:
 // a cell the window covered comes back as the terminal showed it.
 TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
@@ -718,6 +805,7 @@ TEST(Renderer, ResizedGridIsDrawnWholeOverWhatTheTerminalShowed) {
       ASSERT_EQ(glyph, want) << r << "," << c;
       if (c >= 20) {
         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "a new cell is an erased one at " << r << "," << c;
+        EXPECT_EQ(vc.chars[0], 0u) << "erased, not painted, at " << r << "," << c;
         EXPECT_EQ(rig.Con->GetCell(r, c), kBlankCell);
       }
     }
