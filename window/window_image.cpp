@@ -221,7 +221,8 @@ void PutWindowArea(const WindowBuffer& buffer) {
 }
 
 // The window over the screen as it is, or over the help screen while Help is
-// set; the cursor hidden, the mouse and pastes on. On a screen whose size
+// set (on a larger screen with blanks in its colours around it); the cursor
+// hidden, the mouse and pastes on. On a screen whose size
 // changed since the window was placed, the Items as the image shows them go
 // into the block and the window is placed and built again by the same rules
 // first.
@@ -234,6 +235,7 @@ void ShowWindow() {
   if (Block().Flag & kHelp) {
     LoadHelpImage();
     RestoreScreen(gHelpScreen.Image);
+    CoverAroundHelp();
   }
   SaveBackground();
   PutWindowArea(gWindowImage);
@@ -241,12 +243,13 @@ void ShowWindow() {
   SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// The mouse and pastes off, the window and the help screen off; the user's
-// screen and cursor back.
+// The mouse and pastes off, the window and the help screen (and what it
+// covered around it) off; the user's screen and cursor back.
 void HideWindow() {
   SetPointerInput(false);
   PutWindowArea(gWindowBackground);
   RestoreScreen(gScreenCopy);
+  UncoverAroundHelp();
   RestoreCursor();
 }
 
