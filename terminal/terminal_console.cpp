@@ -120,7 +120,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   Screen.VisibleCols = known ? termCols : cols;
 
   InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
-  Screen.Colours256 = Options.Colours256;
+  Screen.Colours = Options.Colours;
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
 
   if (start != nullptr) {
@@ -648,7 +648,7 @@ Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) 
   options.Keys = &keys;
   options.EscWaitMs = EscWaitOf(std::getenv("ESCDELAY"));
   options.NoColour = NoColourAsked() || facts.Colours < 8;
-  options.Colours256 = facts.Colours >= 256;
+  options.Colours = facts.Colours > 256 ? 256 : static_cast<int>(facts.Colours);
   CursorColourBytes(facts, options.CursorColourSet, options.CursorColourReset);
 
   // SIGWINCH is caught before the console reads the terminal's size, so no

@@ -116,7 +116,9 @@ struct TerminalOptions {
   bool NoColour = false;               // the terminal's own colours, attributes instead
   int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
   int Cols = 0;                        // 0: the terminal's size, else 80
-  bool Colours256 = false;             // 256 colours: the dark grey background as xterm's 240
+  int Colours = 16;                    // the terminal's colours (terminfo): 256 and more, the
+                                       // dark grey background as xterm's 240; under 16, no
+                                       // bright backgrounds (PenOfAttr)
   std::string CursorColourSet;         // sets a cursor colour seen on black (OSC 12), empty: none
   std::string CursorColourReset;       // puts the terminal's own cursor colour back (OSC 112)
 };

@@ -60,7 +60,7 @@ bool Selected(const TerminalScreen& s, int row, int col) {
 // The pen cell (row, col) is drawn with when it shows its PC form.
 CellPen PenOfCell(const TerminalScreen& s, int row, int col) {
   const uint8_t attr = CellAttr(s.Cells[Index(s, row, col)]);
-  if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours256);
+  if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours);
   CellPen pen = PlainPenOfAttr(attr);
   if (Selected(s, row, col)) pen.Style |= kStyleReverse;
   return pen;
@@ -99,7 +99,7 @@ bool OwnBackground(const CellPen& pen) {
 // background 0 stays that background and foreground 7 on it the terminal's
 // own foreground: 07h there is the terminal's own pen.
 CellPen TeletypePen(const TerminalScreen& s, uint8_t attr, const CellPen& under) {
-  CellPen pen = s.NoColour ? PlainPenOfAttr(attr) : PenOfAttr(attr, s.TrueColour, s.Colours256);
+  CellPen pen = s.NoColour ? PlainPenOfAttr(attr) : PenOfAttr(attr, s.TrueColour, s.Colours);
   if (OwnBackground(under) && (attr & 0xF0) == 0) {
     pen.Bg = CellColour{};
     if ((attr & 0x0F) == 7) pen.Fg = CellColour{};
@@ -405,7 +405,7 @@ bool TerminalTrueColour() {
   return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
-CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
+CellPen PenOfAttr(uint8_t attr, bool trueColour, int colours) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x0F;  // bit 7: bright background, never blink
   auto colour = [&](uint8_t pc) {
@@ -424,8 +424,12 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
   };
   CellPen pen;
   pen.Fg = colour(fg);
+  if (!trueColour && colours < 16 && bg >= 8) {
+    bg = static_cast<uint8_t>(bg - 8);
+    pen.Underline = kUnderlineSingle;
+  }
   pen.Bg = colour(bg);
-  if (colours256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
+  if (colours >= 256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
   return pen;
 }
 

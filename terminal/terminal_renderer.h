@@ -15,11 +15,14 @@
 // "24bit"): then the PC colours go out as the exact VGA palette.
 bool TerminalTrueColour();
 
-// The pen of a PC attribute in 16-colour or truecolor mode. colours256: the
-// terminal has 256 colours, so a dark grey background (the span's) goes out
-// as xterm's colour 240 (#585858, next to the PC's #555555), not as the
-// 16-colour palette's bright black.
-CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
+// The pen of a PC attribute in ANSI or truecolor mode, by the colours the
+// terminal has (its terminfo entry's count). 256 or more: a dark grey
+// background (the span's) goes out as xterm's colour 240 (#585858, next to
+// the PC's #555555), not as the 16-colour palette's bright black. Fewer
+// than 16: no bright backgrounds, so bit 7 underlines a background of
+// colours 0-7 (the span green on black, underlined, rather than on a light
+// grey); the bright foregrounds stay.
+CellPen PenOfAttr(uint8_t attr, bool trueColour, int colours = 16);
 
 // The pen of a PC attribute on a terminal drawn without colours (NO_COLOR,
 // or none in its terminfo entry): the terminal's own colours, and
@@ -60,7 +63,7 @@ struct TerminalScreen {
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside
-  bool Colours256 = false;                   // PenOfAttr's colours256
+  int Colours = 16;                          // the terminal's colours, as PenOfAttr takes them
   bool NoColour = false;                     // PlainPenOfAttr, the selection in reverse
   int SelectionRow = -1;                     // the selected line's cells (NoColour only)
   int SelectionFirst = 0, SelectionLast = -1;

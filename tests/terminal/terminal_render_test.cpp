@@ -313,30 +313,38 @@ TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
 // With 256 colours the span's dark grey background is the PC's #555555
 // (xterm's 240, #585858), on which green stays readable; 16-colour mode and
 // every other colour keep their numbers, and truecolor its exact palette.
+// With 8 colours (TERM=xterm) there is no bright background: the span is
+// underlined on its dark colour (green on black), not on a light grey.
 TEST(Renderer, SpanGreyIsThePcDarkGreyWhereThereAre256Colours) {
   struct Case {
-    bool Colours256;
+    int Colours;
     uint8_t Attr;
     uint8_t FgIndex, BgIndex;
+    bool Underline;
   } cases[] = {
-      {true, 0x82, 2, kXtermDarkGrey},  // Command in the span: green on dark grey
-      {true, 0x85, 5, kXtermDarkGrey},  // Reference in the span
-      {true, 0x08, 8, 0},               // Comment: dark grey text keeps colour 8
-      {true, 0x9F, 15, 12},             // other bright backgrounds keep theirs
-      {false, 0x82, 2, 8},
+      {256, 0x82, 2, kXtermDarkGrey, false},  // Command in the span: green on dark grey
+      {256, 0x85, 5, kXtermDarkGrey, false},  // Reference in the span
+      {256, 0x08, 8, 0, false},               // Comment: dark grey text keeps colour 8
+      {256, 0x9F, 15, 12, false},             // other bright backgrounds keep theirs
+      {16, 0x82, 2, 8, false},
+      {8, 0x82, 2, 0, true},                  // the span on black, underlined
+      {8, 0x88, 8, 0, true},                  // a Comment in it: bright foregrounds stay
+      {8, 0x9F, 15, 4, true},
+      {8, 0x1E, 11, 4, false},                // the dark backgrounds as ever
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << (c.Colours256 ? " 256" : " 16"));
+    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << std::dec << " colours " << c.Colours);
     Rig rig(2, 4, false);
-    rig.Con->ScreenState().Colours256 = c.Colours256;
+    rig.Con->ScreenState().Colours = c.Colours;
     rig.Con->SetCell(0, 1, MakeCell('x', c.Attr));
     rig.Flush();
     VTermScreenCell vc = rig.Vt.CellAt(0, 1);
     EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(c.FgIndex));
     EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(c.BgIndex));
+    EXPECT_EQ(vc.attrs.underline != 0, c.Underline);
   }
-  EXPECT_EQ(PenOfAttr(0x82, true, true), PenOfAttr(0x82, true, false));
-  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, true)}), 0x82);
+  for (int colours : {8, 256}) EXPECT_EQ(PenOfAttr(0x82, true, colours), PenOfAttr(0x82, true, 16)) << "truecolor";
+  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, 256)}), 0x82);
 }
 
 TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
