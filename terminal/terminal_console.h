@@ -109,6 +109,8 @@ struct TerminalOptions {
   int OutFd = -1;                      // drawing goes here
   bool TrueColour = false;             // 24-bit VGA colours, else 16 ANSI colours
   bool SetUpTerminal = true;           // raw mode, Alt as ESC prefix (CSI ? 1036 h)
+  bool InsideTmux = false;             // TMUX set: Alt as ESC prefix asked of the terminal
+                                       // outside too (tmux passthrough)
   bool AskCursor = true;               // CSI ? 6 n when there is no hand-over
   const char* TermName = nullptr;      // TERM: the key family and the terminfo entry's key forms
   const KeyDecoder* Keys = nullptr;    // a decoder set up already (then TermName is not read)
