@@ -181,8 +181,10 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   auto put = [&](const char* s) { hello.insert(hello.end(), s, s + std::strlen(s)); };
   if (Options.SetUpTerminal) {
     put("\x1b[?1036$p");  // DECRQM: how the terminal has the Alt-as-ESC mode
-    put("\x1b[?1036h");   // Alt sends ESC before the key
+    // Before the mode is set here: a terminal that takes the passthrough's
+    // inner sequences itself (TMUX left over outside tmux) saves its own.
     if (Options.InsideTmux) put(kTmuxAltModeOn);
+    put("\x1b[?1036h");   // Alt sends ESC before the key
   }
   if (start == nullptr && Options.AskCursor) {
     // DECXCPR: the cursor position report, read when it comes, in the form
