@@ -55,8 +55,16 @@ class Console {
   virtual Cell GetCell(int row, int col) const = 0;
   virtual void SetCell(int row, int col, Cell cell) = 0;
 
-  // Scrolls the whole grid up one row; the new bottom row is blanks in attr.
+  // Scrolls the whole grid up one row; the new bottom row is blanks in attr
+  // (a console with the terminal's own colours shows them in those where
+  // attr's background is black).
   virtual void ScrollUp(uint8_t attr) = 0;
+
+  // Teletype output (messages, the echo of a command), not the menu's
+  // drawing: the cell as SetCell writes it, but over a cell in the
+  // terminal's own colours a console that has them keeps them where attr
+  // gives the PC colours standing for them (07h is the terminal's own pen).
+  virtual void PrintCell(int row, int col, Cell cell) { SetCell(row, col, cell); }
 
   // Cursor position: row x 256 + column.
   virtual uint16_t GetCursor() const = 0;

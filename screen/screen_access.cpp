@@ -122,7 +122,10 @@ void SaveScreen(ScreenImage& image) {
       Cell cell = gConsole->GetCell(r, c);
       image.Bytes[r * 160 + c * 2] = CellChar(cell);
       image.Bytes[r * 160 + c * 2 + 1] = CellAttr(cell);
-      image.Original[r * kImageCols + c] = gConsole->CellIsOriginal(r, c) ? 1 : 0;
+      // A cell off a smaller screen is saved as the terminal's own blank:
+      // should the screen grow, it comes back as the terminal's, not painted.
+      const bool off = r >= gConsole->Rows() || c >= gConsole->Cols();
+      image.Original[r * kImageCols + c] = off || gConsole->CellIsOriginal(r, c) ? 1 : 0;
     }
   }
 }

@@ -67,7 +67,7 @@ inline void TeletypeChar(Console& con, uint8_t c, int attr) {
   if (step.Prints) {
     const Cell under = con.GetCell(step.PrintRow, step.PrintCol);
     uint8_t a = attr >= 0 ? static_cast<uint8_t>(attr) : CellAttr(under);
-    con.SetCell(step.PrintRow, step.PrintCol, MakeCell(c, a));
+    con.PrintCell(step.PrintRow, step.PrintCol, MakeCell(c, a));
   }
   if (step.Bell) con.Bell();
   if (step.Scrolls) con.ScrollUp(CellAttr(con.GetCell(row, col)));

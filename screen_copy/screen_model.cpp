@@ -46,6 +46,42 @@ CellColour ColourOf(const VTermColor& c, bool fg) {
 
 bool IsUnicode(uint32_t u) { return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF); }
 
+// The SGR that gives libvterm its present pen back after a reset, fonts as
+// libvterm holds them (the carrier's faint and conceal among them).
+std::string PenBack(const VTermState* state) {
+  std::string sgr = "\x1b[0";
+  VTermValue v;
+  auto flag = [&](VTermAttr attr, const char* param) {
+    if (vterm_state_get_penattr(state, attr, &v) && v.boolean) sgr += param;
+  };
+  flag(VTERM_ATTR_BOLD, ";1");
+  flag(VTERM_ATTR_ITALIC, ";3");
+  flag(VTERM_ATTR_BLINK, ";5");
+  flag(VTERM_ATTR_REVERSE, ";7");
+  flag(VTERM_ATTR_STRIKE, ";9");
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v) && v.number != 0) {
+    sgr += v.number == 2 ? ";21" : v.number == 3 ? ";4:3" : ";4";
+  }
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v) && v.number > 0 && v.number <= 9) {
+    sgr += ";" + std::to_string(10 + v.number);
+  }
+  auto colour = [&](VTermAttr attr, bool fg) {
+    if (!vterm_state_get_penattr(state, attr, &v)) return;
+    const VTermColor& c = v.color;
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return;
+    sgr += fg ? ";38" : ";48";
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+      sgr += ";5;" + std::to_string(c.indexed.idx);
+    } else {
+      sgr += ";2;" + std::to_string(c.rgb.red) + ";" + std::to_string(c.rgb.green) + ";" +
+             std::to_string(c.rgb.blue);
+    }
+  };
+  colour(VTERM_ATTR_FOREGROUND, true);
+  colour(VTERM_ATTR_BACKGROUND, false);
+  return sgr + "m";
+}
+
 }  // namespace
 
 // ---- Feeding ----
@@ -100,6 +136,11 @@ void ScreenModel::Resize(int rows, int cols) {
   if (Term == nullptr) return;
   RowCount = Side(rows);
   ColCount = Side(cols);
+  // libvterm fills the cells a resize adds with its pen; a terminal gives
+  // them its own blanks. The pen is reset for the resize and given back
+  // after it.
+  const std::string pen = PenBack(vterm_obtain_state(Term));
+  Write("\x1b[m");  // SGR 0
   vterm_set_size(Term, RowCount, VtermCols(ColCount));
   // libvterm may leave its cursor outside a smaller screen (above it, when
   // it moved the lines below up) and its scroll margins outside it; both
@@ -114,7 +155,7 @@ void ScreenModel::Resize(int rows, int cols) {
   char again[48];
   std::snprintf(again, sizeof again, "%s\x1b[%d;%dH", Tracker.MarginsFull ? "" : "\x1b[r", row + 1,
                 col + 1);  // DECSTBM, CUP
-  Write(again);
+  Write(again + pen);
   Tracker.MarginsFull = true;
 }
 

@@ -79,6 +79,14 @@ void TeletypeSink(const uint8_t* bytes, size_t n) {
   TeletypeBytes(*gTerminal, bytes, n, -1);
 }
 
+// Inside tmux the terminal outside never sees the Alt mode asked of tmux:
+// an xterm whose Alt sets the eighth bit sends Alt+Q as "ñ", which tmux
+// passes on as the letter it is. tmux's passthrough (DCS tmux; ... ST,
+// with the ESCs inside doubled; taken only where allow-passthrough is on)
+// carries XTSAVE and DECSET 1036 to it, and XTRESTORE at the end.
+constexpr char kTmuxAltModeOn[] = "\x1bPtmux;\x1b\x1b[?1036s\x1b\x1b[?1036h\x1b\\";
+constexpr char kTmuxAltModeBack[] = "\x1bPtmux;\x1b\x1b[?1036r\x1b\\";
+
 // DECSET/DECRST 1002 (button events), 1006 (SGR form), 2004 (bracketed paste).
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
 constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
@@ -120,7 +128,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   Screen.VisibleCols = known ? termCols : cols;
 
   InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
-  Screen.Colours256 = Options.Colours256;
+  Screen.Colours = Options.Colours;
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
 
   if (start != nullptr) {
@@ -173,6 +181,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   auto put = [&](const char* s) { hello.insert(hello.end(), s, s + std::strlen(s)); };
   if (Options.SetUpTerminal) {
     put("\x1b[?1036$p");  // DECRQM: how the terminal has the Alt-as-ESC mode
+    // Before the mode is set here: a terminal that takes the passthrough's
+    // inner sequences itself (TMUX left over outside tmux) saves its own.
+    if (Options.InsideTmux) put(kTmuxAltModeOn);
     put("\x1b[?1036h");   // Alt sends ESC before the key
   }
   if (start == nullptr && Options.AskCursor) {
@@ -199,6 +210,8 @@ Cell TerminalConsole::GetCell(int row, int col) const {
 }
 
 void TerminalConsole::SetCell(int row, int col, Cell cell) { PutScreenCell(Screen, row, col, cell); }
+
+void TerminalConsole::PrintCell(int row, int col, Cell cell) { PrintScreenCell(Screen, row, col, cell); }
 
 bool TerminalConsole::CellIsOriginal(int row, int col) const {
   if (row < 0 || row >= Screen.Rows || col < 0 || col >= Screen.Cols) return false;
@@ -473,6 +486,7 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[0 q");     // DECSCUSR: the terminal's own cursor style
   put("\x1b[?25h");    // DECTCEM: cursor shown
   if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
+  if (Options.SetUpTerminal && Options.InsideTmux) put(kTmuxAltModeBack);  // and outside tmux
   if (CursorColourOn) put(Options.CursorColourReset.c_str());  // OSC 112: the terminal's cursor colour
   if (Options.SetUpTerminal) put(kPointerOff);  // no mouse reports, no paste brackets
   if (this == gTerminal) {
@@ -645,8 +659,10 @@ Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) 
   options.TermName = term;
   options.Keys = &keys;
   options.EscWaitMs = EscWaitOf(std::getenv("ESCDELAY"));
+  const char* tmux = std::getenv("TMUX");
+  options.InsideTmux = tmux != nullptr && tmux[0] != 0;
   options.NoColour = NoColourAsked() || facts.Colours < 8;
-  options.Colours256 = facts.Colours >= 256;
+  options.Colours = facts.Colours > 256 ? 256 : static_cast<int>(facts.Colours);
   CursorColourBytes(facts, options.CursorColourSet, options.CursorColourReset);
 
   // SIGWINCH is caught before the console reads the terminal's size, so no

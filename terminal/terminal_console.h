@@ -29,6 +29,8 @@ struct TerminalOptions {
   int OutFd = -1;                      // drawing goes here
   bool TrueColour = false;             // 24-bit VGA colours, else 16 ANSI colours
   bool SetUpTerminal = true;           // raw mode, Alt as ESC prefix (CSI ? 1036 h)
+  bool InsideTmux = false;             // TMUX set: Alt as ESC prefix asked of the terminal
+                                       // outside too (tmux passthrough)
   bool AskCursor = true;               // CSI ? 6 n when there is no hand-over
   const char* TermName = nullptr;      // TERM: the key family and the terminfo entry's key forms
   const KeyDecoder* Keys = nullptr;    // a decoder set up already (then TermName is not read)
@@ -36,7 +38,9 @@ struct TerminalOptions {
   bool NoColour = false;               // the terminal's own colours, attributes instead
   int Rows = 0;                        // 0: the terminal's size (TIOCGWINSZ), else 25
   int Cols = 0;                        // 0: the terminal's size, else 80
-  bool Colours256 = false;             // 256 colours: the dark grey background as xterm's 240
+  int Colours = 16;                    // the terminal's colours (terminfo): 256 and more, the
+                                       // dark grey background as xterm's 240; under 16, no
+                                       // bright backgrounds (PenOfAttr)
   std::string CursorColourSet;         // sets a cursor colour seen on black (OSC 12), empty: none
   std::string CursorColourReset;       // puts the terminal's own cursor colour back (OSC 112)
 };
@@ -62,6 +66,7 @@ class TerminalConsole : public Console {
   Cell GetCell(int row, int col) const override;
   void SetCell(int row, int col, Cell cell) override;
   void ScrollUp(uint8_t attr) override;
+  void PrintCell(int row, int col, Cell cell) override;
   uint16_t GetCursor() const override;
   void MoveCursor(int row, int col) override;
   uint16_t GetCursorShape() const override { return Screen.Shape; }

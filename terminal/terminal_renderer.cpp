@@ -60,7 +60,7 @@ bool Selected(const TerminalScreen& s, int row, int col) {
 // Gives the pen cell (row, col) is drawn with when it shows its PC form.
 CellPen PenOfCell(const TerminalScreen& s, int row, int col) {
   const uint8_t attr = CellAttr(s.Cells[Index(s, row, col)]);
-  if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours256);
+  if (!s.NoColour) return PenOfAttr(attr, s.TrueColour, s.Colours);
   CellPen pen = PlainPenOfAttr(attr);
   if (Selected(s, row, col)) pen.Style |= kStyleReverse;
   return pen;
@@ -87,6 +87,74 @@ bool WantsOriginal(const TerminalScreen& s, int row, int col) {
            ShowsOriginal(s, i + 1);
   }
   return true;
+}
+
+// Whether a pen leaves the background the terminal's own.
+bool OwnBackground(const CellPen& pen) {
+  return pen.Bg.Kind == kColourDefault && (pen.Style & kStyleReverse) == 0;
+}
+
+// The pen of teletype output in attr over a cell shown with `under`: the PC
+// colours, but where the cell has the terminal's own background, PC
+// background 0 stays that background and foreground 7 on it the terminal's
+// own foreground: 07h there is the terminal's own pen.
+CellPen TeletypePen(const TerminalScreen& s, uint8_t attr, const CellPen& under) {
+  CellPen pen = s.NoColour ? PlainPenOfAttr(attr) : PenOfAttr(attr, s.TrueColour, s.Colours);
+  if (OwnBackground(under) && (attr & 0xF0) == 0) {
+    pen.Bg = CellColour{};
+    if ((attr & 0x0F) == 7) pen.Fg = CellColour{};
+  }
+  return pen;
+}
+
+// The cell at i (row, col) a half of a wide glyph no more: erased in its pen,
+// as a terminal erases the other half of a glyph printed over.
+void BreakWideHalf(TerminalScreen& s, size_t i) {
+  OriginalCell& o = s.Originals[i];
+  const CellPen pen = o.Pen;
+  o = OriginalCell{};
+  o.Pen = pen;
+  if (s.StartCells[i] != MakeCell(' ', CellAttr(s.StartCells[i]))) {
+    const bool shown = ShowsOriginal(s, i);
+    s.StartCells[i] = MakeCell(' ', CellAttr(s.StartCells[i]));
+    if (shown) s.Cells[i] = s.StartCells[i];
+  }
+}
+
+// Cell (row, col) := cell as the terminal's own: its original form becomes
+// the cell's glyph in TeletypePen over `under`, and the cell shows that form.
+void SetOwnCell(TerminalScreen& s, int row, int col, Cell cell, const CellPen& under) {
+  const size_t i = Index(s, row, col);
+  OriginalCell printed;
+  printed.Chars[0] = kCp895Glyph[CellChar(cell)];
+  printed.Pen = TeletypePen(s, CellAttr(cell), under);
+  OriginalCell& o = s.Originals[i];
+  if (ShowsOriginal(s, i) && s.Cells[i] == cell && o.Width == 1 && o.Chars[0] == printed.Chars[0] &&
+      o.Chars[1] == 0 && o.Pen == printed.Pen) {
+    return;
+  }
+  if (o.Width == 2 && col + 1 < s.Cols) BreakWideHalf(s, i + 1);
+  if (o.Width == 0 && col > 0) BreakWideHalf(s, i - 1);
+  o = printed;
+  s.StartCells[i] = cell;
+  s.Cells[i] = cell;
+  s.IsOriginal[i] = 1;
+  MarkDirty(s, row, col - 1, col + 1);
+}
+
+// The first column from which the rest of a row (up to cols) shows erased
+// cells of the terminal's own background, all in one pen; cols when there
+// are none. From there one EL draws them, as the terminal's own blanks.
+int ErasedTail(const TerminalScreen& s, int row, int cols) {
+  if (s.Originals.empty() || cols != s.VisibleCols) return cols;
+  int tail = cols;
+  for (int c = cols - 1; c >= 0; --c) {
+    const OriginalCell& o = s.Originals[Index(s, row, c)];
+    if (!ShowsOriginal(s, Index(s, row, c)) || o.Chars[0] != 0 || o.Width != 1 || !OwnBackground(o.Pen)) break;
+    if (c < cols - 1 && o.Pen != s.Originals[Index(s, row, c + 1)].Pen) break;
+    tail = c;
+  }
+  return tail;
 }
 
 // ---- escape sequences ----
@@ -250,11 +318,24 @@ void RenderCells(TerminalScreen& s, std::vector<uint8_t>& out) {
     s.DirtyTo[r] = -1;
     if (r >= rows) continue;
     if (to >= cols) to = cols - 1;
+    const int tail = ErasedTail(s, r, cols);
     for (int c = from; c <= to; ++c) {
       size_t i = Index(s, r, c);
       bool original = WantsOriginal(s, r, c);
       uint8_t state = original ? static_cast<uint8_t>(kShownOriginal) : CellState(s, r, c);
       if (s.ShownState[i] == state && s.Shown[i] == s.Cells[i]) continue;
+      if (c >= tail) {
+        // The terminal's own blanks to the end of the row: erased, not
+        // painted, so that the terminal holds them as its own.
+        MoveTo(s, r, c, out);
+        PutPen(s, s.Originals[i].Pen, out);
+        Put(out, "\x1b[K");  // EL: to the end of the row
+        for (int k = c; k < cols; ++k) {
+          s.Shown[Index(s, r, k)] = s.Cells[Index(s, r, k)];
+          s.ShownState[Index(s, r, k)] = kShownOriginal;
+        }
+        break;
+      }
       if (original && IsContinuation(s.Originals[i])) {
         // Drawn with its left half; only reached when that half was shown
         // already and this one was not, so draw the pair again.
@@ -325,7 +406,7 @@ bool TerminalTrueColour() {
   return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
-CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
+CellPen PenOfAttr(uint8_t attr, bool trueColour, int colours) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x0F;  // bit 7: bright background, never blink
   auto colour = [&](uint8_t pc) {
@@ -344,8 +425,12 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256) {
   };
   CellPen pen;
   pen.Fg = colour(fg);
+  if (!trueColour && colours < 16 && bg >= 8) {
+    bg = static_cast<uint8_t>(bg - 8);
+    pen.Underline = kUnderlineSingle;
+  }
   pen.Bg = colour(bg);
-  if (colours256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
+  if (colours >= 256 && !trueColour && bg == 8) pen.Bg.Value[0] = kXtermDarkGrey;
   return pen;
 }
 
@@ -421,12 +506,28 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell) {
   RestoreScreenCell(s, row, col, cell, false);
 }
 
+void PrintScreenCell(TerminalScreen& s, int row, int col, Cell cell) {
+  if (row < 0 || row >= s.Rows || col < 0 || col >= s.Cols) return;
+  const size_t i = Index(s, row, col);
+  if (s.Originals.empty() || !ShowsOriginal(s, i)) {
+    PutScreenCell(s, row, col, cell);
+    return;
+  }
+  SetOwnCell(s, row, col, cell, s.Originals[i].Pen);
+}
+
 void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original) {
   if (row < 0 || row >= s.Rows || col < 0 || col >= s.Cols) return;
   size_t i = Index(s, row, col);
   // A blank in 07h drawn over a blank that came in the terminal's own
   // colours is a change too: on a light terminal the two look apart.
   uint8_t form = original && cell == s.StartCells[i] ? 1 : 0;
+  if (original && form == 0 && !s.Originals.empty()) {
+    // Saved as the terminal's own, which teletype output or a scroll has
+    // changed since: the saved value comes back as the terminal's own.
+    SetOwnCell(s, row, col, cell, s.Originals[i].Pen);
+    return;
+  }
   if (s.Cells[i] == cell && s.IsOriginal[i] == form) return;
   s.Cells[i] = cell;
   s.IsOriginal[i] = form;
@@ -463,18 +564,34 @@ void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out) 
     for (size_t i = n - rowLen; i < n; ++i) v[i] = blank;
   };
   shift(s.Cells, MakeCell(' ', attr));
-  if (!s.Originals.empty()) {
-    shift(s.Originals, OriginalCell{});
-    shift(s.StartCells, kBlankCell);
-    shift(s.IsOriginal, static_cast<uint8_t>(0));
+  // The row that comes in is the terminal's own: blanks in attr, in the
+  // terminal's own colours where attr's background is black.
+  OriginalCell blank;
+  blank.Pen = TeletypePen(s, attr, CellPen{});
+  if (OwnBackground(blank.Pen)) blank.Pen = CellPen{};
+  const bool ownBlank = !s.Originals.empty();
+  if (ownBlank) {
+    shift(s.Originals, blank);
+    shift(s.StartCells, MakeCell(' ', attr));
+    shift(s.IsOriginal, static_cast<uint8_t>(1));
   }
   if (s.Rows == s.VisibleRows) {
-    // The terminal scrolls as well: a line feed on the bottom row. The row
-    // that comes in shows whatever the terminal fills it with.
+    // The terminal scrolls as well: a line feed on the bottom row, in the
+    // pen of the row that comes in, which the terminal fills with that
+    // pen's background (or its own where it does not).
     MoveTo(s, s.Rows - 1, s.TermCol >= 0 && s.TermRow >= 0 ? s.TermCol : 0, out);
+    PutPen(s, blank.Pen, out);
     out.push_back('\n');
     shift(s.Shown, kBlankCell);
     shift(s.ShownState, static_cast<uint8_t>(kShownUnknown));
+    if (ownBlank && blank.Pen == CellPen{}) {
+      // Both kinds of terminal fill it with their own blanks: it shows
+      // already as it is to be.
+      for (size_t i = n - rowLen; i < n; ++i) {
+        s.Shown[i] = s.Cells[i];
+        s.ShownState[i] = kShownOriginal;
+      }
+    }
   } else {
     std::fill(s.ShownState.begin(), s.ShownState.end(), static_cast<uint8_t>(kShownUnknown));
   }

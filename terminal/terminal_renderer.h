@@ -15,11 +15,14 @@
 // or "24bit"): then the PC colours go out as the exact VGA palette.
 bool TerminalTrueColour();
 
-// Gives the pen of a PC attribute in 16-colour or truecolor mode. colours256:
-// the terminal has 256 colours, so a dark grey background (the span's) goes out
-// as xterm's colour 240 (#585858, next to the PC's #555555), not as the
-// 16-colour palette's bright black.
-CellPen PenOfAttr(uint8_t attr, bool trueColour, bool colours256 = false);
+// Gives the pen of a PC attribute in ANSI or truecolor mode, by the colours
+// the terminal has (its terminfo entry's count). 256 or more: a dark grey
+// background (the span's) goes out as xterm's colour 240 (#585858, next to
+// the PC's #555555), not as the 16-colour palette's bright black. Fewer
+// than 16: no bright backgrounds, so bit 7 underlines a background of
+// colours 0-7 (the span green on black, underlined, rather than on a light
+// grey); the bright foregrounds stay.
+CellPen PenOfAttr(uint8_t attr, bool trueColour, int colours = 16);
 
 // Gives the pen of a PC attribute on a terminal drawn without colours
 // (NO_COLOR, or none in its terminfo entry): the terminal's own colours, and
@@ -59,7 +62,7 @@ struct TerminalScreen {
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside
-  bool Colours256 = false;                   // PenOfAttr's colours256
+  int Colours = 16;                          // the terminal's colours, as PenOfAttr takes them
   bool NoColour = false;                     // PlainPenOfAttr, the selection in reverse
   int SelectionRow = -1;                     // the selected line's cells (NoColour only)
   int SelectionFirst = 0, SelectionLast = -1;
@@ -87,8 +90,17 @@ void PutScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 
 // Puts back a cell saved earlier: with `original` (it showed its original
 // form when saved) and `cell` its starting value, the original form comes
-// back; otherwise as PutScreenCell.
+// back; with `original` and another value (teletype output or a scroll has
+// changed the terminal's own cell since), `cell` as the terminal's own, as
+// PrintScreenCell puts it; otherwise as PutScreenCell.
 void RestoreScreenCell(TerminalScreen& s, int row, int col, Cell cell, bool original);
+
+// Teletype output, not a drawing: over a cell that shows its original form,
+// `cell` becomes the terminal's own (its new original form), and where the
+// cell has the terminal's own background, PC background 0 stays that
+// background and foreground 7 on it the terminal's own foreground (07h is
+// the terminal's own pen there, SGR 0). Over a drawn cell, as PutScreenCell.
+void PrintScreenCell(TerminalScreen& s, int row, int col, Cell cell);
 
 
 // Sets the selected line's cells, columns first..last of row (row -1: none);
@@ -98,11 +110,15 @@ void SetScreenSelection(TerminalScreen& s, int row, int first, int last);
 
 // Appends the bytes that show every pending change, then the cursor's place
 // (also while it is hidden, once it has been placed, so that screen readers
-// follow it), style and visibility.
+// follow it), style and visibility. Original erased cells in the terminal's
+// own background up to the end of a row go out as one erase (EL), never as
+// painted blanks.
 void RenderChanges(TerminalScreen& s, std::vector<uint8_t>& out);
 
 // Appends the pending changes, then scrolls the terminal and the grid up one
-// row; the new bottom row is blanks in attr.
+// row; the new bottom row is blanks in attr as the terminal's own (in its
+// own colours where attr's background is black), and the line feed goes
+// out in their pen.
 void RenderScrollUp(TerminalScreen& s, uint8_t attr, std::vector<uint8_t>& out);
 
 // Appends the bytes that draw the whole screen again from nothing known:

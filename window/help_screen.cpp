@@ -29,6 +29,7 @@ void LoadHelpImage(const ScreenImage& userScreen) {
   Text path = HelpFilePath();
   int err = ReadRecordFile(path, gHelpScreen.Image.Bytes, kScreenImageSize);
   if (err == kErrReadShort) RuntimeErrorStop(err, "LoadHelpImage");
+  gHelpScreen.FromFile = err == 0;
   if (err != 0) {
     // No help file: the user's own screen serves as the help screen.
     gHelpScreen.Image = userScreen;
@@ -36,6 +37,42 @@ void LoadHelpImage(const ScreenImage& userScreen) {
     TalkText("       Nemohu najit soubor: ");
     TalkLine(path);
   }
+}
+
+// ---- Around the help screen -------------------------------------------------
+
+void CoverAroundHelp() {
+  HelpScreen& h = gHelpScreen;
+  const int rows = gScreenInfo.ScreenRows, cols = gScreenInfo.ScreenCols;
+  h.AroundRows = h.AroundCols = 0;
+  h.Around.clear();
+  h.AroundOriginal.clear();
+  if (!h.FromFile || (rows <= kImageRows && cols <= kImageCols)) return;
+  h.AroundRows = rows;
+  h.AroundCols = cols;
+  for (int r = 0; r < rows; ++r) {
+    const int from = r < kImageRows ? kImageCols : 0;
+    const int edge = r < kImageRows ? r : kImageRows - 1;
+    const uint8_t attr = h.Image.Bytes[edge * 160 + (kImageCols - 1) * 2 + 1];
+    for (int c = from; c < cols; ++c) {
+      h.Around.push_back(ScreenCell(r, c));
+      h.AroundOriginal.push_back(ScreenCellOriginal(r, c) ? 1 : 0);
+      SetScreenCell(r, c, MakeCell(' ', attr));
+    }
+  }
+}
+
+void UncoverAroundHelp() {
+  HelpScreen& h = gHelpScreen;
+  size_t k = 0;
+  for (int r = 0; r < h.AroundRows; ++r) {
+    for (int c = r < kImageRows ? kImageCols : 0; c < h.AroundCols && k < h.Around.size(); ++c, ++k) {
+      RestoreScreenCell(r, c, h.Around[k], h.AroundOriginal[k] != 0);
+    }
+  }
+  h.AroundRows = h.AroundCols = 0;
+  h.Around.clear();
+  h.AroundOriginal.clear();
 }
 
 // ---- The help editor's keys -------------------------------------------------

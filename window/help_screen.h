@@ -2,6 +2,8 @@
 // 80 x 25 screen image, read at most once per run; and its full-screen editor.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 #include "screen/console.h"
@@ -12,6 +14,12 @@
 struct HelpScreen {
   ScreenImage Image;    // what ShowWindow puts behind the window while Help is set
   bool Loaded = false;  // set when the first attempt to fill Image begins
+  bool FromFile = false;  // Image holds menu.hlp (not the screen copy)
+  // The screen around the image on one larger than 80 x 25, while the help
+  // screen covers it: its size then, and its cells with their forms.
+  int AroundRows = 0, AroundCols = 0;
+  std::vector<Cell> Around;
+  std::vector<uint8_t> AroundOriginal;
 };
 
 extern HelpScreen gHelpScreen;
@@ -24,6 +32,15 @@ void LoadHelpImage(const ScreenImage& userScreen);
 // Runs the full-screen help editor on the file's content until F2 (save) or
 // Esc, then puts userScreen back.
 void EditHelpScreen(const ScreenImage& userScreen);
+
+// On a screen larger than 80 x 25, while the help screen from the file shows:
+// the cells around its image saved, then blank in its colours (each row's
+// right in the colour of its last cell, the rows below in that of the
+// bottom-right one), so that nothing of the screen below is seen beside it;
+// UncoverAroundHelp puts them back. Nothing happens without a help file (the
+// help screen is then the user's own) or on a screen of 80 x 25 or less.
+void CoverAroundHelp();
+void UncoverAroundHelp();
 
 // The help editor's keys: KeyCode -> what the key does. Only the grey cursor
 // block moves the cursor or steps colours; every key not in the table writes

@@ -199,11 +199,11 @@ void PutWindowArea(const WindowBuffer& buffer) {
   }
 }
 
-// Shows the window over the screen as it is, or over the help screen while Help
-// is set; the cursor hidden, the mouse and pastes on. On a screen whose size
-// changed since the window was placed, the Items as the image shows them go
-// into the block and the window is placed and built again by the same rules
-// first.
+// Shows the window over the screen as it is, or over the help screen while
+// Help is set (on a larger screen with blanks in its colours around it); the
+// cursor hidden, the mouse and pastes on. On a screen whose size changed
+// since the window was placed, the Items as the image shows them go into the
+// block and the window is placed and built again by the same rules first.
 void ShowWindow() {
   if (!PlacedForScreen()) {
     ImageToBlock();
@@ -213,6 +213,7 @@ void ShowWindow() {
   if (Block().Flag & kHelp) {
     LoadHelpImage(gScreenCopy);
     RestoreScreen(gHelpScreen.Image);
+    CoverAroundHelp();
   }
   SaveBackground();
   PutWindowArea(gWindowImage);
@@ -220,12 +221,13 @@ void ShowWindow() {
   SetPointerInput(true);  // the mouse and pastes, only while a window is up
 }
 
-// Hides the window and the help screen, the mouse and pastes off; the user's
-// screen and cursor back.
+// Hides the window and the help screen (and what it covered around it), the
+// mouse and pastes off; the user's screen and cursor back.
 void HideWindow() {
   SetPointerInput(false);
   PutWindowArea(gWindowBackground);
   RestoreScreen(gScreenCopy);
+  UncoverAroundHelp();
   RestoreCursor();
 }
 

@@ -3,7 +3,9 @@
 # one 80 x 25 screen, 4000 bytes, each cell a character byte (ASCII here, so
 # the same in CP895) followed by its attribute. The example menu's window
 # covers columns 2-47 of rows 1-13, so the text there keeps to the right of
-# it and to the rows below it. Rows 20, 23 and 24 give the second keys, for
+# it and to the rows below it. Row 14 names the setting Alt keys need in
+# tmux on an xterm whose Alt sets the eighth bit (where tmux does not pass
+# the menu's request on). Rows 20, 23 and 24 give the second keys, for
 # terminals that cannot send a Ctrl or Alt key, and the mouse.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,6 +37,8 @@ key 10 49 'Ctrl-F5' 'move and resize'
 key 11 49 'Alt+Q  ' 'quit'
 put 12 49 2 'command'; put 12 57 5 'reference'; put 12 67 8 'comment'
 put 13 49 7 'dark grey background: the span'
+put 14 0 11 'Alt in tmux'
+put 14 12 7 '- on xterm, if Alt+X types a letter: set XTerm*metaSendsEscape: true'
 put 15 0 11 'Editing a line'
 put 15 15 7 '- type into the chosen line; the first key replaces the span.'
 key 16 2 'Insert       ' 'insert / overwrite'

@@ -75,7 +75,14 @@ TEST(HelpEndToEnd, AHugeHelpFileIsReadAsOneScreen) {
   ASSERT_EQ(::truncate(path.c_str(), 8LL << 30), 0);
   ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
   s.SendKeys(kKeyF1);
-  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(24) == std::string(80, ':'); }, 3000)) << s.ScreenText();
+  // The help screen's bottom row, and blanks beside it on this wider screen.
+  ASSERT_TRUE(s.WaitFor(
+      [&] {
+        const std::string row = s.RowText(24);
+        return row.substr(0, 80) == std::string(80, ':') && row.find_first_not_of(' ', 80) == std::string::npos;
+      },
+      3000))
+      << s.ScreenText();
   s.SendKeys(kShiftF1);
   ASSERT_TRUE(s.WaitFor([&] { return s.ScreenText().find("(Grallo)") == std::string::npos; }, 3000))
       << s.ScreenText();

@@ -149,6 +149,88 @@ TEST_P(HelpLightTerminalTest, EveryHelpCellInItsColoursAndTheScreenBelowBackInTh
   }
 }
 
+// F1 on a terminal larger than 80 x 25 (100 x 30, a light default): the
+// cells around the help image are blanks in the help screen's colours (each
+// row's right in its last cell's, the rows below in the bottom-right one's),
+// so nothing of the listing shows beside it; F1 again gives them back.
+TEST(HelpLargerTerminal, AroundTheHelpImageBlanksInItsColoursThenTheScreenBelowBack) {
+  TempDir dir{"help-larger"};
+  const std::string help = ReadAll(std::string(MENU_SOURCE_DIR) + "/examples/menu/menu.hlp");
+  ASSERT_EQ(help.size(), 4000u);
+  std::ofstream(dir.Path + "/menu.hlp", std::ios::binary) << help;
+  PtySession s;
+  s.SetDefaultColours(0x000000, 0xFFFFFF);
+  ASSERT_TRUE(s.Start({MENU_BIN_DIR "/wendix", "--talk", "&" + FixturePath("help", "listing_item.cfg")}, 30, 100,
+                      MenuTestEnv({"MENU_FIXTURES=" + std::string(MENU_SOURCE_DIR) + "/tests/fixtures",
+                                   "GRALLO=" + dir.Path, "XDG_CONFIG_HOME=" + dir.Path + "/config"})));
+  ASSERT_TRUE(s.WaitForText("Quit", 5000)) << s.ScreenText();
+  s.SendKeys("\x1b" "a");  // the listing, wider than 80 columns
+  ASSERT_TRUE(s.WaitFor([&] { return s.ScreenText().find("colour_lines.sh") != std::string::npos &&
+                                     s.ScreenText().find("Quit") != std::string::npos; }, 5000))
+      << s.ScreenText();
+  s.WaitForQuiet(80, 1000);
+  bool beyond80 = false;
+  for (int r = 0; r < 30; ++r) beyond80 = beyond80 || s.RowText(r).size() > 85;
+  ASSERT_TRUE(beyond80) << "the listing reaches past column 80\n" << s.ScreenText();
+  const std::vector<PtyCell> before = s.SeenScreen();
+
+  auto helpCell = [&](int r, int c) {
+    const size_t at = static_cast<size_t>(r) * 160 + static_cast<size_t>(c) * 2;
+    return HelpCell(static_cast<uint8_t>(help[at]), static_cast<uint8_t>(help[at + 1]));
+  };
+  auto aroundCell = [&](int r) {
+    PtyCell c = helpCell(r < 25 ? r : 24, 79);
+    c.Text = " ";
+    return c;
+  };
+  s.SendKeys(kKeyF1);
+  ASSERT_TRUE(s.WaitFor(
+      [&] {
+        int n = 0;
+        for (int r = 0; r < 25; ++r) {
+          for (int c = 0; c < 80; ++c) n += s.SeenAt(r, c) == helpCell(r, c) ? 1 : 0;
+        }
+        return n >= 1700;
+      },
+      3000))
+      << s.ScreenText();
+  s.WaitForQuiet(80, 1000);
+  auto expectCovered = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int window = 0;
+    for (int r = 0; r < s.Rows(); ++r) {
+      for (int c = r < 25 ? 80 : 0; c < s.Cols(); ++c) {
+        const PtyCell got = s.SeenAt(r, c);
+        ASSERT_FALSE(InOwnColours(got)) << "cell " << r << "," << c << " '" << got.Text << "'\n" << s.ScreenText();
+        if (got != aroundCell(r)) ++window;
+      }
+    }
+    EXPECT_LE(window, kWindowCells) << "cells around the help image that are neither its blanks nor the window's";
+  };
+  expectCovered("F1");
+
+  s.SendKeys(kKeyF1);
+  ASSERT_TRUE(s.WaitFor([&] { return s.SeenScreen() == before; }, 3000)) << s.ScreenText();
+  // Shown again, then the terminal grown: the help screen covers the new
+  // size; hidden, nothing of its colours is left around the screen below.
+  s.SendKeys(kKeyF1);
+  ASSERT_TRUE(s.WaitFor([&] { return s.SeenAt(0, 90) == aroundCell(0); }, 3000)) << s.ScreenText();
+  s.Resize(33, 110);
+  ASSERT_TRUE(s.WaitFor([&] { return s.SeenAt(32, 105) == aroundCell(32); }, 3000)) << s.ScreenText();
+  s.WaitForQuiet(80, 1000);
+  expectCovered("grown");
+  s.SendKeys(kKeyF1);
+  ASSERT_TRUE(s.WaitFor([&] { return s.SeenAt(0, 90) != aroundCell(0); }, 3000)) << s.ScreenText();
+  s.WaitForQuiet(80, 1000);
+  int covered = 0;
+  for (int r = 0; r < s.Rows(); ++r) {
+    for (int c = r < 25 ? 80 : 0; c < s.Cols(); ++c) covered += s.SeenAt(r, c) == aroundCell(r) ? 1 : 0;
+  }
+  EXPECT_LE(covered, kWindowCells) << "blanks of the help screen's left beside the screen below\n" << s.ScreenText();
+  s.SendKeys("\x1bq");
+  ExpectCleanExit(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, HelpLightTerminalTest,
                          ::testing::Values(Theme{"XtermLight", 0x000000, 0xFFFFFF},
                                            Theme{"Dark", 0xE5E5E5, 0x000000}),

@@ -107,6 +107,41 @@ TEST(ScreenModel, AResizeLeavesTheModelSound) {
   }
 }
 
+// The cells a resize adds are the terminal's blanks, whatever pen the output
+// had set; the pen is the same after the resize, every part of it.
+TEST(ScreenModel, CellsAResizeAddsAreBlanksInTheTerminalsColours) {
+  struct Case {
+    const char* Pen;
+    CellPen Want;
+  } cases[] = {
+      {"\x1b[37;40m", {0, kUnderlineNone, {kColourIndexed, {7, 0, 0}}, {kColourIndexed, {0, 0, 0}}}},
+      {"\x1b[1;3;5;7;9;21;38;5;200;48;2;1;2;3m",
+       {kStyleBold | kStyleItalic | kStyleBlink | kStyleReverse | kStyleStrike, kUnderlineDouble,
+        {kColourIndexed, {200, 0, 0}}, {kColourRgb, {1, 2, 3}}}},
+      {"\x1b[2;8;4:3;94m", {kStyleFaint | kStyleConceal, kUnderlineCurly, {kColourIndexed, {12, 0, 0}}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Pen));
+    ScreenModel model;
+    model.Start(4, 10);
+    model.Feed(c.Pen, std::strlen(c.Pen));
+    model.Resize(6, 14);
+    model.Feed("x", 1);
+    HandoverScreen s;
+    model.Snapshot(s);
+    for (int r = 0; r < 6; ++r) {
+      for (int col = 0; col < 14; ++col) {
+        if (r < 4 && col < 10) continue;
+        const CellPen& pen = s.Originals[static_cast<size_t>(r) * 14 + col].Pen;
+        ASSERT_TRUE(pen == CellPen{}) << "added cell " << r << "," << col;
+      }
+    }
+    const OriginalCell& x = s.Originals[0];
+    EXPECT_EQ(x.Chars[0], static_cast<uint32_t>('x'));
+    EXPECT_TRUE(x.Pen == c.Want) << "the pen after the resize";
+  }
+}
+
 // The shell forms of the faults, each on the screen it broke.
 TEST(ScreenModel, OutputThatBrokeLibvtermIsShown) {
   struct Case {

@@ -131,6 +131,30 @@ TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
+// Inside tmux the Alt mode is asked of the terminal outside too, through
+// tmux's passthrough, saved first (XTSAVE) and put back at the end
+// (XTRESTORE); elsewhere no passthrough goes out.
+TEST_F(Pty, InsideTmuxTheAltModeGoesToTheTerminalOutsideAndBack) {
+  const std::string on = "\x1bPtmux;\x1b\x1b[?1036s\x1b\x1b[?1036h\x1b\\";
+  const std::string back = "\x1bPtmux;\x1b\x1b[?1036r\x1b\\";
+  for (bool tmux : {false, true}) {
+    SCOPED_TRACE(tmux ? "inside tmux" : "outside tmux");
+    std::string hello;
+    {
+      TerminalOptions o = Options();
+      o.InsideTmux = tmux;
+      TerminalConsole con(o, nullptr);
+      hello = Drain(Master);
+      Send(Master, "\x1b[?1036;2$y\x1b[?6c");
+    }
+    const std::string restore = Drain(Master);
+    EXPECT_NE(hello.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_EQ(hello.find(on) != std::string::npos, tmux) << hello;
+    EXPECT_EQ(restore.find(back) != std::string::npos, tmux) << restore;
+    EXPECT_EQ(restore.find("\x1bPtmux;") != std::string::npos, tmux);
+  }
+}
+
 // What the entry says: its colours, and a cursor colour only where it can
 // both set one (Cs with a string) and put the terminal's own back (Cr).
 TEST(TerminalEntry, ColoursAndCursorColourStrings) {

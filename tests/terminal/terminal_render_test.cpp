@@ -79,7 +79,10 @@ void ExpectColour(const VtScreen& vt, const VTermColor& got, uint8_t pc, bool tr
   ASSERT_EQ(vt.Rgb(got), want) << what << " at " << r << "," << c;
 }
 
-// The emulator's screen shows every cell of the grid.
+// The emulator's screen shows every cell of the grid: drawn cells in their
+// PC colours; cells of the terminal's own (rows scrolled in, teletype text
+// over them) in their PC colours too, or in the terminal's own where their
+// original form has them.
 void ExpectScreenShowsGrid(Rig& rig, bool trueColour) {
   TerminalConsole& con = *rig.Con;
   for (int r = 0; r < con.Rows(); ++r) {
@@ -88,6 +91,23 @@ void ExpectScreenShowsGrid(Rig& rig, bool trueColour) {
       VTermScreenCell vc = rig.Vt.CellAt(r, c);
       uint32_t glyph = vc.chars[0] == 0 ? ' ' : vc.chars[0];
       ASSERT_EQ(glyph, static_cast<uint32_t>(kCp895Glyph[CellChar(cell)])) << "glyph at " << r << "," << c;
+      const uint8_t attr = CellAttr(cell);
+      if (con.CellIsOriginal(r, c)) {
+        const CellPen& pen = con.ScreenState().Originals[static_cast<size_t>(r) * con.Cols() + c].Pen;
+        if (pen.Bg.Kind == kColourDefault) {
+          ASSERT_EQ(attr & 0xF0, 0) << "own background only for black, at " << r << "," << c;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "own background at " << r << "," << c;
+        } else {
+          ExpectColour(rig.Vt, vc.bg, attr >> 4, trueColour, "background", r, c);
+        }
+        if (pen.Fg.Kind == kColourDefault) {
+          ASSERT_TRUE((attr & 0x0F) == 7 || vc.chars[0] == 0) << "own foreground only for 7, at " << r << "," << c;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg)) << "own foreground at " << r << "," << c;
+        } else {
+          ExpectColour(rig.Vt, vc.fg, attr & 0x0F, trueColour, "foreground", r, c);
+        }
+        continue;
+      }
       ExpectColour(rig.Vt, vc.fg, CellAttr(cell) & 0x0F, trueColour, "foreground", r, c);
       ExpectColour(rig.Vt, vc.bg, CellAttr(cell) >> 4, trueColour, "background", r, c);
       ASSERT_FALSE(vc.attrs.blink || vc.attrs.bold || vc.attrs.reverse) << r << "," << c;
@@ -208,11 +228,16 @@ TEST(Renderer, StartingBlanksComeBackInTheTerminalsDefaultColours) {
     ExpectColour(rig.Vt, x.fg, 0x07, trueColour, "foreground", 8, 1);
     ExpectColour(rig.Vt, x.bg, 0x00, trueColour, "background", 8, 1);
     ExpectColour(rig.Vt, rig.Vt.CellAt(8, 2).bg, 0x07, trueColour, "background", 8, 2);
-    // A row scrolled in holds the program's blanks: explicit colours.
+    // A row scrolled in is the terminal's own: its blanks in the terminal's
+    // own colours, also where the line feed went out after drawn cells.
     SetCursor(0, 9);
     LineFeed();
     rig.Flush();
-    ExpectColour(rig.Vt, rig.Vt.CellAt(9, 0).bg, 0x00, trueColour, "background", 9, 0);
+    for (int c = 0; c < 20; ++c) {
+      VTermScreenCell vc = rig.Vt.CellAt(9, c);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "9," << c;
+    }
+    ExpectColour(rig.Vt, rig.Vt.CellAt(7, 1).bg, 0x00, trueColour, "background", 7, 1);  // 'x' moved up
   }
 }
 
@@ -272,11 +297,14 @@ TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
     // Drawing the same blank again is a change; restoring it as drawn too.
     SetScreenCell(4, 4, kBlankCell);
     RestoreScreenCell(4, 5, kBlankCell, false);
-    RestoreScreenCell(4, 6, MakeCell('x', 0x07), true);  // not its starting value: drawn
+    // Saved as the terminal's own, but not its starting value any more (as
+    // after teletype output over it): the terminal's own again.
+    RestoreScreenCell(4, 6, MakeCell('x', 0x07), true);
     std::vector<uint8_t> bytes = rig.Flush();
     expectDrawn(4, 4, 0x07, "drawn again");
     expectDrawn(4, 5, 0x07, "put back as drawn");
-    expectDrawn(4, 6, 0x07, "a value other than the start");
+    EXPECT_EQ(rig.Vt.CellAt(4, 6).chars[0], static_cast<uint32_t>('x'));
+    EXPECT_TRUE(isDefault(4, 6)) << "a value other than the start, as the terminal's own";
     EXPECT_TRUE(isDefault(4, 3));
     EXPECT_EQ(rig.Flush().size(), 0u);
   }
@@ -285,30 +313,38 @@ TEST(Renderer, DrawnCellsShowTheirColoursAndSavedCellsTheirSavedForm) {
 // With 256 colours the span's dark grey background is the PC's #555555
 // (xterm's 240, #585858), on which green stays readable; 16-colour mode and
 // every other colour keep their numbers, and truecolor its exact palette.
+// With 8 colours (TERM=xterm) there is no bright background: the span is
+// underlined on its dark colour (green on black), not on a light grey.
 TEST(Renderer, SpanGreyIsThePcDarkGreyWhereThereAre256Colours) {
   struct Case {
-    bool Colours256;
+    int Colours;
     uint8_t Attr;
     uint8_t FgIndex, BgIndex;
+    bool Underline;
   } cases[] = {
-      {true, 0x82, 2, kXtermDarkGrey},  // Command in the span: green on dark grey
-      {true, 0x85, 5, kXtermDarkGrey},  // Reference in the span
-      {true, 0x08, 8, 0},               // Comment: dark grey text keeps colour 8
-      {true, 0x9F, 15, 12},             // other bright backgrounds keep theirs
-      {false, 0x82, 2, 8},
+      {256, 0x82, 2, kXtermDarkGrey, false},  // Command in the span: green on dark grey
+      {256, 0x85, 5, kXtermDarkGrey, false},  // Reference in the span
+      {256, 0x08, 8, 0, false},               // Comment: dark grey text keeps colour 8
+      {256, 0x9F, 15, 12, false},             // other bright backgrounds keep theirs
+      {16, 0x82, 2, 8, false},
+      {8, 0x82, 2, 0, true},                  // the span on black, underlined
+      {8, 0x88, 8, 0, true},                  // a Comment in it: bright foregrounds stay
+      {8, 0x9F, 15, 4, true},
+      {8, 0x1E, 11, 4, false},                // the dark backgrounds as ever
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << (c.Colours256 ? " 256" : " 16"));
+    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.Attr) << std::dec << " colours " << c.Colours);
     Rig rig(2, 4, false);
-    rig.Con->ScreenState().Colours256 = c.Colours256;
+    rig.Con->ScreenState().Colours = c.Colours;
     rig.Con->SetCell(0, 1, MakeCell('x', c.Attr));
     rig.Flush();
     VTermScreenCell vc = rig.Vt.CellAt(0, 1);
     EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(c.FgIndex));
     EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(c.BgIndex));
+    EXPECT_EQ(vc.attrs.underline != 0, c.Underline);
   }
-  EXPECT_EQ(PenOfAttr(0x82, true, true), PenOfAttr(0x82, true, false));
-  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, true)}), 0x82);
+  for (int colours : {8, 256}) EXPECT_EQ(PenOfAttr(0x82, true, colours), PenOfAttr(0x82, true, 16)) << "truecolor";
+  EXPECT_EQ(VideoAttribute(OriginalCell{{'x'}, 1, 0, PenOfAttr(0x82, false, 256)}), 0x82);
 }
 
 TEST(Renderer, CursorShapesBecomeDecscusrStyles) {
@@ -556,6 +592,93 @@ TEST(Renderer, HandedOverCellsComeBackInTheirOriginalForm) {
 
 namespace {
 
+// Teletype output (messages, the echo) is the terminal's own: over a cell in
+// the terminal's own colours, PC background 0 is its background and
+// foreground 7 on it its foreground, so 07h is its own pen; other colours,
+// cells with a background of their own and cells the menu drew keep the PC
+// colours. A glyph printed over half of a wide one erases the other half;
+// a row scrolled in is the terminal's own blank, also on the wire.
+TEST(Renderer, TeletypeOutputKeepsTheTerminalsOwnColours) {
+  const int rows = 4, cols = 20;
+  HandoverScreen screen;
+  screen.Rows = rows;
+  screen.Cols = cols;
+  screen.Originals.assign(rows * cols, OriginalCell{});
+  // Row 1: blanks on a blue background of the terminal's (a status line).
+  for (int c = 0; c < cols; ++c) screen.Originals[cols + c].Pen.Bg = {kColourIndexed, {4, 0, 0}};
+  screen.Originals[2 * cols + 10] = Original(U'\u4E2D', 2);
+  screen.Originals[2 * cols + 11] = Original(0, 0);
+  screen.Originals[2 * cols + 14] = Original(U'\u4E2D', 2);
+  screen.Originals[2 * cols + 15] = Original(0, 0);
+  std::vector<uint8_t> video;
+  ScreenHandover start = HandoverView(screen, video);
+  Rig rig(rows, cols, false, &start);
+  UseConsole(*rig.Con);
+  ReadScreenInfo();
+  SetScreenCell(0, 15, kBlankCell);  // a cell the menu drew
+  const uint8_t kAsCellHas = 0xFF;   // standard output: the attribute the cell has
+  struct Case {
+    int Row, Col;
+    uint8_t Attr;
+    int Fg, Bg;  // ANSI colour numbers, -1 the terminal's own
+  } cases[] = {
+      {0, 0, 0x07, -1, -1},       {0, 1, 0x04, 1, -1},        {0, 2, 0x0F, 15, -1},
+      {0, 3, 0x17, 7, 4},         {0, 4, 0x70, 0, 7},         {0, 5, kAsCellHas, -1, -1},
+      {1, 0, kAsCellHas, 7, 4},   {1, 1, 0x07, 7, 0},         {0, 15, 0x07, 7, 0},
+      {2, 10, 0x07, -1, -1},      {2, 15, 0x04, 1, -1},
+  };
+  for (const Case& c : cases) {
+    const uint8_t x = 'x';
+    if (c.Attr == kAsCellHas) {
+      SetCursor(static_cast<uint8_t>(c.Col), static_cast<uint8_t>(c.Row));
+      WriteTeletype(&x, 1);
+    } else {
+      Text t;
+      AppendChar(t, x);
+      WriteText(t, c.Attr, static_cast<uint16_t>(c.Row << 8 | c.Col));
+    }
+  }
+  rig.Flush();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.Row << " col " << c.Col);
+    VTermScreenCell vc = rig.Vt.CellAt(c.Row, c.Col);
+    EXPECT_EQ(vc.chars[0], static_cast<uint32_t>('x'));
+    if (c.Fg < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+    } else {
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
+      EXPECT_EQ(rig.Vt.Rgb(vc.fg), rig.Vt.IndexedRgb(static_cast<uint8_t>(c.Fg)));
+    }
+    if (c.Bg < 0) {
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+    } else {
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
+      EXPECT_EQ(rig.Vt.Rgb(vc.bg), rig.Vt.IndexedRgb(static_cast<uint8_t>(c.Bg)));
+    }
+  }
+  EXPECT_TRUE(rig.Con->CellIsOriginal(0, 0)) << "teletype text is the terminal's own";
+  for (int c : {11, 14}) {
+    VTermScreenCell vc = rig.Vt.CellAt(2, c);
+    EXPECT_TRUE(vc.chars[0] == 0 || vc.chars[0] == ' ') << "the other half of a wide glyph blank at " << c;
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << c;
+  }
+  EXPECT_EQ(rig.Con->GetCell(2, 14), kBlankCell);
+  // A line feed on the bottom row after a cell of the menu's: the new row
+  // is the terminal's own, filled by the line feed in the terminal's pen,
+  // not painted.
+  SetScreenCell(3, 5, MakeCell('m', 0x1E));
+  SetCursor(0, 3);
+  WriteText(MakeText("\n"), 0x07, 3 << 8);
+  std::vector<uint8_t> bytes = rig.Flush();
+  const std::string wire(bytes.begin(), bytes.end());
+  EXPECT_EQ(wire.find("   "), std::string::npos) << "no blanks painted into the new row: " << wire;
+  for (int c = 0; c < cols; ++c) {
+    VTermScreenCell vc = rig.Vt.CellAt(3, c);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg) && VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "3," << c;
+  }
+  EXPECT_EQ(rig.Flush().size(), 0u);
+}
+
 // The Controller's hand-over region, read back and turned into the start:
 // a cell the window covered comes back as the terminal showed it.
 TEST(Renderer, HandoverRegionBecomesTheStartingScreen) {
@@ -690,6 +813,7 @@ TEST(Renderer, ResizedGridIsDrawnWholeOverWhatTheTerminalShowed) {
       ASSERT_EQ(glyph, want) << r << "," << c;
       if (c >= 20) {
         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) << "a new cell is an erased one at " << r << "," << c;
+        EXPECT_EQ(vc.chars[0], 0u) << "erased, not painted, at " << r << "," << c;
         EXPECT_EQ(rig.Con->GetCell(r, c), kBlankCell);
       }
     }
