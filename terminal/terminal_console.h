@@ -34,10 +34,11 @@
 // has the terminal report the mouse (CSI ? 1002 h, buttons and drags, in
 // the SGR form CSI ? 1006 h) and bracket pastes (CSI ? 2004 h); ReadKey
 // gives kKeyMouse and kKeyPaste for them. A paste is read whole up to its
-// end, whatever time that takes; its first line is kept (at most 255
-// characters), the rest dropped. Reports and pastes that come while the
-// pointer is off are dropped unseen. The modes go off again with the
-// pointer, at the end and on a fatal signal.
+// end or a bound, across size changes (paste_reader.h); its first line is
+// kept (at most 255 characters, no control characters), the rest dropped.
+// Reports and pastes that come while the pointer is off are dropped
+// unseen. The modes go off again with the pointer, at the end and on a
+// fatal signal.
 //
 // Keys typed before the console starts are kept for the menu (raw mode is
 // set without flushing the input), as the PC's keyboard buffer keeps
@@ -92,6 +93,7 @@
 #include "platform/screen_handover.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/paste_reader.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
@@ -173,14 +175,14 @@ class TerminalConsole : public Console {
   TerminalScreen& ScreenState() { return Screen; }
 
  private:
-  void ReadMore(int timeoutMs);
+  bool ReadMore(int timeoutMs);
+  bool QuietFor(int boundMs, long long& elapsed);
   void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
   void TakeReplies();
   bool NoteSizeChange();
   bool SizeChanged();
-  void CollectPaste();
 
   TerminalOptions Options;
   TerminalScreen Screen;
@@ -214,6 +216,7 @@ class TerminalConsole : public Console {
   bool PointerShown = false;           // the modes as last sent
   MouseEvent Mouse;                    // behind the last kKeyMouse
   PasteText Paste;                     // behind the last kKeyPaste
+  PasteReader Pasting;                 // the paste being read
 };
 
 // Why the terminal TERM names cannot carry the menu, as one line (TERM
