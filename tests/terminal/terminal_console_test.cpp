@@ -563,6 +563,34 @@ TEST_F(Pty, SizeChangeComesAsAPseudoKeyWithTheGridAtTheNewSize) {
   EXPECT_EQ(ChildExit(child, Master, seen), 0);
 }
 
+// Alt+A whose ESC is read before a resize and whose "a" comes within the
+// Esc wait, while the logic is busy drawing for the new size (here 150 ms):
+// the "a" came in time and is read before the wait is taken as over, so
+// the key is Alt+A, not Esc and a typed "a".
+TEST_F(Pty, AKeyHalfReadAtAResizeIsNotCutByTheEscWait) {
+  pid_t child = StartConsoleChild(Slave, [](Console& con) {
+    ReadScreenInfo();
+    SetScreenCell(0, 0, MakeCell('q', 0x1E));
+    if (ReadKey() != kKeySizeChanged) return 10;
+    if (con.Rows() != 10) return 11;
+    SetScreenCell(9, 39, MakeCell('z', 0x1E));
+    static_cast<TerminalConsole&>(con).Flush();
+    usleep(150 * 1000);  // a slow redraw
+    const KeyCode key = ReadKey();
+    return key == kKeyAltA ? 0 : key == kKeyEsc ? 12 : 13;
+  });
+  ASSERT_GT(child, 0);
+  std::string seen;
+  ASSERT_TRUE(SeenWithin(Master, seen, "q")) << "the first frame";
+  Send(Master, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  winsize ws{10, 40, 0, 0};
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &ws), 0);
+  EXPECT_TRUE(SeenWithin(Master, seen, "z"));
+  Send(Master, "a");  // within the Esc wait of the ESC, while the child is busy
+  EXPECT_EQ(ChildExit(child, Master, seen), 0) << "12: Esc and a typed a";
+}
+
 // A paste whose end never comes: a resize meanwhile is followed at once (the
 // grid at the new size, the screen drawn again) and the paste goes on; a
 // second without a byte ends it as its end marker would, its control
