@@ -82,6 +82,8 @@ void TeletypeSink(const uint8_t* bytes, size_t n) {
 // DECSET/DECRST 1002 (button events), 1006 (SGR form), 2004 (bracketed paste).
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
 constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
+// Input quiet for longer than any wait is quiet this long.
+constexpr long long kQuietLongAgoMs = 3600000;
 
 // NO_COLOR set, to any value (the empty one too), asks for no colours.
 bool NoColourAsked() { return std::getenv("NO_COLOR") != nullptr; }
@@ -374,14 +376,15 @@ bool TerminalConsole::ReadMore(int timeoutMs) {
   std::exit(1);
 }
 
-// Whether boundMs have passed since the last input byte came (elapsed: how
-// long). Past the bound the terminal is looked at once more without
-// waiting: bytes that came while the console was busy (the logic drawing
-// after a size change) came in time, and they are read first (false).
-bool TerminalConsole::QuietFor(int boundMs, long long& elapsed) {
-  elapsed = MonotonicMs() - LastInputMs;
-  if (elapsed < boundMs) return false;
-  return !ReadMore(0);
+// How long the input has been quiet since its last byte came, or -1 when
+// bytes came after all. Once boundMs have passed, the terminal is looked at
+// once more without waiting: bytes that came while the console was busy
+// (the logic drawing after a size change) came in time, and are read.
+long long TerminalConsole::QuietMs(int boundMs) {
+  const long long quiet = MonotonicMs() - LastInputMs;
+  if (quiet < boundMs) return quiet;
+  if (ReadMore(0)) return -1;
+  return quiet < kQuietLongAgoMs ? quiet : kQuietLongAgoMs;
 }
 
 KeyCode TerminalConsole::ReadKey() {
@@ -393,10 +396,9 @@ KeyCode TerminalConsole::ReadKey() {
     if (Pasting.Open()) {
       // A paste goes on across size changes (the window is placed again
       // meanwhile), up to its end or a bound.
-      long long elapsed = 0;
-      const bool idle = QuietFor(kPasteIdleMs, elapsed);
-      if (!idle && elapsed >= kPasteIdleMs) continue;  // bytes came after all
-      const size_t used = Pasting.Take(Input.data(), Input.size(), idle ? kPasteIdleMs : static_cast<int>(elapsed));
+      const long long quiet = QuietMs(kPasteIdleMs);
+      if (quiet < 0) continue;
+      const size_t used = Pasting.Take(Input.data(), Input.size(), static_cast<int>(quiet));
       Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
       if (Pasting.TakeTextDue()) {
         Paste = Pasting.Text(Decoder);
@@ -405,7 +407,7 @@ KeyCode TerminalConsole::ReadKey() {
         continue;
       }
       if (Pasting.Open()) {
-        ReadMore(static_cast<int>(kPasteIdleMs - elapsed));
+        ReadMore(static_cast<int>(kPasteIdleMs - quiet));
         if (SizeChanged()) return kKeySizeChanged;
       }
       continue;
@@ -418,15 +420,14 @@ KeyCode TerminalConsole::ReadKey() {
     KeyDecode d = Decoder.Decode(Input.data(), Input.size(), 0, Options.EscWaitMs);
     if (d.Kind == KeyDecodeKind::NeedMore) {
       // The start of a sequence: its rest, or the Esc wait over.
-      long long elapsed = 0;
-      if (!QuietFor(Options.EscWaitMs, elapsed)) {
-        if (elapsed < Options.EscWaitMs) {
-          ReadMore(static_cast<int>(Options.EscWaitMs - elapsed));
-          if (SizeChanged()) return kKeySizeChanged;
-        }
+      const long long quiet = QuietMs(Options.EscWaitMs);
+      if (quiet < 0) continue;
+      if (quiet < Options.EscWaitMs) {
+        ReadMore(static_cast<int>(Options.EscWaitMs - quiet));
+        if (SizeChanged()) return kKeySizeChanged;
         continue;
       }
-      d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(elapsed), Options.EscWaitMs);
+      d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(quiet), Options.EscWaitMs);
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
     switch (d.Kind) {

@@ -176,7 +176,7 @@ class TerminalConsole : public Console {
 
  private:
   bool ReadMore(int timeoutMs);
-  bool QuietFor(int boundMs, long long& elapsed);
+  long long QuietMs(int boundMs);
   void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
