@@ -564,7 +564,7 @@ TEST_F(Pty, SizeChangeComesAsAPseudoKeyWithTheGridAtTheNewSize) {
 }
 
 // Alt+A whose ESC is read before a resize and whose "a" comes within the
-// Esc wait, while the logic is busy drawing for the new size (here 150 ms):
+// Esc wait, while the logic is busy drawing for the new size (here 300 ms):
 // the "a" came in time and is read before the wait is taken as over, so
 // the key is Alt+A, not Esc and a typed "a".
 TEST_F(Pty, AKeyHalfReadAtAResizeIsNotCutByTheEscWait) {
@@ -575,7 +575,7 @@ TEST_F(Pty, AKeyHalfReadAtAResizeIsNotCutByTheEscWait) {
     if (con.Rows() != 10) return 11;
     SetScreenCell(9, 39, MakeCell('z', 0x1E));
     static_cast<TerminalConsole&>(con).Flush();
-    usleep(150 * 1000);  // a slow redraw
+    usleep(300 * 1000);  // a slow redraw
     const KeyCode key = ReadKey();
     return key == kKeyAltA ? 0 : key == kKeyEsc ? 12 : 13;
   });
