@@ -34,8 +34,8 @@ struct MouseEvent {
 };
 
 // The text of one paste, in CP895: its first line, at most 255 characters.
-// Cut: more followed (a further line, or characters past the 255), and was
-// dropped.
+// Cut: something of it was dropped (a further line, characters past the
+// 255, control characters).
 struct PasteText {
   uint8_t Len = 0;
   uint8_t Chars[255] = {};

@@ -90,10 +90,8 @@ constexpr char kTmuxAltModeBack[] = "\x1bPtmux;\x1b\x1b[?1036r\x1b\\";
 // DECSET/DECRST 1002 (button events), 1006 (SGR form), 2004 (bracketed paste).
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
 constexpr char kPointerOff[] = "\x1b[?1002;1006;2004l";
-constexpr char kPasteEnd[] = "\x1b[201~";
-constexpr size_t kPasteEndLen = sizeof kPasteEnd - 1;
-// Bytes of a paste's first line kept to turn into its 255 characters.
-constexpr size_t kPasteRawMax = 1024;
+// Input quiet for longer than any wait is quiet this long.
+constexpr long long kQuietLongAgoMs = 3600000;
 
 // NO_COLOR set, to any value (the empty one too), asks for no colours.
 bool NoColourAsked() { return std::getenv("NO_COLOR") != nullptr; }
@@ -357,10 +355,10 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
   }
 }
 
-void TerminalConsole::ReadMore(int timeoutMs) {
+bool TerminalConsole::ReadMore(int timeoutMs) {
   pollfd p[2] = {{Options.InFd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
   int r = ::poll(p, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs);
-  if (r < 0 && errno == EINTR) return;  // a signal: ReadKey looks at the size
+  if (r < 0 && errno == EINTR) return false;  // a signal: ReadKey looks at the size
   if (r < 0) {
     // poll() itself refuses: asking again would only spin.
     int error = errno;
@@ -368,27 +366,38 @@ void TerminalConsole::ReadMore(int timeoutMs) {
     WriteHostText(2, std::string("The terminal cannot be waited for: ") + std::strerror(error) + ".\n");
     std::exit(1);
   }
-  if (r == 0) return;
+  if (r == 0) return false;
   if (gWakePipe[0] >= 0 && (p[1].revents & POLLIN)) {
-    // SIGWINCH: ReadKey looks at the size; the keys wait their turn.
+    // SIGWINCH: ReadKey looks at the size before it decodes the keys read
+    // with it.
     char drain[64];
     while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
     }
-    return;
   }
-  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
   uint8_t buf[256];
   ssize_t n = ::read(Options.InFd, buf, sizeof buf);
   if (n > 0) {
     Input.insert(Input.end(), buf, buf + n);
     LastInputMs = MonotonicMs();
-    return;
+    return true;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // The terminal is gone (hung up or closed): nobody can press a key again.
   Restore();
   WriteHostText(2, "The terminal has closed.\n");
   std::exit(1);
+}
+
+// How long the input has been quiet since its last byte came, or -1 when
+// bytes came after all. Once boundMs have passed, the terminal is looked at
+// once more without waiting: bytes that came while the console was busy
+// (the logic drawing after a size change) came in time, and are read.
+long long TerminalConsole::QuietMs(int boundMs) {
+  const long long quiet = MonotonicMs() - LastInputMs;
+  if (quiet < boundMs) return quiet;
+  if (ReadMore(0)) return -1;
+  return quiet < kQuietLongAgoMs ? quiet : kQuietLongAgoMs;
 }
 
 KeyCode TerminalConsole::ReadKey() {
@@ -397,18 +406,41 @@ KeyCode TerminalConsole::ReadKey() {
   if (SizeChanged()) return kKeySizeChanged;
   Flush();
   for (;;) {
+    if (Pasting.Open()) {
+      // A paste goes on across size changes (the window is placed again
+      // meanwhile), up to its end or a bound.
+      const long long quiet = QuietMs(kPasteIdleMs);
+      if (quiet < 0) continue;
+      const size_t used = Pasting.Take(Input.data(), Input.size(), static_cast<int>(quiet));
+      Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
+      if (Pasting.TakeTextDue()) {
+        Paste = Pasting.Text(Decoder);
+        // Read whole even when unwanted: its text is never typed as keys.
+        if (PointerWanted && (Paste.Len > 0 || Paste.Cut)) return kKeyPaste;
+        continue;
+      }
+      if (Pasting.Open()) {
+        ReadMore(static_cast<int>(kPasteIdleMs - quiet));
+        if (SizeChanged()) return kKeySizeChanged;
+      }
+      continue;
+    }
     if (Input.empty()) {
       ReadMore(-1);
       if (SizeChanged()) return kKeySizeChanged;
       continue;
     }
-    long long elapsed = MonotonicMs() - LastInputMs;
-    KeyDecode d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(elapsed), Options.EscWaitMs);
+    KeyDecode d = Decoder.Decode(Input.data(), Input.size(), 0, Options.EscWaitMs);
     if (d.Kind == KeyDecodeKind::kNeedMore) {
-      long wait = Options.EscWaitMs - elapsed;
-      ReadMore(wait < 0 ? 0 : static_cast<int>(wait));
-      if (SizeChanged()) return kKeySizeChanged;
-      continue;
+      // The start of a sequence: its rest, or the Esc wait over.
+      const long long quiet = QuietMs(Options.EscWaitMs);
+      if (quiet < 0) continue;
+      if (quiet < Options.EscWaitMs) {
+        ReadMore(static_cast<int>(Options.EscWaitMs - quiet));
+        if (SizeChanged()) return kKeySizeChanged;
+        continue;
+      }
+      d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(quiet), Options.EscWaitMs);
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
     switch (d.Kind) {
@@ -425,9 +457,7 @@ KeyCode TerminalConsole::ReadKey() {
         }
         break;
       case KeyDecodeKind::kPasteStart:
-        // Read whole even when unwanted: its text is never typed as keys.
-        CollectPaste();
-        if (PointerWanted && (Paste.Len > 0 || Paste.Cut)) return kKeyPaste;
+        Pasting.Begin();
         break;
       case KeyDecodeKind::kCursorReport:
       case KeyDecodeKind::kModeReport:
@@ -438,45 +468,6 @@ KeyCode TerminalConsole::ReadKey() {
         break;
     }
   }
-}
-
-// The pasted bytes up to CSI 201 ~, read as they come: the first line (up
-// to a CR or LF, or a NUL) turned from UTF-8 into at most 255 CP895
-// characters ("?" for one without a CP895 form) in Paste; Cut when
-// anything else followed.
-// Only the first line's bytes are kept, so a paste of any size takes
-// little memory.
-void TerminalConsole::CollectPaste() {
-  std::vector<uint8_t> line;
-  bool lineEnded = false;
-  bool more = false;
-  for (;;) {
-    auto at = std::search(Input.begin(), Input.end(), kPasteEnd, kPasteEnd + kPasteEndLen);
-    const bool ended = at != Input.end();
-    // Without the end, the last bytes may be its start: they wait.
-    size_t usable = ended ? static_cast<size_t>(at - Input.begin())
-                          : Input.size() > kPasteEndLen - 1 ? Input.size() - (kPasteEndLen - 1) : 0;
-    for (size_t k = 0; k < usable; ++k) {
-      const uint8_t b = Input[k];
-      if (b == '\r' || b == '\n') {
-        lineEnded = true;
-      } else if (lineEnded || line.size() >= kPasteRawMax) {
-        more = true;
-      } else {
-        line.push_back(b);
-      }
-    }
-    Input.erase(Input.begin(), Input.begin() + static_cast<long>(usable + (ended ? kPasteEndLen : 0)));
-    if (ended) break;
-    ReadMore(-1);
-  }
-  // As text from the command line: up to a NUL, which no Item can hold.
-  const std::string text(line.begin(), line.end());
-  const std::string chars = Utf8ToCp895String(text, sizeof Paste.Chars + 1);
-  Paste = PasteText{};
-  Paste.Len = static_cast<uint8_t>(std::min(chars.size(), sizeof Paste.Chars));
-  std::memcpy(Paste.Chars, chars.data(), Paste.Len);
-  Paste.Cut = more || chars.size() > sizeof Paste.Chars || text.find('\0') != std::string::npos;
 }
 
 void TerminalConsole::PrepareRestoreString() {
@@ -506,6 +497,7 @@ void TerminalConsole::PrepareRestoreString() {
 // The terminal's replies in the input so far handled and taken out; keys and
 // everything else stay, in their order, for ReadKey.
 void TerminalConsole::TakeReplies() {
+  if (Pasting.Open()) return;  // the input is a paste's text
   size_t at = 0;
   while (at < Input.size()) {
     KeyDecode d = Decoder.Decode(Input.data() + at, Input.size() - at, 0, Options.EscWaitMs);

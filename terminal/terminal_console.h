@@ -11,6 +11,7 @@
 #include "platform/screen_handover.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/paste_reader.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
@@ -98,14 +99,14 @@ class TerminalConsole : public Console {
   TerminalScreen& ScreenState() { return Screen; }
 
  private:
-  void ReadMore(int timeoutMs);
+  bool ReadMore(int timeoutMs);
+  long long QuietMs(int boundMs);
   void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
   void HandleReply(const KeyDecode& d);
   void TakeReplies();
   bool NoteSizeChange();
   bool SizeChanged();
-  void CollectPaste();
 
   TerminalOptions Options;
   TerminalScreen Screen;
@@ -139,6 +140,7 @@ class TerminalConsole : public Console {
   bool PointerShown = false;           // the modes as last sent
   MouseEvent Mouse;                    // behind the last kKeyMouse
   PasteText Paste;                     // behind the last kKeyPaste
+  PasteReader Pasting;                 // the paste being read
 };
 
 // Why the terminal TERM names cannot carry the menu, as one line (TERM

@@ -2,11 +2,14 @@
 // family, before and after the Esc wait; and any bytes as a compiled
 // terminfo entry. Fails when a decode uses more bytes than it was given,
 // asks for more once the wait is over (the console would wait for ever), or
-// reports a mouse event outside the grid's range of numbers.
+// reports a mouse event outside the grid's range of numbers. The same bytes
+// as a paste's, cut into reads by the first byte: never more taken than
+// given, and a paste always ends once its bound has passed.
 #include <cstdint>
 #include <cstdlib>
 
 #include "terminal/key_decoder.h"
+#include "terminal/paste_reader.h"
 #include "terminal/terminfo_keys.h"
 
 namespace {
@@ -38,6 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += k.Length;
       }
     }
+  }
+  if (size > 0) {
+    PasteReader paste;
+    paste.Begin();
+    const size_t cut = data[0] % 16 + 1;
+    size_t have = 0, at = 0;
+    while (paste.Open() && have < size) {
+      have = have + cut < size ? have + cut : size;
+      const size_t used = paste.Take(data + at, have - at, have == size ? kPasteIdleMs : 0);
+      Check(used <= have - at);
+      at += used;
+    }
+    Check(!paste.Open() || paste.Take(data + at, size - at, kPasteIdleMs) <= size - at);
+    Check(!paste.Open());
+    KeyDecoder d;
+    Check(paste.Text(d).Len <= 255);
   }
   return 0;
 }

@@ -89,6 +89,22 @@ TEST(PointerEndToEnd, DraggedWindowIsSaved) {
   EXPECT_NE(saved.find("$00  Flag"), std::string::npos) << saved;
 }
 
+// After a paste that typed "new" into "echo »old« >r.txt": one bell since
+// byte `since` of the output (for what the paste left out), nothing run
+// yet; Enter ends the edit and Enter runs the Item, then the MoveKey's
+// QuitRow ends the menu.
+void ExpectPastedNewRunsOnEnter(PtySession& s, const TempDir& dir, size_t since) {
+  s.WaitForQuiet(300, 3000);
+  EXPECT_NE(s.Output().find('\a', since), std::string::npos) << "one bell for what the paste left out";
+  EXPECT_EQ(::access((dir.Path + "/r.txt").c_str(), F_OK), -1) << "the paste ran the Item";
+  s.SendKeys(std::string(kKeyEnter) + kKeyEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return !ReadAll(dir.Path + "/r.txt").empty(); }, 5000)) << s.ScreenText();
+  EXPECT_EQ(ReadAll(dir.Path + "/r.txt"), "new\n");
+  ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
+  s.SendKeys(kKeyEnter);  // the MoveKey led to the QuitRow
+  ExpectCleanExit(s);
+}
+
 // A paste of two lines into "echo »old« >r.txt" (insert mode): the first
 // line replaces the span's text, the rest is dropped with one bell, and
 // nothing runs until Enter.
@@ -100,15 +116,29 @@ TEST(PointerEndToEnd, PasteIsTypedAndItsLineEndIsNoEnter) {
   const size_t before = s.Output().size();
   s.SendKeys("\x1b[200~new\r\n: > r.txt\x1b[201~");
   ASSERT_TRUE(s.WaitForText("echo new  >r.txt", 3000)) << s.ScreenText();
-  s.WaitForQuiet(300, 3000);
-  EXPECT_NE(s.Output().find('\a', before), std::string::npos) << "one bell for the dropped line";
-  EXPECT_EQ(::access((dir.Path + "/r.txt").c_str(), F_OK), -1) << "the paste ran the Item";
-  s.SendKeys(std::string(kKeyEnter) + kKeyEnter);
-  ASSERT_TRUE(s.WaitFor([&] { return !ReadAll(dir.Path + "/r.txt").empty(); }, 5000)) << s.ScreenText();
-  EXPECT_EQ(ReadAll(dir.Path + "/r.txt"), "new\n");
-  ASSERT_TRUE(s.WaitForText("(Grallo)", 5000)) << s.ScreenText();
-  s.SendKeys(kKeyEnter);  // the MoveKey led to the QuitRow
-  ExpectCleanExit(s);
+  ExpectPastedNewRunsOnEnter(s, dir, before);
+}
+
+// A paste whose end never comes, with ^C and a Down key inside, then a
+// resize: the window is drawn again for the new size while the paste is
+// open, a second later the paste ends as its end marker would, typed
+// without its control characters (one bell), and the keys after it are
+// keys: Enter ends the edit and runs the Item.
+TEST(PointerEndToEnd, AnOpenPasteFollowsAResizeAndEndsAfterASecond) {
+  TempDir dir("paste-open-e2e");
+  PtySession s;
+  StartMenu(s, dir, "editor", "echo_span_insert.cfg");
+  ASSERT_TRUE(s.WaitForText("echo old >r.txt", 5000)) << s.ScreenText();
+  s.WaitForQuiet(100, 2000);
+  s.SendKeys("\x1b[200~n\x03" "e\x1b[Bw");
+  s.Pump(100);
+  const size_t before = s.Output().size();
+  s.Resize(20, 60);
+  ASSERT_TRUE(s.WaitForText("echo new  >r.txt", 5000)) << "the paste never ended\n" << s.ScreenText();
+  const size_t typed = s.Output().find("new", before);
+  const size_t redrawn = s.Output().find("old", before);
+  EXPECT_LT(redrawn, typed) << "no window for the new size while the paste was open";
+  ExpectPastedNewRunsOnEnter(s, dir, before);
 }
 
 }  // namespace

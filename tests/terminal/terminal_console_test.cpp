@@ -23,6 +23,7 @@
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
 #include "screen/screen_access.h"
+#include "terminal/paste_reader.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminfo_keys.h"
 #include "tests/support/test_files.h"
@@ -583,6 +584,73 @@ TEST_F(Pty, SizeChangeComesAsAPseudoKeyWithTheGridAtTheNewSize) {
   const std::string after = seen.substr(resized);
   EXPECT_NE(after.find('q'), std::string::npos) << "the whole screen drawn again";
   Send(Master, "y");
+  EXPECT_EQ(ChildExit(child, Master, seen), 0);
+}
+
+// Alt+A whose ESC is read before a resize and whose "a" comes within the
+// Esc wait, while the logic is busy drawing for the new size (here 300 ms):
+// the "a" came in time and is read before the wait is taken as over, so
+// the key is Alt+A, not Esc and a typed "a".
+TEST_F(Pty, AKeyHalfReadAtAResizeIsNotCutByTheEscWait) {
+  pid_t child = StartConsoleChild(Slave, [](Console& con) {
+    ReadScreenInfo();
+    SetScreenCell(0, 0, MakeCell('q', 0x1E));
+    if (ReadKey() != kKeySizeChanged) return 10;
+    if (con.Rows() != 10) return 11;
+    SetScreenCell(9, 39, MakeCell('z', 0x1E));
+    static_cast<TerminalConsole&>(con).Flush();
+    usleep(300 * 1000);  // a slow redraw
+    const KeyCode key = ReadKey();
+    return key == kKeyAltA ? 0 : key == kKeyEsc ? 12 : 13;
+  });
+  ASSERT_GT(child, 0);
+  std::string seen;
+  ASSERT_TRUE(SeenWithin(Master, seen, "q")) << "the first frame";
+  Send(Master, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  winsize ws{10, 40, 0, 0};
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &ws), 0);
+  EXPECT_TRUE(SeenWithin(Master, seen, "z"));
+  Send(Master, "a");  // within the Esc wait of the ESC, while the child is busy
+  EXPECT_EQ(ChildExit(child, Master, seen), 0) << "12: Esc and a typed a";
+}
+
+// A paste whose end never comes: a resize meanwhile is followed at once (the
+// grid at the new size, the screen drawn again) and the paste goes on; a
+// second without a byte ends it as its end marker would, its control
+// characters left out (and said so); the keys after it are keys again.
+TEST_F(Pty, AnOpenPasteFollowsAResizeAndEndsAfterASecond) {
+  pid_t child = StartConsoleChild(Slave, [](Console& con) {
+    ReadScreenInfo();
+    con.SetPointerInput(true);
+    SetScreenCell(0, 0, MakeCell('q', 0x1E));
+    if (ReadKey() != kKeySizeChanged) return 10;
+    if (con.Rows() != 10 || con.Cols() != 40) return 11;
+    SetScreenCell(9, 39, MakeCell('z', 0x1E));
+    if (ReadKey() != kKeyPaste) return 12;
+    const PasteText p = con.LastPaste();
+    if (std::string(reinterpret_cast<const char*>(p.Chars), p.Len) != "abc" || !p.Cut) return 13;
+    SetScreenCell(0, 1, MakeCell('%', 0x1E));
+    return ReadKey() == kKeyDown ? 0 : 14;
+  });
+  ASSERT_GT(child, 0);
+  std::string seen;
+  ASSERT_TRUE(SeenWithin(Master, seen, kPointerOn)) << "the first frame";
+  Send(Master, "\x1b[200~a\x03" "b\x12" "c");  // ^C and ^R inside
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the paste is being read
+  const auto resized = std::chrono::steady_clock::now();
+  winsize ws{10, 40, 0, 0};
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &ws), 0);
+  // (A child that stays in the paste is killed by ChildExit.)
+  const bool redrawn = SeenWithin(Master, seen, "z");
+  EXPECT_TRUE(redrawn) << "no new screen while the paste was open";
+  if (redrawn) {
+    EXPECT_EQ(seen.find('%'), std::string::npos) << "the paste ended before its bound";
+    EXPECT_LT(std::chrono::steady_clock::now() - resized, std::chrono::milliseconds(kPasteIdleMs))
+        << "the resize waited for the paste";
+    EXPECT_TRUE(SeenWithin(Master, seen, "%")) << "the paste never ended";
+    Send(Master, "\x1b[B");
+  }
   EXPECT_EQ(ChildExit(child, Master, seen), 0);
 }
 
