@@ -17,16 +17,10 @@
 #include <cstdint>
 #include <string>
 
-struct FaintConcealCarrier {
-  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
-  State At = State::Ground;
-  // The CSI sequence being read.
-  char Params[64] = {};
-  size_t ParamLen = 0;
-  bool ParamsOverflow = false;
-  char Private = 0;        // a first parameter byte < = > ?, or 0
-  char Intermediate = 0;   // the first intermediate byte, or 0
+#include "terminal/escape_tokenizer.h"
 
+struct FaintConcealCarrier {
+  EscapeTokenizer Reader;
   uint8_t Pen = 0;         // kStyleFaint | kStyleConceal as the terminal has them
   uint8_t Saved = 0;       // the same saved with the cursor
   uint8_t Font = 0;        // libvterm's font number as it stands
