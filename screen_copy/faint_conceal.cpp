@@ -1,6 +1,7 @@
 #include "screen_copy/faint_conceal.h"
 
 #include "common/original_cell.h"
+#include "screen_copy/copy_guard.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ void FaintConcealCarrier::Apply(const char* in, size_t n, std::string& out) {
           else if (groups[g + 1].Value == 2) g += 4;
         }
       }
-      settle(t.End, seq.Count > kTokenMaxParams);  // parameters left out: the pen is unknown
+      // libvterm is given the first kGuardMaxParams only (the guard cuts
+      // the rest): its font is set again whatever the rest did to it.
+      settle(t.End, seq.Count > kGuardMaxParams);
     } else if (plain && (t.Byte == 's' || t.Byte == 'u') && seq.Count == 1 && !seq.Has(0)) {
       if (t.Byte == 's') save();  // SCOSC
       else restore(t.End);        // SCORC

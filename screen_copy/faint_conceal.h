@@ -10,8 +10,10 @@
 // extended colours (38/48/58 ; 5 ; n and ; 2 ; r ; g ; b, whose numbers are
 // no renditions), the cursor save and restore (DECSC/DECRC, CSI s/u,
 // CSI ? 1048/1049 h/l, which save the pen with the cursor), RIS and DECSTR.
-// Strings (OSC, DCS, APC, PM, SOS) are passed over. Bytes go through
-// unchanged, in order; only whole sequences are added, after a sequence.
+// Strings (OSC, DCS, APC, PM, SOS) are passed over, and so is a malformed
+// CSI sequence, which the guard drops: the output is read by the escape
+// tokenizer's rules, as the guard reads it. Bytes go through unchanged, in
+// order; only whole sequences are added, after a sequence.
 #pragma once
 #include <cstddef>
 #include <cstdint>
