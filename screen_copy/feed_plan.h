@@ -10,8 +10,8 @@
 // to the bottom row, then scrolls every row of the screen away. Whatever the
 // stretch wrote before that CR cannot be seen any more, and the cursor ends
 // where it would have ended. Only its SGR sequences still matter (the pen),
-// so those are kept. (The bytes go through Utf8Sanitizer afterwards, so
-// libvterm's decoder holds no half-read character across a left-out part.)
+// so those are kept. (The bytes come from Utf8Sanitizer, so what is left out
+// ends between two whole characters.)
 // Everything else (cursor moves, modes, margins, the alternate screen, saved
 // cursors, strings, other controls) is kept as it is and ends such a stretch.
 #pragma once

@@ -1,5 +1,7 @@
 #include "screen_copy/utf8_sanitizer.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -37,8 +39,15 @@ void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
       Need = 0;
     }
     if (c < 0x80) {
-      // Runs of ASCII go out in one piece.
+      // Runs of ASCII go out in one piece, found eight bytes at a time: the
+      // copy's every byte passes here.
       size_t j = i + 1;
+      while (j + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, in + j, 8);
+        if (w & 0x8080808080808080ull) break;
+        j += 8;
+      }
       while (j < n && static_cast<uint8_t>(in[j]) < 0x80) ++j;
       out.append(in + i, j - i);
       i = j;
