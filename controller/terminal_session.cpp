@@ -30,74 +30,6 @@ constexpr int kInputSettleMs = 500;    // after the end of input, once every key
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
 constexpr int kFenceMs = 2000;         // the longest wait for the answer to the menu's fence
 constexpr int kHoldMs = kEscWaitMs;    // a reply cut between reads waits this long for its rest
-constexpr size_t kMaxReply = 4096;     // a string reply longer than this is no reply
-
-enum class Reply : uint8_t { None, Whole, NeedMore };
-
-// "a;b" exactly, two numbers.
-bool TwoNumbers(const char* p, size_t n, int& a, int& b) {
-  a = b = 0;
-  size_t i = 0;
-  for (; i < n && p[i] >= '0' && p[i] <= '9' && a < 100000; ++i) a = a * 10 + (p[i] - '0');
-  if (i == 0 || i >= n || p[i] != ';') return false;
-  size_t j = ++i;
-  for (; i < n && p[i] >= '0' && p[i] <= '9' && b < 100000; ++i) b = b * 10 + (p[i] - '0');
-  return i > j && i == n;
-}
-
-// Whether bytes[0..n), which start with ESC, start a terminal's answer to
-// a question (length: its bytes): the CSI answers (DA1 and DA2 c, DSR n,
-// cursor reports R, DECRPM $ y, window reports t, DECREPTPARM x, the kitty
-// flags ? u, focus reports I and O) and the strings (OSC, DCS, APC). No
-// key is taken for one: CSI 1 ; m R is F3 with modifiers.
-Reply ScanReply(const char* b, size_t n, size_t& length) {
-  if (n < 2) return Reply::NeedMore;
-  const char kind = b[1];
-  if (kind == '[') {
-    size_t i = 2;
-    while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
-    const size_t paramEnd = i;
-    while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-    if (i == n) return Reply::NeedMore;
-    const char final = b[i];
-    if (final < 0x40 || final > 0x7E) return Reply::None;
-    length = i + 1;
-    const char lead = paramEnd > 2 ? b[2] : 0;
-    const size_t params = paramEnd - 2, inters = i - paramEnd;
-    int row = 0, col = 0;
-    switch (final) {
-      case 'c': return lead == '?' || lead == '>' ? Reply::Whole : Reply::None;
-      case 'n': return Reply::Whole;
-      case 'R':
-        if (lead == '?') return Reply::Whole;
-        return TwoNumbers(b + 2, params, row, col) && !(row == 1 && col >= 2 && col <= 16) ? Reply::Whole
-                                                                                           : Reply::None;
-      case 'y': return inters == 1 && b[paramEnd] == '$' ? Reply::Whole : Reply::None;
-      case 't':
-      case 'x': return params > 0 ? Reply::Whole : Reply::None;
-      case 'u': return lead == '?' ? Reply::Whole : Reply::None;
-      case 'I':
-      case 'O': return params == 0 && inters == 0 ? Reply::Whole : Reply::None;
-      default: return Reply::None;
-    }
-  }
-  if (kind == ']' || kind == 'P' || kind == '_') {
-    for (size_t i = 2; i < n && i < kMaxReply; ++i) {
-      if (b[i] == '\x07' && kind == ']') {
-        length = i + 1;
-        return Reply::Whole;
-      }
-      if (b[i] == '\x1b') {
-        if (i + 1 == n) return Reply::NeedMore;
-        if (b[i + 1] != '\\') return Reply::None;
-        length = i + 2;
-        return Reply::Whole;
-      }
-    }
-    return n >= kMaxReply ? Reply::None : Reply::NeedMore;
-  }
-  return Reply::None;
-}
 
 }  // namespace
 
@@ -146,29 +78,23 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
 }
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
-  // DECXCPR: the cursor position, answered CSI ? row ; col R, which no key
-  // sends; DSR 5 (answered CSI 0 n, by most terminals: then it can fence
-  // the menus' starts) and DA1 behind it, which every terminal answers
-  // after them.
-  static const char kAskMarked[] = "\x1b[?6n\x1b[5n\x1b[c";
-  // DSR, for a terminal that ignores the "?": answered CSI row ; col R,
-  // the bytes of Ctrl-F3 (CSI 1 ; 5 R) too; DA1 behind it again.
-  static const char kAskPlain[] = "\x1b[6n\x1b[c";
-  if (!WriteAll(OutFd, kAskMarked, sizeof kAskMarked - 1)) return false;
-  ReportDue = true;
-  DeviceAnswersDue = 1;
-  bool plainAsked = false;
-  AnswersDueUntil = MonotonicMs() + kLateAnswerMs;
+  // The cursor (DECXCPR, then the plain DSR), DSR 5 (answered CSI 0 n by
+  // most terminals: then it can fence the menus' starts) and DA1 behind
+  // them, which every terminal answers after them (terminal_questions.h).
+  const std::string ask = Questions.Ask(kAskCursor | kAskStatus, MonotonicMs(), kLateAnswerMs);
+  if (!WriteAll(OutFd, ask.data(), ask.size())) {
+    Questions = TerminalQuestions();
+    return false;
+  }
   const long long until = MonotonicMs() + kCursorAnswerMs;
   for (;;) {
     if (TakeAnswers(row, col)) return true;
-    if (!ReportDue) {
-      // DA1 came without a report.
-      if (plainAsked || !WriteAll(OutFd, kAskPlain, sizeof kAskPlain - 1)) return false;
-      plainAsked = true;
-      ReportDue = true;
-      DeviceAnswersDue = 1;
+    if (Questions.PlainCursorWanted()) {
+      // DA1 came without a report: the plain question, DA1 behind it again.
+      const std::string plain = Questions.AskPlainCursor();
+      if (!WriteAll(OutFd, plain.data(), plain.size())) Questions.GiveUpCursor();
     }
+    if (!Questions.CursorDue(MonotonicMs())) return false;
     long long left = until - MonotonicMs();
     if (left <= 0) break;
     struct pollfd p = {InFd, POLLIN, 0};
@@ -190,63 +116,26 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
 
 bool TerminalSession::TakeAnswers(int& row, int& col) {
   const long long now = MonotonicMs();
-  if (now > AnswersDueUntil) {
-    ReportDue = false;
-    DeviceAnswersDue = 0;
-  }
-  if (FenceDue && now > FenceUntil) FenceDue = false;
+  const bool known = Questions.CursorKnown();
   InputHeld = 0;
-  bool reported = false;
-  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0 || FenceDue);
+  for (size_t at = Input.find('\x1b'); at != std::string::npos && Questions.Awaiting(now);
        at = Input.find('\x1b', at)) {
-    const char* bytes = Input.data() + at;
-    const size_t left = Input.size() - at;
-    bool answer = false, more = false;
-    size_t length = 0;
-    Reply reply = ScanReply(bytes, left, length);
-    if (ReportDue || DeviceAnswersDue > 0) {
-      KeyDecode d = Replies.Decode(reinterpret_cast<const uint8_t*>(bytes), left, /*elapsedMs=*/0);
-      if (d.Kind == KeyDecodeKind::NeedMore) {
-        more = true;
-      } else if (d.Kind == KeyDecodeKind::DeviceReport && DeviceAnswersDue > 0) {
-        answer = true;
-        length = d.Length;
-        // Terminals answer in order: no report can follow the last DA1.
-        if (--DeviceAnswersDue == 0) ReportDue = false;
-      } else if (d.Kind == KeyDecodeKind::CursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
-        answer = true;
-        length = d.Length;
-        ReportDue = false;
-        reported = true;
-        row = d.Row + 1;
-        col = d.Col + 1;
-      } else if (reply == Reply::Whole && DeviceAnswersDue > 0 && Input.compare(at, length, "\x1b[0n") == 0) {
-        answer = true;
-        DsrFive = true;  // the terminal answers DSR 5
-      }
-    }
-    if (!answer && !more && FenceDue) {
-      // After a command: whatever it asked is answered before the fence.
-      if (reply == Reply::NeedMore) more = true;
-      if (reply == Reply::Whole) {
-        answer = true;
-        const bool fence = FenceByDa1 ? bytes[2] == '?' && bytes[length - 1] == 'c'
-                                      : Input.compare(at, length, "\x1b[0n") == 0;
-        if (fence) FenceDue = false;
-      }
-    }
-    if (more) {
+    const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(Input.data()) + at, Input.size() - at);
+    if (d.Kind == KeyDecodeKind::NeedMore) {
       // An answer cut between two reads: held back while its rest may come.
-      if (now - InputAt < kHoldMs) InputHeld = left;
+      if (now - InputAt < kHoldMs) InputHeld = Input.size() - at;
       break;
     }
-    if (answer) {
-      Input.erase(at, length);
+    if (d.Kind != KeyDecodeKind::NoReply && Questions.Take(d, now)) {
+      Input.erase(at, d.Length);
     } else {
       ++at;
     }
   }
-  return reported;
+  if (known || !Questions.CursorKnown()) return false;
+  row = Questions.CursorRow() + 1;
+  col = Questions.CursorCol() + 1;
+  return true;
 }
 
 void TerminalSession::ClearOuterScreen(int rows) {
@@ -284,13 +173,10 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   if (!AfterCommand) EndOpenString();
   if (AfterCommand && OuterRaw) {
     // What the command asked the terminal and did not stay to read is
-    // answered before the fence; those answers are taken out of the keys.
-    const char* fence = DsrFive ? "\x1b[5n" : "\x1b[c";  // DSR 5, else DA1
-    if (WriteAll(OutFd, fence, std::strlen(fence))) {
-      FenceDue = true;
-      FenceByDa1 = !DsrFive;
-      FenceUntil = MonotonicMs() + kFenceMs;
-    }
+    // answered before the fence (DSR 5, else DA1); those answers are taken
+    // out of the keys.
+    const std::string fence = Questions.AskFence(MonotonicMs(), kFenceMs);
+    if (!WriteAll(OutFd, fence.data(), fence.size())) Questions.DropFence();
   }
   AfterCommand = false;
   TakePendingInput();
@@ -350,9 +236,9 @@ void TerminalSession::TakePendingInput() {
       }
     }
     for (size_t at = pending.find('\x1b'); at != std::string::npos; at = pending.find('\x1b', at)) {
-      size_t length = 0;
-      if (ScanReply(pending.data() + at, pending.size() - at, length) == Reply::Whole) {
-        pending.erase(at, length);
+      const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(pending.data()) + at, pending.size() - at);
+      if (IsSurelyReply(d)) {
+        pending.erase(at, d.Length);
       } else {
         ++at;
       }
@@ -474,7 +360,7 @@ void TerminalSession::PassInput() {
   Input.append(buffer, static_cast<size_t>(n));
   InputAt = MonotonicMs();
   int row = 0, col = 0;
-  if (ReportDue || DeviceAnswersDue > 0 || FenceDue || InputHeld > 0) TakeAnswers(row, col);
+  if (Questions.Awaiting(InputAt) || InputHeld > 0) TakeAnswers(row, col);
   HoldReplies();
   FlushInput();
 }
@@ -489,10 +375,10 @@ void TerminalSession::HoldReplies() {
   if (::tcgetattr(Pty.Master, &modes) != 0 || !(modes.c_lflag & ICANON)) return;
   for (size_t at = Input.find('\x1b'); at != std::string::npos && at + InputHeld < Input.size();
        at = Input.find('\x1b', at)) {
-    size_t length = 0;
-    if (ScanReply(Input.data() + at, Input.size() - InputHeld - at, length) == Reply::Whole) {
-      HeldReplies.append(Input, at, length);
-      Input.erase(at, length);
+    const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(Input.data()) + at, Input.size() - InputHeld - at);
+    if (IsSurelyReply(d)) {
+      HeldReplies.append(Input, at, d.Length);
+      Input.erase(at, d.Length);
     } else {
       ++at;
     }

@@ -24,6 +24,7 @@
 #include "platform/pty_pair.h"
 #include "platform/screen_handover.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_questions.h"
 
 class TerminalSession : public ChildSession {
  public:
@@ -94,20 +95,10 @@ class TerminalSession : public ChildSession {
   bool Finished = false;
   HandoverScreen MenuScreen;  // what the last menu start was handed
   std::string Input;  // keys not yet taken by the pseudo-terminal
-  // The answers to the start's cursor question still to come, taken out of
-  // the keys until AnswersDueUntil (ms).
-  KeyDecoder Replies;
-  bool ReportDue = false;
-  int DeviceAnswersDue = 0;
-  long long AnswersDueUntil = 0;
-  // After a command, the answers to what it asked come before the answer
-  // to the fence, which ends them, until FenceUntil: DSR 5 (answered CSI 0
-  // n) where the terminal answered it at the start, else DA1.
-  bool DsrFive = false;
+  // The start's questions, whose answers are taken out of the keys while
+  // they are due; after a command, the fence and the answers before it.
+  TerminalQuestions Questions;
   bool AfterCommand = false;
-  bool FenceDue = false;
-  bool FenceByDa1 = false;
-  long long FenceUntil = 0;
   size_t InputHeld = 0;        // the end of Input that waits to be told a reply or keys
   std::string HeldReplies;     // answers that wait for the child to read raw input
   long long InputAt = 0;       // when the last keys came (ms)
