@@ -1,8 +1,9 @@
 // Any bytes as terminal input, decoded as the console decodes them, in every
-// family, before and after the Esc wait; and any bytes as a compiled
-// terminfo entry. Fails when a decode uses more bytes than it was given,
-// asks for more once the wait is over (the console would wait for ever), or
-// reports a mouse event outside the grid's range of numbers.
+// family, before and after the Esc wait, and read as replies as the
+// Controller reads them; and any bytes as a compiled terminfo entry. Fails
+// when a decode uses more bytes than it was given, asks for more once the
+// wait is over (the console would wait for ever), reports a mouse event
+// outside the grid's range of numbers, or a reply's body outside the reply.
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += k.Length;
       }
     }
+  }
+  // Replies at every ESC, as the Controller looks for them.
+  for (size_t at = 0; at < size; ++at) {
+    if (data[at] != 0x1B) continue;
+    KeyDecode r = DecodeReply(data + at, size - at);
+    if (r.Kind == KeyDecodeKind::NeedMore || r.Kind == KeyDecodeKind::NoReply) {
+      Check(r.Length == 0);
+      if (r.Kind == KeyDecodeKind::NeedMore) Check(size - at < kMaxStringReply);
+      continue;
+    }
+    Check(IsReplyKind(r.Kind) && r.Length >= 2 && r.Length <= size - at);
+    if (r.Kind == KeyDecodeKind::StringReport) Check(r.BodyStart + r.BodyLength < r.Length);
   }
   return 0;
 }
