@@ -8,6 +8,13 @@ constexpr uint8_t kSub = 0x1A;
 constexpr uint8_t kDel = 0x7F;
 constexpr unsigned kNoValue = 0xFFFFFFFFu;  // a parameter given empty
 
+// Parameter k of a CSI sequence as libvterm is given it (the first
+// kGuardMaxParams, each number kept to kGuardMaxValue), or fallback.
+unsigned Param(const EscapeSequence& seq, int k, unsigned fallback) {
+  if (k >= kGuardMaxParams || !seq.Has(k)) return fallback;
+  return seq.Values[k] < kGuardMaxValue ? seq.Values[k] : kGuardMaxValue;
+}
+
 // Appends v in decimal.
 void AppendNumber(unsigned v, std::string& out) {
   char digits[10];
@@ -108,27 +115,39 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
   if (seq.Malformed) return;  // terminals ignore such sequences too
   if (seq.Count > kGuardMaxParams) Diverged = true;  // parameters left out
   const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
-  auto number = [&](int k, unsigned fallback) {
-    if (k >= count || !seq.Has(k)) return fallback;
-    return seq.Values[k] < kGuardMaxValue ? seq.Values[k] : kGuardMaxValue;
-  };
-  const char marker = seq.Marker;
-  const int inters = seq.InterCount;
-  const bool plain = marker == 0 && inters == 0;
-  if (plain && final == 'b') {
+  if (seq.Marker == 0 && seq.InterCount == 0 && final == 'b') {
     // REP: the last character again, as text, at most one row of it.
     if (LastLen == 0) {
       Diverged = true;
       return;
     }
-    unsigned times = number(0, 1);
+    unsigned times = Param(seq, 0, 1);
     if (times == 0) times = 1;
     const unsigned row = cols > 0 ? static_cast<unsigned>(cols) : 1u;
     if (times > row) times = row;
     for (unsigned k = 0; k < times; ++k) out.append(Last, LastLen);
     return;
   }
+  NoteModes(final);
+  out += kEsc;
+  out += '[';
+  if (seq.Marker != 0) out += seq.Marker;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) out += seq.Separators[k - 1];
+    if (seq.Has(k)) AppendNumber(Param(seq, k, 0), out);
+  }
+  out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
+  out += final;
+}
 
+// ---- Modes ----
+
+void CopyGuard::NoteModes(char final) {
+  const EscapeSequence& seq = Reader.Sequence();
+  const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
+  const char marker = seq.Marker;
+  const int inters = seq.InterCount;
+  auto number = [&](int k, unsigned fallback) { return Param(seq, k, fallback); };
   if ((final == 'h' || final == 'l') && inters == 0) {
     const bool set = final == 'h';
     auto note = [&](uint32_t bit) { Modes = set ? (Modes | bit) : (Modes & ~bit); };
@@ -176,20 +195,7 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
     }
     if (KittyDepth > 0) Modes |= kGuardKitty;
   }
-
-  out += kEsc;
-  out += '[';
-  if (marker != 0) out += marker;
-  for (int k = 0; k < count; ++k) {
-    if (k > 0) out += seq.Separators[k - 1];
-    if (seq.Has(k)) AppendNumber(number(k, 0), out);
-  }
-  out.append(seq.Inter, static_cast<size_t>(inters));
-  out += final;
 }
-
-
-// ---- Modes ----
 
 void CopyGuard::ForgetModes() {
   Modes = 0;

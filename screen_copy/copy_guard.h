@@ -72,10 +72,11 @@ struct CopyGuard {
   void ForgetModes();
 
   // The steps of Apply: an escape sequence and a CSI sequence read to
-  // their final byte, a string's start, a byte of an OSC string, the end of
-  // one of its fields, the end of a string.
+  // their final byte (and the modes the latter sets), a string's start, a
+  // byte of an OSC string, the end of one of its fields, the end of a string.
   void EndEscape(char final, std::string& out);
   void EndCsi(char final, int cols, std::string& out);
+  void NoteModes(char final);
   void BeginString(char kind);
   void OscByte(char c);
   void EndOscField();

@@ -72,30 +72,7 @@ void FaintConcealCarrier::Apply(const char* in, size_t n, std::string& out) {
     if (t.Kind != TokenKind::Csi || seq.Malformed) continue;
     const bool plain = seq.Marker == 0 && seq.InterCount == 0;
     if (plain && t.Byte == 'm') {
-      // SGR
-      Group groups[kTokenMaxParams];
-      const size_t count = Groups(seq, groups);
-      for (size_t g = 0; g < count; ++g) {
-        const unsigned v = groups[g].Value;
-        if (v == 0) {
-          Pen = 0;
-          Font = 0;
-        } else if (v == 2) {
-          Pen |= kStyleFaint;
-        } else if (v == 8) {
-          Pen |= kStyleConceal;
-        } else if (v == 22) {
-          Pen &= static_cast<uint8_t>(~kStyleFaint);
-        } else if (v == 28) {
-          Pen &= static_cast<uint8_t>(~kStyleConceal);
-        } else if (v >= 10 && v <= 19) {
-          Font = static_cast<uint8_t>(v - 10);
-        } else if ((v == 38 || v == 48 || v == 58) && !groups[g].Sub && g + 1 < count) {
-          // ; 5 ; n and ; 2 ; r ; g ; b: numbers, not renditions.
-          if (groups[g + 1].Value == 5) g += 2;
-          else if (groups[g + 1].Value == 2) g += 4;
-        }
-      }
+      FollowSgr(seq);
       // libvterm is given the first kGuardMaxParams only (the guard cuts
       // the rest): its font is set again whatever the rest did to it.
       settle(t.End, seq.Count > kGuardMaxParams);
@@ -117,6 +94,32 @@ void FaintConcealCarrier::Apply(const char* in, size_t n, std::string& out) {
     }
   }
   out.append(in + copied, n - copied);
+}
+
+void FaintConcealCarrier::FollowSgr(const EscapeSequence& seq) {
+  Group groups[kTokenMaxParams];
+  const size_t count = Groups(seq, groups);
+  for (size_t g = 0; g < count; ++g) {
+    const unsigned v = groups[g].Value;
+    if (v == 0) {
+      Pen = 0;
+      Font = 0;
+    } else if (v == 2) {
+      Pen |= kStyleFaint;
+    } else if (v == 8) {
+      Pen |= kStyleConceal;
+    } else if (v == 22) {
+      Pen &= static_cast<uint8_t>(~kStyleFaint);
+    } else if (v == 28) {
+      Pen &= static_cast<uint8_t>(~kStyleConceal);
+    } else if (v >= 10 && v <= 19) {
+      Font = static_cast<uint8_t>(v - 10);
+    } else if ((v == 38 || v == 48 || v == 58) && !groups[g].Sub && g + 1 < count) {
+      // ; 5 ; n and ; 2 ; r ; g ; b: numbers, not renditions.
+      if (groups[g + 1].Value == 5) g += 2;
+      else if (groups[g + 1].Value == 2) g += 4;
+    }
+  }
 }
 
 uint8_t FaintConcealOfFont(unsigned font) {

@@ -29,6 +29,8 @@ struct FaintConcealCarrier {
 
   // Replaces `out` by in[0..n) with the carrying sequences added.
   void Apply(const char* in, size_t n, std::string& out);
+  // The pen as an SGR sequence leaves it.
+  void FollowSgr(const EscapeSequence& seq);
 };
 
 // The kStyleFaint and kStyleConceal bits a libvterm cell's font number

@@ -159,128 +159,126 @@ bool EscapeTokenizer::Interrupt(EscapeToken& token, uint8_t c) {
 
 bool EscapeTokenizer::Next(EscapeToken& token) {
   while (Pos < Size) {
-    const uint8_t c = Bytes[Pos];
+    bool made = false;
     switch (At) {
-      case State::Ground:
-        if (IsText(c)) {
-          token.Kind = TokenKind::Text;
-          token.Byte = 0;
-          token.Inside = false;
-          token.Earlier = false;
-          token.Start = Pos;
-          Pos = SkipText(Bytes, Pos, Size);
-          token.End = Pos;
-          return true;
-        }
-        if (c == kEsc) {
-          Begin(Pos++);
-          continue;
-        }
-        token.Kind = TokenKind::Control;
-        token.Byte = c;
-        token.Inside = false;
-        token.Earlier = false;
-        token.Start = Pos;
-        token.End = ++Pos;
-        return true;
-
+      case State::Ground: made = StepGround(token); break;
       case State::Esc:
-        if (c == '[') {
-          At = State::Csi;
-          ++Pos;
-          continue;
-        }
-        if (IsStringKind(c)) {
-          At = State::String;
-          StringKind = c;
-          return Make(token, TokenKind::StringStart, c, ++Pos);
-        }
-        if (IsIntermediate(c)) {
-          AddIntermediate(c);
-          At = State::EscInter;
-          ++Pos;
-          continue;
-        }
-        if (c >= 0x30 && c <= 0x7E) {
-          At = State::Ground;
-          return Make(token, TokenKind::Escape, c, ++Pos);
-        }
-        if (Interrupt(token, c)) return true;
-        continue;
-
-      case State::EscInter:
-        if (IsIntermediate(c)) {
-          AddIntermediate(c);
-          ++Pos;
-          continue;
-        }
-        if (c >= 0x30 && c <= 0x7E) {
-          At = State::Ground;
-          return Make(token, TokenKind::Escape, c, ++Pos);
-        }
-        if (Interrupt(token, c)) return true;
-        continue;
-
-      case State::Csi:
-        if (c >= 0x30 && c <= 0x3F) {
-          AddParameterByte(c);
-          ++Pos;
-          continue;
-        }
-        if (IsIntermediate(c)) {
-          AddIntermediate(c);
-          ++Pos;
-          continue;
-        }
-        if (c >= 0x40 && c <= 0x7E) {
-          At = State::Ground;
-          return Make(token, TokenKind::Csi, c, ++Pos);
-        }
-        if (Interrupt(token, c)) return true;
-        continue;
-
-      case State::String: {
-        const size_t end = SkipStringBody(Bytes, Pos, Size, StringKind == ']');
-        if (end > Pos) {
-          token.Kind = TokenKind::StringData;
-          token.Byte = StringKind;
-          token.Inside = false;
-          token.Earlier = false;
-          token.Start = Pos;
-          token.End = end;
-          Pos = end;
-          return true;
-        }
-        if (c == kEsc) {
-          // ST, or the start of something else: the next byte tells.
-          At = State::StringEsc;
-          SeqStart = Pos++;
-          SeqEarlier = false;
-          continue;
-        }
-        // BEL (OSC), CAN or SUB.
-        SeqStart = Pos++;
-        SeqEarlier = false;
-        At = State::Ground;
-        return Make(token, TokenKind::StringEnd, c, Pos);
-      }
-
-      case State::StringEsc:
-        if (c == '\\') {
-          At = State::Ground;
-          return Make(token, TokenKind::StringEnd, c, ++Pos);
-        }
-        // The ESC ends the string and begins a sequence of its own; this
-        // byte is read again as its second.
-        Make(token, TokenKind::StringEnd, kEsc, SeqEarlier ? 0 : SeqStart);
-        {
-          const size_t escAt = SeqStart;
-          const bool earlier = SeqEarlier;
-          Begin(escAt);
-          SeqEarlier = earlier;
-        }
-        return true;
+      case State::EscInter: made = StepEscape(token); break;
+      case State::Csi: made = StepCsi(token); break;
+      case State::String: made = StepString(token); break;
+      case State::StringEsc: made = StepStringEsc(token); break;
     }
+    if (made) return true;
   }
   return false;
+}
+
+// Text runs, controls, and an ESC that begins a sequence.
+bool EscapeTokenizer::StepGround(EscapeToken& token) {
+  const uint8_t c = Bytes[Pos];
+  if (c == kEsc) {
+    Begin(Pos++);
+    return false;
+  }
+  token.Inside = false;
+  token.Earlier = false;
+  token.Start = Pos;
+  if (IsText(c)) {
+    token.Kind = TokenKind::Text;
+    token.Byte = 0;
+    Pos = SkipText(Bytes, Pos, Size);
+  } else {
+    token.Kind = TokenKind::Control;
+    token.Byte = c;
+    ++Pos;
+  }
+  token.End = Pos;
+  return true;
+}
+
+// After ESC, and among an escape sequence's intermediates.
+bool EscapeTokenizer::StepEscape(EscapeToken& token) {
+  const uint8_t c = Bytes[Pos];
+  if (At == State::Esc && c == '[') {
+    At = State::Csi;
+    ++Pos;
+    return false;
+  }
+  if (At == State::Esc && IsStringKind(c)) {
+    At = State::String;
+    StringKind = c;
+    return Make(token, TokenKind::StringStart, c, ++Pos);
+  }
+  if (IsIntermediate(c)) {
+    AddIntermediate(c);
+    At = State::EscInter;
+    ++Pos;
+    return false;
+  }
+  if (c >= 0x30 && c <= 0x7E) {
+    At = State::Ground;
+    return Make(token, TokenKind::Escape, c, ++Pos);
+  }
+  return Interrupt(token, c);
+}
+
+bool EscapeTokenizer::StepCsi(EscapeToken& token) {
+  const uint8_t c = Bytes[Pos];
+  if (c >= 0x30 && c <= 0x3F) {
+    AddParameterByte(c);
+    ++Pos;
+    return false;
+  }
+  if (IsIntermediate(c)) {
+    AddIntermediate(c);
+    ++Pos;
+    return false;
+  }
+  if (c >= 0x40 && c <= 0x7E) {
+    At = State::Ground;
+    return Make(token, TokenKind::Csi, c, ++Pos);
+  }
+  return Interrupt(token, c);
+}
+
+// A string's body, up to what may end it.
+bool EscapeTokenizer::StepString(EscapeToken& token) {
+  const size_t end = SkipStringBody(Bytes, Pos, Size, StringKind == ']');
+  if (end > Pos) {
+    token.Kind = TokenKind::StringData;
+    token.Byte = StringKind;
+    token.Inside = false;
+    token.Earlier = false;
+    token.Start = Pos;
+    token.End = end;
+    Pos = end;
+    return true;
+  }
+  const uint8_t c = Bytes[Pos];
+  SeqStart = Pos++;
+  SeqEarlier = false;
+  if (c == kEsc) {
+    // ST, or the start of something else: the next byte tells.
+    At = State::StringEsc;
+    return false;
+  }
+  // BEL (OSC), CAN or SUB.
+  At = State::Ground;
+  return Make(token, TokenKind::StringEnd, c, Pos);
+}
+
+// The byte after an ESC inside a string.
+bool EscapeTokenizer::StepStringEsc(EscapeToken& token) {
+  if (Bytes[Pos] == '\\') {
+    At = State::Ground;
+    return Make(token, TokenKind::StringEnd, '\\', ++Pos);
+  }
+  // The ESC ends the string and begins a sequence of its own; this byte is
+  // read again as its second.
+  Make(token, TokenKind::StringEnd, kEsc, SeqEarlier ? 0 : SeqStart);
+  const size_t escAt = SeqStart;
+  const bool earlier = SeqEarlier;
+  Begin(escAt);
+  SeqEarlier = earlier;
+  return true;
 }

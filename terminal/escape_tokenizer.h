@@ -95,6 +95,12 @@ class EscapeTokenizer {
  private:
   enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
 
+  // One step of Next in each state; true when a token was made.
+  bool StepGround(EscapeToken& token);
+  bool StepEscape(EscapeToken& token);
+  bool StepCsi(EscapeToken& token);
+  bool StepString(EscapeToken& token);
+  bool StepStringEsc(EscapeToken& token);
   void Begin(size_t at);
   void AddIntermediate(uint8_t c);
   void AddParameterByte(uint8_t c);
