@@ -32,6 +32,9 @@ size_t SkipText(const uint8_t* bytes, size_t i, size_t n) {
   return i;
 }
 
+// A number with one more digit, stopping at kTokenMaxValue.
+uint32_t AddDigit(uint32_t v, uint32_t d) { return v < kTokenMaxValue / 10 ? v * 10 + d : kTokenMaxValue; }
+
 // The first of bytes[i..n) that may end a string's body, or n.
 size_t SkipStringBody(const uint8_t* bytes, size_t i, size_t n, bool osc) {
   for (; i < n; ++i) {
@@ -100,9 +103,7 @@ void EscapeTokenizer::AddParameterByte(uint8_t c) {
   if (c <= '9') {
     Seq.Digits = true;
     if (k >= kTokenMaxParams) return;
-    uint32_t& v = Seq.Values[k];
-    const uint32_t d = c - '0';
-    v = v > (kTokenMaxValue - d) / 10 ? kTokenMaxValue : v * 10 + d;
+    Seq.Values[k] = AddDigit(Seq.Values[k], c - '0');
     Seq.Given |= 1u << k;
     return;
   }
@@ -161,7 +162,28 @@ bool EscapeTokenizer::Next(EscapeToken& token) {
   while (Pos < Size) {
     bool made = false;
     switch (At) {
-      case State::Ground: made = StepGround(token); break;
+      case State::Ground: {
+        // Text runs and controls, the bulk of any output, right here.
+        const uint8_t c = Bytes[Pos];
+        if (c == kEsc) {
+          Begin(Pos++);
+          continue;
+        }
+        token.Inside = false;
+        token.Earlier = false;
+        token.Start = Pos;
+        if (IsText(c)) {
+          token.Kind = TokenKind::Text;
+          token.Byte = 0;
+          Pos = SkipText(Bytes, Pos, Size);
+        } else {
+          token.Kind = TokenKind::Control;
+          token.Byte = c;
+          ++Pos;
+        }
+        token.End = Pos;
+        return true;
+      }
       case State::Esc:
       case State::EscInter: made = StepEscape(token); break;
       case State::Csi: made = StepCsi(token); break;
@@ -171,29 +193,6 @@ bool EscapeTokenizer::Next(EscapeToken& token) {
     if (made) return true;
   }
   return false;
-}
-
-// Text runs, controls, and an ESC that begins a sequence.
-bool EscapeTokenizer::StepGround(EscapeToken& token) {
-  const uint8_t c = Bytes[Pos];
-  if (c == kEsc) {
-    Begin(Pos++);
-    return false;
-  }
-  token.Inside = false;
-  token.Earlier = false;
-  token.Start = Pos;
-  if (IsText(c)) {
-    token.Kind = TokenKind::Text;
-    token.Byte = 0;
-    Pos = SkipText(Bytes, Pos, Size);
-  } else {
-    token.Kind = TokenKind::Control;
-    token.Byte = c;
-    ++Pos;
-  }
-  token.End = Pos;
-  return true;
 }
 
 // After ESC, and among an escape sequence's intermediates.
@@ -222,23 +221,40 @@ bool EscapeTokenizer::StepEscape(EscapeToken& token) {
   return Interrupt(token, c);
 }
 
+// The bytes of a CSI sequence, as many as come: digits, the common case,
+// straight into the parameter being read.
 bool EscapeTokenizer::StepCsi(EscapeToken& token) {
-  const uint8_t c = Bytes[Pos];
-  if (c >= 0x30 && c <= 0x3F) {
-    AddParameterByte(c);
+  while (Pos < Size) {
+    const uint8_t c = Bytes[Pos];
+    if (c >= '0' && c <= '9' && Seq.InterCount == 0) {
+      // A run of digits, kept in a register.
+      const int k = Seq.Count - 1;
+      uint32_t v = k < kTokenMaxParams ? Seq.Values[k] : 0;
+      size_t at = Pos;
+      do {
+        v = AddDigit(v, Bytes[at] - '0');
+      } while (++at < Size && static_cast<uint8_t>(Bytes[at] - '0') <= 9);
+      if (k < kTokenMaxParams) {
+        Seq.Values[k] = v;
+        Seq.Given |= 1u << k;
+      }
+      Seq.Digits = true;
+      Pos = at;
+      continue;
+    } else if (c >= 0x30 && c <= 0x3F) {
+      AddParameterByte(c);
+    } else if (IsIntermediate(c)) {
+      AddIntermediate(c);
+    } else if (c >= 0x40 && c <= 0x7E) {
+      At = State::Ground;
+      return Make(token, TokenKind::Csi, c, ++Pos);
+    } else {
+      if (Interrupt(token, c)) return true;
+      continue;  // DEL, ignored
+    }
     ++Pos;
-    return false;
   }
-  if (IsIntermediate(c)) {
-    AddIntermediate(c);
-    ++Pos;
-    return false;
-  }
-  if (c >= 0x40 && c <= 0x7E) {
-    At = State::Ground;
-    return Make(token, TokenKind::Csi, c, ++Pos);
-  }
-  return Interrupt(token, c);
+  return false;
 }
 
 // A string's body, up to what may end it.

@@ -95,8 +95,7 @@ class EscapeTokenizer {
  private:
   enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
 
-  // One step of Next in each state; true when a token was made.
-  bool StepGround(EscapeToken& token);
+  // One step of Next in each state but Ground; true when a token was made.
   bool StepEscape(EscapeToken& token);
   bool StepCsi(EscapeToken& token);
   bool StepString(EscapeToken& token);
