@@ -89,8 +89,6 @@ class EscapeTokenizer {
   bool Open() const { return At != State::Ground; }
   size_t OpenFrom() const;
   const EscapeSequence& Sequence() const { return Seq; }
-  // Goes back to reading text, whatever was open.
-  void Reset() { At = State::Ground; }
 
  private:
   enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };

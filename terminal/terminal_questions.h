@@ -68,7 +68,6 @@ class TerminalQuestions {
   bool Awaiting(long long nowMs) const { return Due(nowMs) || FenceDue(nowMs); }
 
   // What the answers told.
-  bool CursorAsked() const { return Cursor != CursorState::NotAsked; }
   bool CursorKnown() const { return Cursor == CursorState::Reported; }
   int CursorRow() const { return Row; }  // 0-based, as reported
   int CursorCol() const { return Col; }
