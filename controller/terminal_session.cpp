@@ -30,92 +30,24 @@ constexpr int kInputSettleMs = 500;    // after the end of input, once every key
 constexpr int kInputEndWaitMs = 2000;  // after the end of input, at the most
 constexpr int kFenceMs = 2000;         // the longest wait for the answer to the menu's fence
 constexpr int kHoldMs = kEscWaitMs;    // a reply cut between reads waits this long for its rest
-constexpr size_t kMaxReply = 4096;     // a string reply longer than this is no reply
-
-enum class Reply : uint8_t { None, Whole, NeedMore };
-
-// "a;b" exactly, two numbers.
-bool TwoNumbers(const char* p, size_t n, int& a, int& b) {
-  a = b = 0;
-  size_t i = 0;
-  for (; i < n && p[i] >= '0' && p[i] <= '9' && a < 100000; ++i) a = a * 10 + (p[i] - '0');
-  if (i == 0 || i >= n || p[i] != ';') return false;
-  size_t j = ++i;
-  for (; i < n && p[i] >= '0' && p[i] <= '9' && b < 100000; ++i) b = b * 10 + (p[i] - '0');
-  return i > j && i == n;
-}
-
-// Whether bytes[0..n), which start with ESC, start a terminal's answer to
-// a question (length: its bytes): the CSI answers (DA1 and DA2 c, DSR n,
-// cursor reports R, DECRPM $ y, window reports t, DECREPTPARM x, the kitty
-// flags ? u, focus reports I and O) and the strings (OSC, DCS, APC). No
-// key is taken for one: CSI 1 ; m R is F3 with modifiers.
-Reply ScanReply(const char* b, size_t n, size_t& length) {
-  if (n < 2) return Reply::NeedMore;
-  const char kind = b[1];
-  if (kind == '[') {
-    size_t i = 2;
-    while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
-    const size_t paramEnd = i;
-    while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-    if (i == n) return Reply::NeedMore;
-    const char final = b[i];
-    if (final < 0x40 || final > 0x7E) return Reply::None;
-    length = i + 1;
-    const char lead = paramEnd > 2 ? b[2] : 0;
-    const size_t params = paramEnd - 2, inters = i - paramEnd;
-    int row = 0, col = 0;
-    switch (final) {
-      case 'c': return lead == '?' || lead == '>' ? Reply::Whole : Reply::None;
-      case 'n': return Reply::Whole;
-      case 'R':
-        if (lead == '?') return Reply::Whole;
-        return TwoNumbers(b + 2, params, row, col) && !(row == 1 && col >= 2 && col <= 16) ? Reply::Whole
-                                                                                           : Reply::None;
-      case 'y': return inters == 1 && b[paramEnd] == '$' ? Reply::Whole : Reply::None;
-      case 't':
-      case 'x': return params > 0 ? Reply::Whole : Reply::None;
-      case 'u': return lead == '?' ? Reply::Whole : Reply::None;
-      case 'I':
-      case 'O': return params == 0 && inters == 0 ? Reply::Whole : Reply::None;
-      default: return Reply::None;
-    }
-  }
-  if (kind == ']' || kind == 'P' || kind == '_') {
-    for (size_t i = 2; i < n && i < kMaxReply; ++i) {
-      if (b[i] == '\x07' && kind == ']') {
-        length = i + 1;
-        return Reply::Whole;
-      }
-      if (b[i] == '\x1b') {
-        if (i + 1 == n) return Reply::NeedMore;
-        if (b[i + 1] != '\\') return Reply::None;
-        length = i + 2;
-        return Reply::Whole;
-      }
-    }
-    return n >= kMaxReply ? Reply::None : Reply::NeedMore;
-  }
-  return Reply::None;
-}
 
 }  // namespace
 
 TerminalSession::~TerminalSession() { Finish(); }
 
 bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
-  InFd = inFd;
-  OutFd = outFd;
-  if (!ReadTerminalSize(OutFd, Rows, Cols) && !ReadTerminalSize(InFd, Rows, Cols)) {
-    Rows = 25;
-    Cols = 80;
+  Outer.InFd = inFd;
+  Outer.OutFd = outFd;
+  if (!ReadTerminalSize(Outer.OutFd, Outer.Rows, Outer.Cols) && !ReadTerminalSize(Outer.InFd, Outer.Rows, Outer.Cols)) {
+    Outer.Rows = 25;
+    Outer.Cols = 80;
   }
-  const int outerRows = Rows;
-  if (Rows > kHandoverMaxSide) Rows = kHandoverMaxSide;
-  if (Cols > kHandoverMaxSide) Cols = kHandoverMaxSide;
+  const int outerRows = Outer.Rows;
+  if (Outer.Rows > kHandoverMaxSide) Outer.Rows = kHandoverMaxSide;
+  if (Outer.Cols > kHandoverMaxSide) Outer.Cols = kHandoverMaxSide;
   // The inner terminal starts with the user's own line settings.
-  bool outerIsTerminal = ::tcgetattr(InFd, &OuterSaved) == 0;
-  if (!OpenPtyPair(Rows, Cols, outerIsTerminal ? &OuterSaved : nullptr, Pty)) return false;
+  bool outerIsTerminal = ::tcgetattr(Outer.InFd, &Outer.Saved) == 0;
+  if (!OpenPtyPair(Outer.Rows, Outer.Cols, outerIsTerminal ? &Outer.Saved : nullptr, Pty)) return false;
   ::tcgetattr(Pty.Slave, &InnerModes);
   // Each child gets the slave opened afresh; holding it here would slow
   // every byte down.
@@ -123,72 +55,66 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   Pty.Slave = -1;
   // The signals are taken over last: a session that cannot be had leaves
   // them to the direct session, where SIGTERM and SIGHUP end wendix.
-  HandoverFd = createHandover();
-  if (HandoverFd < 0 || !InstallControllerSignals()) {
-    if (HandoverFd >= 0) ::close(HandoverFd);
-    HandoverFd = -1;
+  Handover.Fd = createHandover();
+  if (Handover.Fd < 0 || !InstallControllerSignals()) {
+    if (Handover.Fd >= 0) ::close(Handover.Fd);
+    Handover.Fd = -1;
     ClosePtyPair(Pty);
     return false;
   }
-  if (outerIsTerminal && EnterOuterRawMode(InFd, OuterSaved)) {
-    OuterRaw = true;
-    SetOuterRestore(InFd, OuterSaved, Alternate ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "\x1b[0m\x1b[?25h\r\n");
+  if (outerIsTerminal && EnterOuterRawMode(Outer.InFd, Outer.Saved)) {
+    Outer.Raw = true;
+    SetOuterRestore(Outer.InFd, Outer.Saved, Alternate ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
   // Inside tmux the copy starts as the pane shows; elsewhere blank, with
   // the user's screen pushed into the scrollback to match.
   std::string seed;
-  const bool seeded = ::isatty(OutFd) && ReadTmuxPane(OutFd, Rows, Cols, seed);
-  if (Alternate && ::isatty(OutFd)) {
+  const bool seeded = ::isatty(Outer.OutFd) && ReadTmuxPane(Outer.OutFd, Outer.Rows, Outer.Cols, seed);
+  if (Alternate && ::isatty(Outer.OutFd)) {
     // Mode 1049: the cursor saved, the alternate screen, erased; the pane
     // painted on it as the copy starts.
     const std::string enter = "\x1b[?1049h\x1b[H\x1b[2J" + seed;
-    WriteAll(OutFd, enter.data(), enter.size());
-  } else if (::isatty(OutFd) && !seeded) {
+    WriteAll(Outer.OutFd, enter.data(), enter.size());
+  } else if (::isatty(Outer.OutFd) && !seeded) {
     ClearOuterScreen(outerRows);
   }
-  Copy.Start(Rows, Cols);
+  Copy.Start(Outer.Rows, Outer.Cols);
   if (seeded) Copy.Feed(seed.data(), seed.size());
   return true;
 }
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
-  // DECXCPR: the cursor position, answered CSI ? row ; col R, which no key
-  // sends; DSR 5 (answered CSI 0 n, by most terminals: then it can fence
-  // the menus' starts) and DA1 behind it, which every terminal answers
-  // after them.
-  static const char kAskMarked[] = "\x1b[?6n\x1b[5n\x1b[c";
-  // DSR, for a terminal that ignores the "?": answered CSI row ; col R,
-  // the bytes of Ctrl-F3 (CSI 1 ; 5 R) too; DA1 behind it again.
-  static const char kAskPlain[] = "\x1b[6n\x1b[c";
-  if (!WriteAll(OutFd, kAskMarked, sizeof kAskMarked - 1)) return false;
-  ReportDue = true;
-  DeviceAnswersDue = 1;
-  bool plainAsked = false;
-  AnswersDueUntil = MonotonicMs() + kLateAnswerMs;
+  // The cursor (DECXCPR, then the plain DSR), DSR 5 (answered CSI 0 n by
+  // most terminals: then it can fence the menus' starts) and DA1 behind
+  // them, which every terminal answers after them (terminal_questions.h).
+  const std::string ask = Outer.Questions.Ask(kAskCursor | kAskStatus, MonotonicMs(), kLateAnswerMs);
+  if (!WriteAll(Outer.OutFd, ask.data(), ask.size())) {
+    Outer.Questions = TerminalQuestions();
+    return false;
+  }
   const long long until = MonotonicMs() + kCursorAnswerMs;
   for (;;) {
     if (TakeAnswers(row, col)) return true;
-    if (!ReportDue) {
-      // DA1 came without a report.
-      if (plainAsked || !WriteAll(OutFd, kAskPlain, sizeof kAskPlain - 1)) return false;
-      plainAsked = true;
-      ReportDue = true;
-      DeviceAnswersDue = 1;
+    if (Outer.Questions.PlainCursorWanted()) {
+      // DA1 came without a report: the plain question, DA1 behind it again.
+      const std::string plain = Outer.Questions.AskPlainCursor();
+      if (!WriteAll(Outer.OutFd, plain.data(), plain.size())) Outer.Questions.GiveUpCursor();
     }
+    if (!Outer.Questions.CursorDue(MonotonicMs())) return false;
     long long left = until - MonotonicMs();
     if (left <= 0) break;
-    struct pollfd p = {InFd, POLLIN, 0};
+    struct pollfd p = {Outer.InFd, POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0 || !(p.revents & POLLIN)) break;
     char buffer[256];
-    ssize_t n = ::read(InFd, buffer, sizeof buffer);
+    ssize_t n = ::read(Outer.InFd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
     // Keys typed before the answer stay in their order for the children.
-    Input.append(buffer, static_cast<size_t>(n));
-    InputAt = MonotonicMs();
+    Keys.Input.append(buffer, static_cast<size_t>(n));
+    Keys.At = MonotonicMs();
   }
   // No answer in time: the answers that come later are not passed on as
   // keys (TakeAnswers in PassInput).
@@ -197,63 +123,26 @@ bool TerminalSession::AskOuterCursor(int& row, int& col) {
 
 bool TerminalSession::TakeAnswers(int& row, int& col) {
   const long long now = MonotonicMs();
-  if (now > AnswersDueUntil) {
-    ReportDue = false;
-    DeviceAnswersDue = 0;
-  }
-  if (FenceDue && now > FenceUntil) FenceDue = false;
-  InputHeld = 0;
-  bool reported = false;
-  for (size_t at = Input.find('\x1b'); at != std::string::npos && (ReportDue || DeviceAnswersDue > 0 || FenceDue);
-       at = Input.find('\x1b', at)) {
-    const char* bytes = Input.data() + at;
-    const size_t left = Input.size() - at;
-    bool answer = false, more = false;
-    size_t length = 0;
-    Reply reply = ScanReply(bytes, left, length);
-    if (ReportDue || DeviceAnswersDue > 0) {
-      KeyDecode d = Replies.Decode(reinterpret_cast<const uint8_t*>(bytes), left, /*elapsedMs=*/0);
-      if (d.Kind == KeyDecodeKind::kNeedMore) {
-        more = true;
-      } else if (d.Kind == KeyDecodeKind::kDeviceReport && DeviceAnswersDue > 0) {
-        answer = true;
-        length = d.Length;
-        // Terminals answer in order: no report can follow the last DA1.
-        if (--DeviceAnswersDue == 0) ReportDue = false;
-      } else if (d.Kind == KeyDecodeKind::kCursorReport && ReportDue && (d.Marked || DeviceAnswersDue > 0)) {
-        answer = true;
-        length = d.Length;
-        ReportDue = false;
-        reported = true;
-        row = d.Row + 1;
-        col = d.Col + 1;
-      } else if (reply == Reply::Whole && DeviceAnswersDue > 0 && Input.compare(at, length, "\x1b[0n") == 0) {
-        answer = true;
-        DsrFive = true;  // the terminal answers DSR 5
-      }
-    }
-    if (!answer && !more && FenceDue) {
-      // After a command: whatever it asked is answered before the fence.
-      if (reply == Reply::NeedMore) more = true;
-      if (reply == Reply::Whole) {
-        answer = true;
-        const bool fence = FenceByDa1 ? bytes[2] == '?' && bytes[length - 1] == 'c'
-                                      : Input.compare(at, length, "\x1b[0n") == 0;
-        if (fence) FenceDue = false;
-      }
-    }
-    if (more) {
+  const bool known = Outer.Questions.CursorKnown();
+  Keys.Held = 0;
+  for (size_t at = Keys.Input.find('\x1b'); at != std::string::npos && Outer.Questions.Awaiting(now);
+       at = Keys.Input.find('\x1b', at)) {
+    const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(Keys.Input.data()) + at, Keys.Input.size() - at);
+    if (d.Kind == KeyDecodeKind::kNeedMore) {
       // An answer cut between two reads: held back while its rest may come.
-      if (now - InputAt < kHoldMs) InputHeld = left;
+      if (now - Keys.At < kHoldMs) Keys.Held = Keys.Input.size() - at;
       break;
     }
-    if (answer) {
-      Input.erase(at, length);
+    if (d.Kind != KeyDecodeKind::kNoReply && Outer.Questions.Take(d, now)) {
+      Keys.Input.erase(at, d.Length);
     } else {
       ++at;
     }
   }
-  return reported;
+  if (known || !Outer.Questions.CursorKnown()) return false;
+  row = Outer.Questions.CursorRow() + 1;
+  col = Outer.Questions.CursorCol() + 1;
+  return true;
 }
 
 void TerminalSession::ClearOuterScreen(int rows) {
@@ -263,11 +152,11 @@ void TerminalSession::ClearOuterScreen(int rows) {
   // scrollback: line feeds on the bottom row, then the cursor home. The
   // screen is then blank like the copy, and nothing of the user's is lost.
   int row = 0, col = 0;
-  if (OuterRaw && AskOuterCursor(row, col) && row == 1 && col == 1) return;
+  if (Outer.Raw && AskOuterCursor(row, col) && row == 1 && col == 1) return;
   std::string push = "\x1b[" + std::to_string(rows) + ";1H";  // CUP: the bottom row
   push.append(static_cast<size_t>(rows), '\n');
   push += "\x1b[H";  // CUP: home
-  WriteAll(OutFd, push.data(), push.size());
+  WriteAll(Outer.OutFd, push.data(), push.size());
 }
 
 void TerminalSession::Finish() {
@@ -275,37 +164,34 @@ void TerminalSession::Finish() {
   Finished = true;
   std::string tidy = Copy.Tidy(/*shape=*/true);
   if (Alternate) tidy += "\x1b[?1049l";  // the user's screen and cursor back
-  WriteAll(OutFd, tidy.data(), tidy.size());
+  WriteAll(Outer.OutFd, tidy.data(), tidy.size());
   Copy.Stop();
-  if (OuterRaw) {
-    SetOuterRestore(InFd, OuterSaved, "");
+  if (Outer.Raw) {
+    SetOuterRestore(Outer.InFd, Outer.Saved, "");
     RestoreOuterTerminal();
   }
   ClosePtyPair(Pty);
-  if (HandoverFd >= 0) ::close(HandoverFd);
-  HandoverFd = -1;
+  if (Handover.Fd >= 0) ::close(Handover.Fd);
+  Handover.Fd = -1;
 }
 
 bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   // After a command the tidy-up has ended an open string; kesto's reports
   // may have opened one too.
   if (!AfterCommand) EndOpenString();
-  if (AfterCommand && OuterRaw) {
+  if (AfterCommand && Outer.Raw) {
     // What the command asked the terminal and did not stay to read is
-    // answered before the fence; those answers are taken out of the keys.
-    const char* fence = DsrFive ? "\x1b[5n" : "\x1b[c";  // DSR 5, else DA1
-    if (WriteAll(OutFd, fence, std::strlen(fence))) {
-      FenceDue = true;
-      FenceByDa1 = !DsrFive;
-      FenceUntil = MonotonicMs() + kFenceMs;
-    }
+    // answered before the fence (DSR 5, else DA1); those answers are taken
+    // out of the keys.
+    const std::string fence = Outer.Questions.AskFence(MonotonicMs(), kFenceMs);
+    if (!WriteAll(Outer.OutFd, fence.data(), fence.size())) Outer.Questions.DropFence();
   }
   AfterCommand = false;
   TakePendingInput();
   int row = 0, col = 0;
   TakeAnswers(row, col);
 
-  HandoverScreen& screen = MenuScreen;
+  HandoverScreen& screen = Handover.MenuScreen;
   if (!Copy.Snapshot(screen)) {
     screen.Rows = 0;  // nothing to hand over or to draw back
     return false;
@@ -315,14 +201,14 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
     // reflowed its lines, the copy did not) or output the copy could not
     // follow: every cell is drawn from the copy, so that what the user sees
     // is what the window puts back.
-    std::string whole = DrawWholeScreen(screen, Rows, Cols);
-    WriteAll(OutFd, whole.data(), whole.size());
+    std::string whole = DrawWholeScreen(screen, Outer.Rows, Outer.Cols);
+    WriteAll(Outer.OutFd, whole.data(), whole.size());
     Copy.Feed(whole.data(), whole.size());
     Copy.Trust();
   }
-  if (!WriteScreenHandover(HandoverFd, screen)) return false;
-  launch.InheritFds.push_back(HandoverFd);
-  SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(HandoverFd));
+  if (!WriteScreenHandover(Handover.Fd, screen)) return false;
+  launch.InheritFds.push_back(Handover.Fd);
+  SetEnvEntry(launch.Env, kScreenHandoverVar, std::to_string(Handover.Fd));
   return true;
 }
 
@@ -330,7 +216,7 @@ void TerminalSession::EndOpenString() {
   // A string control left open (DCS, OSC, APC, PM, SOS) swallows whatever
   // follows, the menu's drawing too: CAN ends it, and ST where CAN does not.
   static const char kEndString[] = "\x18\x1b\\";
-  WriteAll(OutFd, kEndString, sizeof kEndString - 1);
+  WriteAll(Outer.OutFd, kEndString, sizeof kEndString - 1);
   Copy.Feed(kEndString, sizeof kEndString - 1);
 }
 
@@ -358,14 +244,14 @@ void TerminalSession::TakePendingInput() {
       }
     }
     for (size_t at = pending.find('\x1b'); at != std::string::npos; at = pending.find('\x1b', at)) {
-      size_t length = 0;
-      if (ScanReply(pending.data() + at, pending.size() - at, length) == Reply::Whole) {
-        pending.erase(at, length);
+      const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(pending.data()) + at, pending.size() - at);
+      if (IsSurelyReply(d)) {
+        pending.erase(at, d.Length);
       } else {
         ++at;
       }
     }
-    Input.insert(0, pending);
+    Keys.Input.insert(0, pending);
   }
   ::close(slave);
 }
@@ -385,7 +271,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   struct termios modes = InnerModes;
   if (role == ChildRole::kMenu) modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | IEXTEN));
   ::tcsetattr(slave, TCSANOW, &modes);
-  SetPtySize(Pty.Master, Rows, Cols);
+  SetPtySize(Pty.Master, Outer.Rows, Outer.Cols);
   launch.TerminalFd = slave;
   pid_t pid = SpawnChild(launch);
   ::close(slave);
@@ -397,7 +283,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
     // Whatever screen modes the command left are put back.
     EndOpenString();
     std::string tidy = Copy.Tidy(/*shape=*/false);
-    WriteAll(OutFd, tidy.data(), tidy.size());
+    WriteAll(Outer.OutFd, tidy.data(), tidy.size());
     AfterCommand = true;
   }
   return ended;
@@ -409,11 +295,11 @@ void TerminalSession::PutBackMenuScreen() {
   // terminal's size now, with the rest erased; then the cursor goes where
   // it was. What follows (the Controller's message, the shell) starts on a
   // line of its own.
-  if (MenuScreen.Rows <= 0) return;
-  std::string out = DrawWholeScreen(MenuScreen, Rows, Cols);
+  if (Handover.MenuScreen.Rows <= 0) return;
+  std::string out = DrawWholeScreen(Handover.MenuScreen, Outer.Rows, Outer.Cols);
   if (out.empty()) return;
-  const int lastCol = (MenuScreen.Cols < Cols ? MenuScreen.Cols : Cols) - 1;
-  out += (MenuScreen.CursorCol < lastCol ? MenuScreen.CursorCol : lastCol) != 0
+  const int lastCol = (Handover.MenuScreen.Cols < Outer.Cols ? Handover.MenuScreen.Cols : Outer.Cols) - 1;
+  out += (Handover.MenuScreen.CursorCol < lastCol ? Handover.MenuScreen.CursorCol : lastCol) != 0
              ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
              : "\x1b[m";
   // The menu may have changed the cursor colour and could not put it back.
@@ -422,14 +308,14 @@ void TerminalSession::PutBackMenuScreen() {
   LoadTerminfo(std::getenv("TERM"), nullptr, entry);
   CursorColourBytes(entry, colourSet, colourReset);
   out += colourReset;
-  WriteAll(OutFd, out.data(), out.size());
+  WriteAll(Outer.OutFd, out.data(), out.size());
   Copy.Feed(out.data(), out.size());
 }
 
 void TerminalSession::ShowLine(const std::string& line) {
   // Shown, never obeyed: a file's name in it may hold escapes.
   const std::string out = ShownText(line) + "\r\n";
-  WriteAll(OutFd, out.data(), out.size());
+  WriteAll(Outer.OutFd, out.data(), out.size());
   Copy.Feed(out.data(), out.size());
 }
 
@@ -443,7 +329,7 @@ bool TerminalSession::PassOutput() {
     ssize_t n = ::read(Pty.Master, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // EAGAIN: nothing more now; EIO: no slave open any more
-    WriteAll(OutFd, buffer, static_cast<size_t>(n));
+    WriteAll(Outer.OutFd, buffer, static_cast<size_t>(n));
     Copy.Feed(buffer, static_cast<size_t>(n));
     any = true;
   }
@@ -464,26 +350,26 @@ void TerminalSession::Drain() {
 }
 
 void TerminalSession::FlushInput() {
-  while (Input.size() > InputHeld) {
-    ssize_t w = ::write(Pty.Master, Input.data(), Input.size() - InputHeld);
+  while (Keys.Input.size() > Keys.Held) {
+    ssize_t w = ::write(Pty.Master, Keys.Input.data(), Keys.Input.size() - Keys.Held);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;  // full: poll() says when it takes more
-    Input.erase(0, static_cast<size_t>(w));
+    Keys.Input.erase(0, static_cast<size_t>(w));
   }
 }
 
 void TerminalSession::PassInput() {
   char buffer[4096];
-  ssize_t n = ::read(InFd, buffer, sizeof buffer);
+  ssize_t n = ::read(Outer.InFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     EndOfInput();
     return;
   }
-  Input.append(buffer, static_cast<size_t>(n));
-  InputAt = MonotonicMs();
+  Keys.Input.append(buffer, static_cast<size_t>(n));
+  Keys.At = MonotonicMs();
   int row = 0, col = 0;
-  if (ReportDue || DeviceAnswersDue > 0 || FenceDue || InputHeld > 0) TakeAnswers(row, col);
+  if (Outer.Questions.Awaiting(Keys.At) || Keys.Held > 0) TakeAnswers(row, col);
   HoldReplies();
   FlushInput();
 }
@@ -493,15 +379,15 @@ void TerminalSession::HoldReplies() {
   // answer, which ends no line; its terminal would only echo it as text.
   // Such answers wait here until the program reads raw input, and are
   // dropped when it ends: the answers to a command that asked and ended.
-  if (Input.find('\x1b') == std::string::npos) return;
+  if (Keys.Input.find('\x1b') == std::string::npos) return;
   struct termios modes;
   if (::tcgetattr(Pty.Master, &modes) != 0 || !(modes.c_lflag & ICANON)) return;
-  for (size_t at = Input.find('\x1b'); at != std::string::npos && at + InputHeld < Input.size();
-       at = Input.find('\x1b', at)) {
-    size_t length = 0;
-    if (ScanReply(Input.data() + at, Input.size() - InputHeld - at, length) == Reply::Whole) {
-      HeldReplies.append(Input, at, length);
-      Input.erase(at, length);
+  for (size_t at = Keys.Input.find('\x1b'); at != std::string::npos && at + Keys.Held < Keys.Input.size();
+       at = Keys.Input.find('\x1b', at)) {
+    const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(Keys.Input.data()) + at, Keys.Input.size() - Keys.Held - at);
+    if (IsSurelyReply(d)) {
+      Keys.HeldReplies.append(Keys.Input, at, d.Length);
+      Keys.Input.erase(at, d.Length);
     } else {
       ++at;
     }
@@ -510,20 +396,20 @@ void TerminalSession::HoldReplies() {
 
 void TerminalSession::ReleaseReplies() {
   struct termios modes;
-  if (HeldReplies.empty() || ::tcgetattr(Pty.Master, &modes) != 0 || (modes.c_lflag & ICANON)) return;
-  Input += HeldReplies;
-  HeldReplies.clear();
+  if (Keys.HeldReplies.empty() || ::tcgetattr(Pty.Master, &modes) != 0 || (modes.c_lflag & ICANON)) return;
+  Keys.Input += Keys.HeldReplies;
+  Keys.HeldReplies.clear();
   FlushInput();
 }
 
 void TerminalSession::FollowSize() {
   int rows = 0, cols = 0;
-  if (!ReadTerminalSize(OutFd, rows, cols) && !ReadTerminalSize(InFd, rows, cols)) return;
+  if (!ReadTerminalSize(Outer.OutFd, rows, cols) && !ReadTerminalSize(Outer.InFd, rows, cols)) return;
   if (rows > kHandoverMaxSide) rows = kHandoverMaxSide;
   if (cols > kHandoverMaxSide) cols = kHandoverMaxSide;
-  if (rows == Rows && cols == Cols) return;
-  Rows = rows;
-  Cols = cols;
+  if (rows == Outer.Rows && cols == Outer.Cols) return;
+  Outer.Rows = rows;
+  Outer.Cols = cols;
   // Output read from now on was written for the new size.
   Copy.Resize(rows, cols);
   SetPtySize(Pty.Master, rows, cols);
@@ -556,17 +442,17 @@ void TerminalSession::EndChildren(pid_t pid, int& status) {
 bool TerminalSession::Relay(pid_t pid, int& status) {
   bool hungUp = false;  // no slave open (the child closed its terminal)
   for (;;) {
-    const bool toWrite = Input.size() > InputHeld;
+    const bool toWrite = Keys.Input.size() > Keys.Held;
     struct pollfd fds[3];
     fds[0] = {hungUp ? -1 : Pty.Master, static_cast<short>(POLLIN | (toWrite ? POLLOUT : 0)), 0};
     fds[1] = {SignalPipeFd(), POLLIN, 0};
-    fds[2] = {InOpen && Input.size() < kChunk ? InFd : -1, POLLIN, 0};
+    fds[2] = {Keys.Open && Keys.Input.size() < kChunk ? Outer.InFd : -1, POLLIN, 0};
     // After the end of input the children's reading is watched; an answer
     // held back waits for its rest only so long.
-    int timeout = InOpen ? -1 : 10;
-    if (!HeldReplies.empty() && (timeout < 0 || timeout > 20)) timeout = 20;  // its reading mode is watched
-    if (InputHeld > 0) {
-      const long long left = kHoldMs - (MonotonicMs() - InputAt);
+    int timeout = Keys.Open ? -1 : 10;
+    if (!Keys.HeldReplies.empty() && (timeout < 0 || timeout > 20)) timeout = 20;  // its reading mode is watched
+    if (Keys.Held > 0) {
+      const long long left = kHoldMs - (MonotonicMs() - Keys.At);
       timeout = left < 1 ? 1 : static_cast<int>(left);
     }
     if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
@@ -603,7 +489,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
     if (r == pid) {
       status = st;
       Drain();
-      HeldReplies.clear();  // answers to what it asked: nobody's now
+      Keys.HeldReplies.clear();  // answers to what it asked: nobody's now
       return true;
     }
     if (fds[0].revents & POLLOUT) FlushInput();
@@ -613,12 +499,12 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
       EndOfInput();
     }
     ReleaseReplies();
-    if (InputHeld > 0 && MonotonicMs() - InputAt >= kHoldMs) {
+    if (Keys.Held > 0 && MonotonicMs() - Keys.At >= kHoldMs) {
       int row = 0, col = 0;
       TakeAnswers(row, col);  // what was held is let go now
       FlushInput();
     }
-    if (!InOpen && InputTaken()) {
+    if (!Keys.Open && InputTaken()) {
       // Nobody can type again: as a terminal that closes.
       Ended = true;
       EndChildren(pid, status);
@@ -633,10 +519,10 @@ std::string TerminalSession::Failure() const {
 }
 
 void TerminalSession::EndOfInput() {
-  if (!InOpen) return;
-  InOpen = false;
-  InputGoneAt = MonotonicMs();
-  QuietSince = 0;
+  if (!Keys.Open) return;
+  Keys.Open = false;
+  Keys.GoneAt = MonotonicMs();
+  Keys.QuietSince = 0;
 }
 
 bool TerminalSession::InputTaken() {
@@ -644,19 +530,19 @@ bool TerminalSession::InputTaken() {
   // written to the pseudo-terminal and read from it, and some time has
   // passed for what they do, before the children are hung up.
   const long long now = MonotonicMs();
-  if (now - InputGoneAt >= kInputEndWaitMs) return true;
+  if (now - Keys.GoneAt >= kInputEndWaitMs) return true;
   int queued = 0;
-  if (Input.empty()) {
+  if (Keys.Input.empty()) {
     int slave = OpenPtySlave(Pty.Master);
     if (slave >= 0) {
       if (::ioctl(slave, FIONREAD, &queued) != 0) queued = 0;
       ::close(slave);
     }
   }
-  if (!Input.empty() || queued > 0) {
-    QuietSince = 0;
+  if (!Keys.Input.empty() || queued > 0) {
+    Keys.QuietSince = 0;
     return false;
   }
-  if (QuietSince == 0) QuietSince = now;
-  return now - QuietSince >= kInputSettleMs;
+  if (Keys.QuietSince == 0) Keys.QuietSince = now;
+  return now - Keys.QuietSince >= kInputSettleMs;
 }

@@ -20,10 +20,11 @@
 #include <termios.h>
 
 #include "controller/child_session.h"
+#include "screen_copy/screen_copy.h"
 #include "platform/pty_pair.h"
 #include "platform/screen_handover.h"
-#include "screen_copy/screen_copy.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_questions.h"
 
 class TerminalSession : public ChildSession {
  public:
@@ -69,51 +70,53 @@ class TerminalSession : public ChildSession {
   // The inner terminal's unread input read back: answers dropped, keys kept.
   void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
-  // Takes the answers to the start's questions out of Input, in the order
-  // they came: a marked cursor report while one is due, a plain one only
-  // while the DA1 answer behind its question is due too (it may be Ctrl-F3),
-  // and the DA1 answers; and while the answer to the menu's fence is due,
-  // every terminal reply. A reply begun but not ended is held back briefly
-  // (InputHeld). True when a report was taken (1-based row, col).
+  // Takes the answers awaited (terminal_questions.h) out of the keys, in
+  // the order they came. A reply begun but not ended is held back briefly
+  // (Keys.Held). True when the cursor's report was taken (1-based row, col).
   bool TakeAnswers(int& row, int& col);
   void ClearOuterScreen(int rows);
   void PutBackMenuScreen();
   void EndOfInput();
   bool InputTaken();
 
-  PtyPair Pty;
+  // The user's terminal: its descriptors, its modes before raw mode, its
+  // size (kept to the hand-over's limits) and the questions asked of it.
+  struct OuterTerminal {
+    int InFd = 0, OutFd = 1;
+    bool Raw = false;
+    struct termios Saved = {};
+    int Rows = 25, Cols = 80;
+    // The start's questions, whose answers are taken out of the keys while
+    // they are due; after a command, the fence and the answers before it.
+    TerminalQuestions Questions;
+  };
+  // The keys on their way to the children.
+  struct KeyInput {
+    std::string Input;        // read, not yet taken by the pseudo-terminal
+    size_t Held = 0;          // the end of Input that waits to be told a reply or keys
+    std::string HeldReplies;  // answers that wait for the child to read raw input
+    long long At = 0;         // when the last keys came (ms)
+    bool Open = true;         // standard input has not ended
+    long long GoneAt = 0;     // when it ended (ms)
+    long long QuietSince = 0; // since then, when every key had been read
+  };
+  // What the menus are handed.
+  struct MenuHandover {
+    int Fd = -1;              // the hand-over memfd
+    HandoverScreen MenuScreen;  // what the last menu start was handed
+  };
+
+  OuterTerminal Outer;
+  KeyInput Keys;
   ScreenCopy Copy;
-  int InFd = 0, OutFd = 1;
-  bool InOpen = true;
-  bool OuterRaw = false;
-  struct termios OuterSaved = {};
+  MenuHandover Handover;
+  // The pseudo-terminal and the children in it.
+  PtyPair Pty;
   struct termios InnerModes = {};
-  int Rows = 25, Cols = 80;
-  int HandoverFd = -1;
   int Stop = 0;
   bool Ended = false;             // the children were hung up: input had ended
   int RelayErrno = 0;             // the relay's poll() failed with this
-  long long InputGoneAt = 0;      // when input ended (ms)
-  long long QuietSince = 0;       // since then, when every key had been read
   bool Finished = false;
   bool Alternate = false;         // UseAlternateScreen
-  HandoverScreen MenuScreen;  // what the last menu start was handed
-  std::string Input;  // keys not yet taken by the pseudo-terminal
-  // The answers to the start's cursor question still to come, taken out of
-  // the keys until AnswersDueUntil (ms).
-  KeyDecoder Replies;
-  bool ReportDue = false;
-  int DeviceAnswersDue = 0;
-  long long AnswersDueUntil = 0;
-  // After a command, the answers to what it asked come before the answer
-  // to the fence, which ends them, until FenceUntil: DSR 5 (answered CSI 0
-  // n) where the terminal answered it at the start, else DA1.
-  bool DsrFive = false;
-  bool AfterCommand = false;
-  bool FenceDue = false;
-  bool FenceByDa1 = false;
-  long long FenceUntil = 0;
-  size_t InputHeld = 0;        // the end of Input that waits to be told a reply or keys
-  std::string HeldReplies;     // answers that wait for the child to read raw input
-  long long InputAt = 0;       // when the last keys came (ms)
+  bool AfterCommand = false;      // a command ran since the last menu
 };

@@ -3,24 +3,27 @@
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr char kCan = 0x18;
-constexpr char kSub = 0x1A;
-constexpr char kBel = 0x07;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+constexpr uint8_t kDel = 0x7F;
 constexpr unsigned kNoValue = 0xFFFFFFFFu;  // a parameter given empty
 
-bool IsText(uint8_t c) { return c >= 0x20 && c != 0x7F; }
-bool IsIntermediate(uint8_t c) { return c >= 0x20 && c <= 0x2F; }
-bool IsFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+// Parameter k of a CSI sequence as libvterm is given it (the first
+// kGuardMaxParams, each number kept to kGuardMaxValue), or fallback.
+unsigned Param(const EscapeSequence& seq, int k, unsigned fallback) {
+  if (k >= kGuardMaxParams || !seq.Has(k)) return fallback;
+  return seq.Values[k] < kGuardMaxValue ? seq.Values[k] : kGuardMaxValue;
+}
 
-// Appends v in decimal at buffer[len], moving len on.
-void AppendNumber(unsigned v, char* buffer, size_t& len) {
+// Appends v in decimal.
+void AppendNumber(unsigned v, std::string& out) {
   char digits[10];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  while (n > 0) buffer[len++] = digits[--n];
+  while (n > 0) out += digits[--n];
 }
 
 // The last character of a run of text. A run that begins inside a
@@ -42,234 +45,115 @@ void KeepLastCharacter(const char* run, size_t n, char* last, uint8_t& lastLen) 
 // ---- Applying ----
 
 void CopyGuard::Apply(const char* in, size_t n, int cols, std::string& out) {
-  // A CSI sequence begins: nothing read of it yet.
-  auto beginCsi = [&] {
-    Marker = 0;
-    ParamLen = 0;
-    ParamCount = 1;
-    Value = 0;
-    Digits = false;
-    InterLen = 0;
-    Malformed = false;
-    Cut = false;
-    At = State::Csi;
-  };
-  // The parameter being read ends; the first kGuardMaxParams are kept.
-  auto endParam = [&] {
-    const int index = ParamCount - 1;
-    if (index < kGuardMaxParams) {
-      if (Digits) AppendNumber(Value, Params, ParamLen);
-      Values[index] = Digits ? Value : kNoValue;
-    }
-    Value = 0;
-    Digits = false;
-  };
-  auto beginString = [&](char kind) {
-    StringKind = kind;
-    OscNumber = -1;
-    OscField = 0;
-    Value = 0;
-    FieldLen = 0;
-    FieldQuery = false;
-    FieldDigits = true;
-    At = State::String;
-  };
-
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t c = static_cast<uint8_t>(in[i]);
-    switch (At) {
-      case State::Ground: {
+  Reader.Feed(in, n);
+  EscapeToken t;
+  while (Reader.Next(t)) {
+    switch (t.Kind) {
+      case TokenKind::Text:
         // Runs of text go out in one piece.
-        size_t j = i;
-        while (j < n && IsText(static_cast<uint8_t>(in[j]))) ++j;
-        if (j > i) {
-          KeepLastCharacter(in + i, j - i, Last, LastLen);
-          out.append(in + i, j - i);
-          i = j;
-          continue;
+        KeepLastCharacter(in + t.Start, t.End - t.Start, Last, LastLen);
+        out.append(in + t.Start, t.End - t.Start);
+        break;
+      case TokenKind::Control:
+        // CAN, SUB, NUL and DEL on their own are dropped; a control inside
+        // a sequence is done at once.
+        if (t.Inside || (t.Byte != kCan && t.Byte != kSub && t.Byte != 0 && t.Byte != kDel)) {
+          out += static_cast<char>(t.Byte);
         }
-        ++i;
-        if (c == kEsc) {
-          At = State::Esc;
-        } else if (c != kCan && c != kSub && c != 0 && c != 0x7F) {
-          out += static_cast<char>(c);
+        break;
+      case TokenKind::Escape:
+        EndEscape(static_cast<char>(t.Byte), out);
+        break;
+      case TokenKind::Csi:
+        EndCsi(static_cast<char>(t.Byte), cols, out);
+        break;
+      case TokenKind::StringStart:
+        BeginString(static_cast<char>(t.Byte));
+        break;
+      case TokenKind::StringData:
+        if (StringKind == ']') {
+          for (size_t i = t.Start; i < t.End; ++i) OscByte(in[i]);
         }
-        continue;
-      }
-
-      case State::Esc:
-        ++i;
-        if (c == '[') {
-          beginCsi();
-        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-          beginString(static_cast<char>(c));
-        } else if (IsIntermediate(c)) {
-          Inter[0] = static_cast<char>(c);
-          InterLen = 1;
-          Malformed = false;
-          At = State::EscInter;
-        } else if (c == kEsc) {
-          // ESC ESC: the second one begins the sequence
-        } else if (c == kCan || c == kSub) {
-          At = State::Ground;
-        } else if (c < 0x20) {
-          out += static_cast<char>(c);  // a control inside a sequence is done at once
-        } else if (c >= 0x30 && c <= 0x7E) {
-          if (c == 'c') {  // RIS: the terminal starts afresh
-            ForgetModes();
-            LastLen = 0;
-          }
-          out += kEsc;
-          out += static_cast<char>(c);
-          At = State::Ground;
-        } else {
-          // DEL, or a character: the sequence is abandoned, the character printed.
-          At = State::Ground;
-          if (c != 0x7F) --i;
-        }
-        continue;
-
-      case State::EscInter:
-        ++i;
-        if (IsIntermediate(c)) {
-          if (InterLen < 2) {
-            Inter[InterLen++] = static_cast<char>(c);
-          } else {
-            Malformed = true;
-          }
-        } else if (c >= 0x30 && c <= 0x7E) {
-          if (Inter[0] == '%') {
-            Diverged = true;  // another character set: the copy reads UTF-8 only
-          } else if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-            // libvterm would begin a sequence or a string here, unbounded.
-          } else if (!Malformed) {
-            out += kEsc;
-            out.append(Inter, static_cast<size_t>(InterLen));
-            out += static_cast<char>(c);
-          }
-          At = State::Ground;
-        } else if (c == kEsc) {
-          At = State::Esc;
-        } else if (c == kCan || c == kSub) {
-          At = State::Ground;
-        } else if (c < 0x20) {
-          out += static_cast<char>(c);
-        } else {
-          At = State::Ground;
-          if (c != 0x7F) --i;
-        }
-        continue;
-
-      case State::Csi:
-        ++i;
-        if (c >= 0x30 && c <= 0x3F) {
-          if (InterLen > 0) {
-            Malformed = true;  // a parameter after an intermediate
-          } else if (c >= '<') {
-            // A private marker: only as the first byte.
-            if (Marker == 0 && ParamLen == 0 && ParamCount == 1 && !Digits) {
-              Marker = static_cast<char>(c);
-            } else {
-              Malformed = true;
-            }
-          } else if (c <= '9') {
-            Value = Value * 10 + (c - '0');
-            if (Value > kGuardMaxValue) Value = kGuardMaxValue;
-            Digits = true;
-          } else {  // ';' or ':'
-            endParam();
-            if (ParamCount < kGuardMaxParams) {
-              Params[ParamLen++] = static_cast<char>(c);
-            } else {
-              Cut = true;
-            }
-            if (ParamCount < 1000000) ++ParamCount;
-          }
-        } else if (IsIntermediate(c)) {
-          if (InterLen < 2) {
-            Inter[InterLen++] = static_cast<char>(c);
-          } else {
-            Malformed = true;
-          }
-        } else if (IsFinal(c)) {
-          endParam();
-          At = State::Ground;
-          EndCsi(static_cast<char>(c), cols, out);
-        } else if (c == kEsc) {
-          At = State::Esc;
-        } else if (c == kCan || c == kSub) {
-          At = State::Ground;
-        } else if (c < 0x20) {
-          out += static_cast<char>(c);
-        } else if (c != 0x7F) {
-          // A character cuts the sequence short and is printed.
-          At = State::Ground;
-          --i;
-        }
-        continue;
-
-      case State::String:
-        ++i;
-        if (c == kBel && StringKind == ']') {
-          EndString();
-          At = State::Ground;
-        } else if (c == kCan || c == kSub) {
-          EndString();
-          At = State::Ground;
-        } else if (c == kEsc) {
-          At = State::StringEsc;
-        } else if (StringKind == ']') {
-          OscByte(static_cast<char>(c));
-        }
-        continue;
-
-      case State::StringEsc:
-        // ST ends the string; an ESC before anything else ends it too and
-        // begins a sequence of its own with that byte.
+        break;
+      case TokenKind::StringEnd:
         EndString();
-        if (c == '\\') {
-          ++i;
-          At = State::Ground;
-        } else {
-          At = State::Esc;
-        }
-        continue;
+        break;
+      case TokenKind::Cancelled:
+        break;  // terminals drop what was read of it
     }
+  }
+}
+
+// ---- Escape sequences ----
+
+void CopyGuard::EndEscape(char final, std::string& out) {
+  const EscapeSequence& seq = Reader.Sequence();
+  if (seq.InterCount == 0) {
+    if (final == 'c') {  // RIS: the terminal starts afresh
+      ForgetModes();
+      LastLen = 0;
+    }
+    out += kEsc;
+    out += final;
+    return;
+  }
+  if (seq.Inter[0] == '%') {
+    Diverged = true;  // another character set: the copy reads UTF-8 only
+  } else if (final == '[' || final == ']' || final == 'P' || final == 'X' || final == '^' || final == '_') {
+    // libvterm would begin a sequence or a string here, unbounded.
+  } else if (!seq.Malformed) {
+    out += kEsc;
+    out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
+    out += final;
   }
 }
 
 // ---- CSI sequences ----
 
 void CopyGuard::EndCsi(char final, int cols, std::string& out) {
-  if (Malformed) return;  // terminals ignore such sequences too
-  if (Cut) Diverged = true;
-  const int count = ParamCount < kGuardMaxParams ? ParamCount : kGuardMaxParams;
-  auto number = [&](int k, unsigned fallback) {
-    return k < count && Values[k] != kNoValue ? Values[k] : fallback;
-  };
-  const bool plain = Marker == 0 && InterLen == 0;
-
-  if (plain && final == 'b') {
+  const EscapeSequence& seq = Reader.Sequence();
+  if (seq.Malformed) return;  // terminals ignore such sequences too
+  if (seq.Count > kGuardMaxParams) Diverged = true;  // parameters left out
+  const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
+  if (seq.Marker == 0 && seq.InterCount == 0 && final == 'b') {
     // REP: the last character again, as text, at most one row of it.
     if (LastLen == 0) {
       Diverged = true;
       return;
     }
-    unsigned times = number(0, 1);
+    unsigned times = Param(seq, 0, 1);
     if (times == 0) times = 1;
     const unsigned row = cols > 0 ? static_cast<unsigned>(cols) : 1u;
     if (times > row) times = row;
     for (unsigned k = 0; k < times; ++k) out.append(Last, LastLen);
     return;
   }
+  NoteModes(final);
+  out += kEsc;
+  out += '[';
+  if (seq.Marker != 0) out += seq.Marker;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) out += seq.Separators[k - 1];
+    if (seq.Has(k)) AppendNumber(Param(seq, k, 0), out);
+  }
+  out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
+  out += final;
+}
 
-  if ((final == 'h' || final == 'l') && InterLen == 0) {
+// ---- Modes ----
+
+void CopyGuard::NoteModes(char final) {
+  const EscapeSequence& seq = Reader.Sequence();
+  const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
+  const char marker = seq.Marker;
+  const int inters = seq.InterCount;
+  auto number = [&](int k, unsigned fallback) { return Param(seq, k, fallback); };
+  if ((final == 'h' || final == 'l') && inters == 0) {
     const bool set = final == 'h';
     auto note = [&](uint32_t bit) { Modes = set ? (Modes | bit) : (Modes & ~bit); };
     for (int k = 0; k < count; ++k) {
       const unsigned mode = number(k, 0);
-      if (Marker == '?') {
+      if (marker == '?') {
         if (mode == 3) {
           note(kGuardColumns);
           Diverged = true;  // the terminal may clear or resize its screen
@@ -277,13 +161,13 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
         if (mode == 5) note(kGuardReverse);
         if (mode == 1004) note(kGuardFocus);
         if (mode == 2004) note(kGuardPaste);
-      } else if (Marker == 0 && mode == 20) {
+      } else if (marker == 0 && mode == 20) {
         note(kGuardNewline);
       }
     }
   }
 
-  if (Marker == '>' && InterLen == 0 && final == 'm') {
+  if (marker == '>' && inters == 0 && final == 'm') {
     // XTMODKEYS: CSI > Pp ; Pv m sets a key modifier resource, CSI > Pp m
     // puts it back, CSI > m puts all back.
     const unsigned resource = number(0, kNoValue);
@@ -295,15 +179,15 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
     }
   }
 
-  if (InterLen == 0 && final == 'u' && Marker != 0 && Marker != '?') {
+  if (inters == 0 && final == 'u' && marker != 0 && marker != '?') {
     // The kitty keyboard flags: > pushes, < pops, = sets them.
-    if (Marker == '>' && KittyDepth < 1000) ++KittyDepth;
-    if (Marker == '<') {
+    if (marker == '>' && KittyDepth < 1000) ++KittyDepth;
+    if (marker == '<') {
       const unsigned pops = number(0, 1);
       KittyDepth = pops >= static_cast<unsigned>(KittyDepth) ? 0 : KittyDepth - static_cast<int>(pops);
       if (KittyDepth == 0) Modes &= ~kGuardKitty;
     }
-    if (Marker == '=') {
+    if (marker == '=') {
       // CSI = flags ; how u: how 1 sets them, 2 adds to them, 3 takes away.
       const unsigned flags = number(0, 0), how = number(1, 1);
       if (how == 1) Modes = flags != 0 ? (Modes | kGuardKitty) : (Modes & ~kGuardKitty);
@@ -311,16 +195,7 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
     }
     if (KittyDepth > 0) Modes |= kGuardKitty;
   }
-
-  out += kEsc;
-  out += '[';
-  if (Marker != 0) out += Marker;
-  out.append(Params, ParamLen);
-  out.append(Inter, static_cast<size_t>(InterLen));
-  out += final;
 }
-
-// ---- Modes ----
 
 void CopyGuard::ForgetModes() {
   Modes = 0;
@@ -331,13 +206,23 @@ void CopyGuard::ForgetModes() {
 
 // ---- Strings ----
 
+void CopyGuard::BeginString(char kind) {
+  StringKind = kind;
+  OscValue = 0;
+  OscNumber = -1;
+  OscField = 0;
+  FieldLen = 0;
+  FieldQuery = false;
+  FieldDigits = true;
+}
+
 void CopyGuard::OscByte(char c) {
   if (OscNumber < 0) {
     // Its number, up to the first ';'.
     if (c >= '0' && c <= '9') {
-      if (Value < 100000) Value = Value * 10 + static_cast<unsigned>(c - '0');
+      if (OscValue < 100000) OscValue = OscValue * 10 + static_cast<unsigned>(c - '0');
     } else if (c == ';') {
-      OscNumber = static_cast<int>(Value);
+      OscNumber = static_cast<int>(OscValue);
       OscField = 1;
     } else {
       OscNumber = 1000000;  // not one the guard follows
@@ -372,7 +257,7 @@ void CopyGuard::EndOscField() {
 
 void CopyGuard::EndString() {
   if (StringKind != ']') return;
-  if (OscNumber < 0) OscNumber = static_cast<int>(Value);
+  if (OscNumber < 0) OscNumber = static_cast<int>(OscValue);
   EndOscField();
   // The resets, given without colour numbers, put all of theirs back.
   const bool whole = OscField == 0;

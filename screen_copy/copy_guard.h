@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/escape_tokenizer.h"
+
 // Modes the guard saw set and not reset since.
 constexpr uint32_t kGuardPaste = 0x01;      // CSI ? 2004 h: bracketed paste
 constexpr uint32_t kGuardFocus = 0x02;      // CSI ? 1004 h: focus events
@@ -40,27 +42,12 @@ constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
 constexpr unsigned kGuardMaxValue = 65535;
 
 struct CopyGuard {
-  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
-  State At = State::Ground;
-
-  // The CSI sequence being read, as it will be passed on: its private
-  // marker, its parameters (at most kGuardMaxParams, each number kept to
-  // kGuardMaxValue), its intermediates.
-  char Marker = 0;
-  char Params[kGuardMaxParams * 7] = {};
-  size_t ParamLen = 0;
-  int ParamCount = 0;       // parameters begun (the first begins with the sequence)
-  unsigned Value = 0;       // the number being read
-  bool Digits = false;      // the parameter being read has digits
-  unsigned Values[kGuardMaxParams] = {};  // the numbers (0 when empty), for the modes
-  char Inter[2] = {};
-  int InterLen = 0;
-  bool Malformed = false;   // a shape libvterm is not given
-  bool Cut = false;         // parameters left out
+  EscapeTokenizer Reader;
 
   // The string being read: its kind (']' OSC, 'P' DCS, 'X' 'SOS', '^' PM,
   // '_' APC) and, for OSC, its number and the field being read.
   char StringKind = 0;
+  unsigned OscValue = 0;    // the number being read
   int OscNumber = -1;       // -1 while its digits are read
   int OscField = 0;         // fields after the number, the one being read
   int FieldLen = 0;
@@ -84,9 +71,13 @@ struct CopyGuard {
   // Forgets every mode, as RIS does.
   void ForgetModes();
 
-  // The steps of Apply: a CSI sequence read to its final byte, a byte of
-  // an OSC string, the end of one of its fields, the end of a string.
+  // The steps of Apply: an escape sequence and a CSI sequence read to
+  // their final byte (and the modes the latter sets), a string's start, a
+  // byte of an OSC string, the end of one of its fields, the end of a string.
+  void EndEscape(char final, std::string& out);
   void EndCsi(char final, int cols, std::string& out);
+  void NoteModes(char final);
+  void BeginString(char kind);
   void OscByte(char c);
   void EndOscField();
   void EndString();

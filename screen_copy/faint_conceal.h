@@ -10,29 +10,27 @@
 // extended colours (38/48/58 ; 5 ; n and ; 2 ; r ; g ; b, whose numbers are
 // no renditions), the cursor save and restore (DECSC/DECRC, CSI s/u,
 // CSI ? 1048/1049 h/l, which save the pen with the cursor), RIS and DECSTR.
-// Strings (OSC, DCS, APC, PM, SOS) are passed over. Bytes go through
-// unchanged, in order; only whole sequences are added, after a sequence.
+// Strings (OSC, DCS, APC, PM, SOS) are passed over, and so is a malformed
+// CSI sequence, which the guard drops: the output is read by the escape
+// tokenizer's rules, as the guard reads it. Bytes go through unchanged, in
+// order; only whole sequences are added, after a sequence.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct FaintConcealCarrier {
-  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
-  State At = State::Ground;
-  // The CSI sequence being read.
-  char Params[64] = {};
-  size_t ParamLen = 0;
-  bool ParamsOverflow = false;
-  char Private = 0;        // a first parameter byte < = > ?, or 0
-  char Intermediate = 0;   // the first intermediate byte, or 0
+#include "terminal/escape_tokenizer.h"
 
+struct FaintConcealCarrier {
+  EscapeTokenizer Reader;
   uint8_t Pen = 0;         // kStyleFaint | kStyleConceal as the terminal has them
   uint8_t Saved = 0;       // the same saved with the cursor
   uint8_t Font = 0;        // libvterm's font number as it stands
 
   // Replaces `out` by in[0..n) with the carrying sequences added.
   void Apply(const char* in, size_t n, std::string& out);
+  // The pen as an SGR sequence leaves it.
+  void FollowSgr(const EscapeSequence& seq);
 };
 
 // The kStyleFaint and kStyleConceal bits a libvterm cell's font number

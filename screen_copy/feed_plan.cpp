@@ -1,39 +1,26 @@
 #include "screen_copy/feed_plan.h"
 
-#include <cstring>
-
 namespace {
 
-using State = FeedTracker::State;
-
 // Controls that a clean stretch may hold.
-bool HarmlessControl(unsigned char c) {
+bool HarmlessControl(uint8_t c) {
   return c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a';
 }
 
-// The first of bytes[i..n) that is no text (a control, DEL), or n. Eight
-// bytes at a time: bulk output is almost all text.
-size_t SkipText(const char* bytes, size_t i, size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  while (i + 8 <= n) {
-    uint64_t w;
-    std::memcpy(&w, bytes + i, 8);
-    const uint64_t del = w ^ (kOnes * 0x7F);
-    // A byte below 20h, or a 7Fh: exact as a yes or no.
-    if ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHighs) break;
-    i += 8;
-  }
-  while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x20 && bytes[i] != 0x7F) ++i;
-  return i;
-}
-
-// All parameters empty or zero: the margins go back to the full screen.
-bool AllDefault(const FeedTracker& t) {
-  if (t.ParamsOverflow) return false;
-  for (size_t i = 0; i < t.ParamLen; ++i) {
-    if (t.Params[i] != '0' && t.Params[i] != ';') return false;
+// All parameters empty or zero, between ';': the margins go back to the
+// full screen.
+bool AllDefault(const EscapeSequence& s) {
+  if (s.Count > kTokenMaxParams) return false;
+  for (int k = 0; k < s.Count; ++k) {
+    if (s.Number(k, 0) != 0 || (k + 1 < s.Count && s.Separators[k] != ';')) return false;
   }
   return true;
+}
+
+// SGR 0 (also "\e[m", "\e[0;31m") resets the whole pen: the SGRs before it
+// no longer matter.
+bool ResetsPen(const EscapeSequence& s) {
+  return s.Number(0, 0) == 0 && (s.Count == 1 || s.Separators[0] == ';');
 }
 
 class Planner {
@@ -42,30 +29,20 @@ class Planner {
       : T(t), B(bytes), N(n), Rows(rows), Out(out) {}
 
   void Run() {
-    // A sequence (or a UTF-8 lead byte) left open by the previous call
-    // continues at byte 0; it can only end as kept bytes.
-    if (T.At != State::Ground) {
-      SeqStart = 0;
-      SeqHere = false;
-      SegOpen = false;
-    } else {
-      OpenSegment(0);
-    }
-    for (size_t i = 0; i < N; ++i) {
-      // Text inside a stretch changes nothing the plan follows.
-      if (T.At == State::Ground && SegOpen) {
-        i = SkipText(B, i, N);
-        if (i == N) break;
-      }
-      Step(i);
-    }
+    T.Reader.Feed(B, N);
+    // A sequence left open by the previous call continues at byte 0; it
+    // can only end as kept bytes.
+    if (!T.Reader.Open()) OpenSegment(0);
+    EscapeToken t;
+    while (T.Reader.Next(t)) Take(t);
     // Whatever is open at the end: the stretch so far, then the open
     // sequence's bytes as they are.
-    if (T.At == State::Ground) {
+    if (!T.Reader.Open()) {
       CloseSegment(N);
     } else {
-      if (SegOpen) CloseSegment(SeqStart);
-      Keep(SeqStart, N);
+      const size_t from = T.Reader.OpenFrom();
+      if (SegOpen) CloseSegment(from);
+      Keep(from, N);
     }
   }
 
@@ -138,151 +115,48 @@ class Planner {
     OpenSegment(to);
   }
 
-  void BeginSequence(size_t i, State s) {
-    T.At = s;
-    SeqStart = i;
-    SeqHere = true;
-    SeqControl = false;
-    T.ParamLen = 0;
-    T.ParamsOverflow = false;
-    T.Private = false;
-    T.Intermediate = false;
-    T.FirstIntermediate = 0;
-  }
-
-  // The open sequence ends before byte `end` (a new ESC cut it short); its
-  // bytes in this call are kept as they are.
-  void AbortAt(size_t end) {
-    T.At = State::Ground;
-    size_t from = SeqHere ? SeqStart : 0;
-    if (end > from) Barrier(from, end);
-    if (!SegOpen) OpenSegment(end);
-  }
-
-  // A complete sequence ending at byte i; `sgr` when it may stay inside a
-  // stretch.
-  void EndSequence(size_t i, bool sgr, bool reset = false) {
-    T.At = State::Ground;
-    size_t from = SeqHere ? SeqStart : 0;
-    if (sgr && SeqHere && !SeqControl && SegOpen) {
-      Sgrs.push_back({from, i + 1 - from});
-      SgrResets.push_back(reset);
-      return;
-    }
-    Barrier(from, i + 1);
-  }
-
-  void FinishCsi(size_t i, unsigned char final) {
-    bool plain = !T.Private && !T.Intermediate;
-    if (plain && final == 'm') {
-      // SGR 0 (also "\e[m", "\e[0;31m") resets the whole pen: the SGRs
-      // before it no longer matter.
-      bool reset = T.ParamLen == 0 || T.Params[0] == ';' ||
-                   (T.Params[0] == '0' && (T.ParamLen == 1 || T.Params[1] == ';'));
-      EndSequence(i, true, reset);
-      return;
-    }
-    if (plain && final == 'r') T.MarginsFull = AllDefault(T);               // DECSTBM
-    if (plain && final == 's' && T.ParamLen > 0) T.MarginsFull = false;     // DECSLRM
-    EndSequence(i, false);
-  }
-
-  void Step(size_t i) {
-    unsigned char c = static_cast<unsigned char>(B[i]);
-    switch (T.At) {
-      case State::Ground:
-        if (!SegOpen) OpenSegment(i);
-        if (c == 0x1B) {
-          // The stretch may go on behind an SGR; it is cut only if the
-          // sequence turns out to be something else.
-          BeginSequence(i, State::Esc);
-        } else if ((c < 0x20 && !HarmlessControl(c)) || c == 0x7F) {
-          Barrier(i, i + 1);
-        } else if (c == '\r') {
-          TrackCr(i);
-        } else if (c == '\n') {
+  // One token of the output: text and the harmless controls stay in the
+  // stretch, an SGR sequence begun in this call too (as a kept SGR), and
+  // everything else is kept as it is and ends the stretch.
+  void Take(const EscapeToken& t) {
+    const EscapeSequence& seq = T.Reader.Sequence();
+    switch (t.Kind) {
+      case TokenKind::Text:
+        if (!SegOpen) OpenSegment(t.Start);
+        return;
+      case TokenKind::Control:
+        if (t.Inside) {
+          SeqControl = true;  // a control inside a sequence is carried out at once
+          return;
+        }
+        if (!SegOpen) OpenSegment(t.Start);
+        if (!HarmlessControl(t.Byte)) {
+          Barrier(t.Start, t.End);
+        } else if (t.Byte == '\r') {
+          TrackCr(t.Start);
+        } else if (t.Byte == '\n') {
           TrackLf();
         }
         return;
-      case State::Esc:
-        if (c == '[') {
-          T.At = State::Csi;
-        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-          T.At = State::String;
-        } else if (c >= 0x20 && c <= 0x2F) {
-          T.At = State::EscInter;
-        } else if (c == 0x1B) {
-          AbortAt(i);
-          BeginSequence(i, State::Esc);
-        } else if (c == 0x18 || c == 0x1A) {
-          EndSequence(i, false);
-        } else if (c < 0x20) {
-          SeqControl = true;
-        } else {
-          if (c == 'c') T.MarginsFull = true;  // RIS
-          EndSequence(i, false);
-        }
-        return;
-      case State::EscInter:
-        if (c >= 0x20 && c <= 0x2F) return;
-        if (c == 0x1B) {
-          AbortAt(i);
-          BeginSequence(i, State::Esc);
+      case TokenKind::Csi: {
+        const bool plain = seq.Marker == 0 && seq.InterCount == 0;
+        if (plain && t.Byte == 'm' && !seq.Malformed && !t.Earlier && !SeqControl && SegOpen) {
+          Sgrs.push_back({t.Start, t.End - t.Start});
+          SgrResets.push_back(ResetsPen(seq));
           return;
         }
-        if (c < 0x20 && c != 0x18 && c != 0x1A) {
-          SeqControl = true;
-          return;
-        }
-        EndSequence(i, false);
-        return;
-      case State::Csi:
-        if (c >= 0x30 && c <= 0x3F) {
-          if (T.ParamLen == 0 && !T.Intermediate && (c == '<' || c == '=' || c == '>' || c == '?')) {
-            T.Private = true;
-          }
-          if (T.ParamLen < sizeof T.Params) {
-            T.Params[T.ParamLen++] = static_cast<char>(c);
-          } else {
-            T.ParamsOverflow = true;
-          }
-        } else if (c >= 0x20 && c <= 0x2F) {
-          if (!T.Intermediate) T.FirstIntermediate = static_cast<char>(c);
-          T.Intermediate = true;
-        } else if (c >= 0x40 && c <= 0x7E) {
-          FinishCsi(i, c);
-        } else if (c == 0x1B) {
-          AbortAt(i);
-          BeginSequence(i, State::Esc);
-        } else if (c == 0x18 || c == 0x1A || c >= 0x80) {
-          EndSequence(i, false);
-        } else {
-          SeqControl = true;  // a control inside a sequence is carried out at once
-        }
-        return;
-      case State::String:
-        if (c == 0x07 || c == 0x18 || c == 0x1A) {
-          EndSequence(i, false);
-        } else if (c == 0x1B) {
-          T.At = State::StringEsc;
-        }
-        return;
-      case State::StringEsc:
-        if (c == '\\') {
-          EndSequence(i, false);
-        } else if (i > 0) {
-          // The ESC ended the string and starts a sequence of its own.
-          AbortAt(i - 1);
-          BeginSequence(i - 1, State::Esc);
-          Step(i);
-        } else {
-          // That ESC came at the end of the previous call, kept there.
-          BeginSequence(0, State::Esc);
-          SeqHere = false;
-          Step(i);
-        }
-        return;
+        if (plain && t.Byte == 'r') T.MarginsFull = !seq.Malformed && AllDefault(seq);  // DECSTBM
+        if (plain && t.Byte == 's' && (seq.Count > 1 || seq.Has(0))) T.MarginsFull = false;  // DECSLRM
+        break;
+      }
+      case TokenKind::Escape:
+        if (t.Byte == 'c' && seq.InterCount == 0) T.MarginsFull = true;  // RIS
+        break;
+      default:
+        break;
     }
+    SeqControl = false;
+    Barrier(t.Start, t.End);
   }
 
   FeedTracker& T;
@@ -300,9 +174,7 @@ class Planner {
   std::vector<size_t> Lfs;  // ring of the last 2 x rows LFs' clean CRs
   size_t LfNext = 0;
   size_t LfCount = 0;
-  size_t SeqStart = 0;
-  bool SeqHere = false;
-  bool SeqControl = false;
+  bool SeqControl = false;  // the sequence being read holds a control
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 // to the bottom row, then scrolls every row of the screen away. Whatever the
 // stretch wrote before that CR cannot be seen any more, and the cursor ends
 // where it would have ended. Only its SGR sequences still matter (the pen),
-// so those are kept. (The bytes go through Utf8Sanitizer afterwards, so
-// libvterm's decoder holds no half-read character across a left-out part.)
+// so those are kept. (The bytes come from Utf8Sanitizer, so what is left out
+// ends between two whole characters.)
 // Everything else (cursor moves, modes, margins, the alternate screen, saved
 // cursors, strings, other controls) is kept as it is and ends such a stretch.
 #pragma once
@@ -19,19 +19,13 @@
 #include <cstdint>
 #include <vector>
 
-// What the plan remembers between calls: where the escape parser stands
-// and whether the scroll margins are the full screen.
+#include "terminal/escape_tokenizer.h"
+
+// What the plan remembers between calls: where the reader of the output
+// stands and whether the scroll margins are the full screen.
 struct FeedTracker {
-  enum class State : uint8_t { Ground, Esc, EscInter, Csi, String, StringEsc };
-  State At = State::Ground;
+  EscapeTokenizer Reader;
   bool MarginsFull = true;   // false once margins may be set (until reset)
-  // The CSI sequence being read: its parameter and intermediate bytes.
-  char Params[64];
-  size_t ParamLen = 0;
-  bool ParamsOverflow = false;
-  bool Private = false;      // a parameter byte < = > ? came first
-  bool Intermediate = false;
-  char FirstIntermediate = 0;
 };
 
 struct FeedRange {

@@ -1,190 +1,27 @@
 #include "screen_copy/screen_copy.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/futex.h>
 #include <new>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "screen_copy/copy_helper.h"
 #include "screen_copy/screen_model.h"
 #include "terminal/terminal_renderer.h"
 
-// ---- The memory both processes share ----
-
 namespace {
 
-constexpr size_t kRingSize = 4u << 20;       // output bytes on their way to the helper
-constexpr uint32_t kEventSlots = 64;
-constexpr size_t kTidyMax = 1024;
 constexpr size_t kMaxBacklog = 64u << 20;    // output waiting in wendix for room
 constexpr int kAnswerMs = 1000;              // the longest wait for an answer
 constexpr int kStuckMs = 1000;               // a full ring not taken from this long: stuck
-constexpr int kGatherMs = 40;                // the helper lets output gather this long
 constexpr int kMaxRestarts = 3;              // helpers replaced between two snapshots
 constexpr size_t kWakeAt = kRingSize / 4;    // bytes waiting that wake a sleeping helper
 constexpr size_t kHurryAt = kRingSize / 2;   // bytes waiting that cut its pause short
-
-enum : uint32_t { kEventResize = 1, kEventSnapshot = 2, kEventTidy = 3, kEventTidyShape = 4 };
-
-struct SharedEvent {
-  uint64_t At;  // the position in the output where it happens
-  uint32_t Kind;
-  int32_t A, B;
-  uint32_t Seq;
-};
-
-static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,
-              "the shared counters work between processes");
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
-
-}  // namespace
-
-// Zero-filled memory is its starting state. wendix writes the first part
-// and the ring, the helper the second part and the answer.
-struct CopyShared {
-  alignas(64) std::atomic<uint64_t> Written;  // bytes put into Ring, ever
-  std::atomic<uint32_t> EventsWritten;
-  std::atomic<uint32_t> Wake;                 // futex: changed to wake the helper
-  int32_t StartRows, StartCols;
-  SharedEvent Events[kEventSlots];
-
-  alignas(64) std::atomic<uint64_t> Taken;    // bytes the helper has done with
-  std::atomic<uint32_t> EventsTaken;
-  std::atomic<uint32_t> Sleeping;             // 1: waiting for Wake without a limit
-  std::atomic<uint32_t> Answered;             // futex: Seq of the last request answered
-
-  // The answer to the last request.
-  int32_t Rows, Cols, CursorRow, CursorCol;
-  uint8_t CursorVisible, Diverged;
-  uint32_t TidyLen;
-  char Tidy[kTidyMax];
-  OriginalCell Cells[kHandoverMaxSide * kHandoverMaxSide];
-
-  char Ring[kRingSize];
-};
-
-namespace {
-
-// FUTEX_WAIT on a word shared between processes; ms < 0 waits without limit.
-void FutexWait(std::atomic<uint32_t>& word, uint32_t seen, int ms) {
-  struct timespec limit = {ms / 1000, (ms % 1000) * 1000000L};
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, seen, ms < 0 ? nullptr : &limit,
-            nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>& word) {
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
-
-// ---- The helper ----
-
-// Feeds the ring's bytes [from, to) to the model, in at most two pieces.
-void FeedRing(ScreenModel& model, const CopyShared& shared, uint64_t from, uint64_t to) {
-  while (from < to) {
-    const size_t at = static_cast<size_t>(from % kRingSize);
-    size_t n = static_cast<size_t>(to - from);
-    if (n > kRingSize - at) n = kRingSize - at;
-    model.Feed(shared.Ring + at, n);
-    from += n;
-  }
-}
-
-void Answer(ScreenModel& model, CopyShared& shared, const SharedEvent& e) {
-  if (e.Kind == kEventResize) {
-    model.Resize(e.A, e.B);
-    return;
-  }
-  if (e.Kind == kEventSnapshot) {
-    HandoverScreen screen;
-    model.Snapshot(screen);
-    shared.Rows = screen.Rows;
-    shared.Cols = screen.Cols;
-    shared.CursorRow = screen.CursorRow;
-    shared.CursorCol = screen.CursorCol;
-    shared.CursorVisible = screen.CursorVisible ? 1 : 0;
-    shared.Diverged = model.TakeDiverged() ? 1 : 0;
-    std::memcpy(shared.Cells, screen.Originals.data(), screen.Originals.size() * sizeof(OriginalCell));
-  } else {
-    std::string tidy = model.Tidy(e.Kind == kEventTidyShape);
-    shared.TidyLen = static_cast<uint32_t>(tidy.size() < kTidyMax ? tidy.size() : kTidyMax);
-    std::memcpy(shared.Tidy, tidy.data(), shared.TidyLen);
-  }
-  shared.Answered.store(e.Seq, std::memory_order_release);
-  FutexWake(shared.Answered);
-}
-
-// The helper's whole life: the bytes and events in order, then a pause for
-// more to gather, or a sleep until wendix wakes it. Ends when wendix does.
-[[noreturn]] void RunHelper(CopyShared& shared) {
-  ScreenModel model;
-  model.Start(shared.StartRows, shared.StartCols);
-  uint64_t taken = 0;
-  uint32_t eventsTaken = 0;
-  for (;;) {
-    const uint32_t wake = shared.Wake.load(std::memory_order_acquire);
-    bool worked = false;
-    for (;;) {
-      const uint64_t written = shared.Written.load(std::memory_order_acquire);
-      const uint32_t events = shared.EventsWritten.load(std::memory_order_acquire);
-      const SharedEvent* next = eventsTaken != events ? &shared.Events[eventsTaken % kEventSlots] : nullptr;
-      const uint64_t until = next != nullptr && next->At < written ? next->At : written;
-      if (until > taken) {
-        FeedRing(model, shared, taken, until);
-        taken = until;
-        shared.Taken.store(taken, std::memory_order_release);
-        worked = true;
-      }
-      if (next == nullptr || next->At > taken) break;
-      Answer(model, shared, *next);
-      shared.EventsTaken.store(++eventsTaken, std::memory_order_release);
-      worked = true;
-    }
-    if (worked) {
-      // More output is likely on its way: a batch is far cheaper than many
-      // small pieces. A request cuts the pause short.
-      FutexWait(shared.Wake, wake, kGatherMs);
-      continue;
-    }
-    shared.Sleeping.store(1);
-    if (shared.Written.load() == taken && shared.EventsWritten.load() == eventsTaken) {
-      FutexWait(shared.Wake, wake, -1);
-    }
-    shared.Sleeping.store(0);
-  }
-}
-
-// The helper's process: no descriptors of wendix's, no signals from the
-// terminal, gone when wendix goes.
-void PrepareHelperProcess(pid_t parent) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(0);
-  ::prctl(PR_SET_NAME, "wendix-copy");
-  ::setpgid(0, 0);
-  for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-  const int ignored[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU};
-  for (int sig : ignored) ::signal(sig, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (::close_range(0, ~0u, 0) != 0) {
-    for (int fd = 0; fd < 4096; ++fd) ::close(fd);
-  }
-  int null = ::open("/dev/null", O_RDWR);
-  if (null == 0) {
-    ::dup2(0, 1);
-    ::dup2(0, 2);
-  }
-}
 
 // Ends a helper: SIGKILL, and its end waited for at most half a second.
 void KillHelper(pid_t pid) {
@@ -236,10 +73,7 @@ bool ScreenCopy::Launch() {
   shared->StartCols = Cols;
   const pid_t parent = ::getpid();
   pid_t pid = ::fork();
-  if (pid == 0) {
-    PrepareHelperProcess(parent);
-    RunHelper(*shared);
-  }
+  if (pid == 0) RunCopyHelper(*shared, parent);
   if (pid < 0) {
     ::munmap(map, sizeof(CopyShared));
     return false;
@@ -444,19 +278,23 @@ bool ScreenCopy::Ask(uint32_t kind) {
 bool ScreenCopy::Snapshot(HandoverScreen& out) {
   // The request may go to a replaced helper; a second one is asked then.
   if (!Ask(kEventSnapshot) && !Ask(kEventSnapshot)) return false;
+  // Each field once, then checked, then used: a helper gone wrong may
+  // write them again meanwhile.
   const CopyShared& s = *Shared;
-  if (s.Rows < 1 || s.Rows > kHandoverMaxSide || s.Cols < 1 || s.Cols > kHandoverMaxSide) {
+  const int32_t rows = ReadOnce(s.Rows), cols = ReadOnce(s.Cols);
+  if (rows < 1 || rows > kHandoverMaxSide || cols < 1 || cols > kHandoverMaxSide) {
     Replace();
     return false;
   }
-  out.Rows = s.Rows;
-  out.Cols = s.Cols;
-  out.CursorRow = s.CursorRow < 0 ? 0 : (s.CursorRow >= s.Rows ? s.Rows - 1 : s.CursorRow);
-  out.CursorCol = s.CursorCol < 0 ? 0 : (s.CursorCol >= s.Cols ? s.Cols - 1 : s.CursorCol);
-  out.CursorVisible = s.CursorVisible != 0;
-  out.Originals.assign(s.Cells, s.Cells + static_cast<size_t>(s.Rows) * static_cast<size_t>(s.Cols));
+  const int32_t cursorRow = ReadOnce(s.CursorRow), cursorCol = ReadOnce(s.CursorCol);
+  out.Rows = rows;
+  out.Cols = cols;
+  out.CursorRow = cursorRow < 0 ? 0 : (cursorRow >= rows ? rows - 1 : cursorRow);
+  out.CursorCol = cursorCol < 0 ? 0 : (cursorCol >= cols ? cols - 1 : cursorCol);
+  out.CursorVisible = ReadOnce(s.CursorVisible) != 0;
+  out.Originals.assign(s.Cells, s.Cells + static_cast<size_t>(rows) * static_cast<size_t>(cols));
   MendCells(out);
-  if (s.Diverged) Sound = false;
+  if (ReadOnce(s.Diverged) != 0) Sound = false;
   Known = out;
   HaveKnown = true;
   Restarts = 0;
@@ -465,7 +303,8 @@ bool ScreenCopy::Snapshot(HandoverScreen& out) {
 
 std::string ScreenCopy::Tidy(bool shape) {
   if (Ask(shape ? kEventTidyShape : kEventTidy)) {
-    return std::string(Shared->Tidy, Shared->TidyLen < kTidyMax ? Shared->TidyLen : kTidyMax);
+    const uint32_t length = ReadOnce(Shared->TidyLen);  // once: checked, then used
+    return std::string(Shared->Tidy, length < kTidyMax ? length : kTidyMax);
   }
   // Nothing is known of what the command left: every mode that can be put
   // back without harm (not the palette, not 132 columns, which may clear

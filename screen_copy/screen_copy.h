@@ -1,6 +1,6 @@
 // The Controller's copy of the user's screen, kept by a process of its own
 // (the copy's helper, "wendix-copy", forked from wendix) that owns the
-// screen model (screen_model.h). wendix puts every byte that goes out to the
+// screen model (screen_model.h); their protocol is copy_helper.h. wendix puts every byte that goes out to the
 // terminal into memory both share and goes on at once; the helper reads it
 // in batches (when a request comes, or a megabyte waits, then a few
 // milliseconds at a time while more comes), so that output costs it

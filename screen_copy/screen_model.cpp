@@ -121,11 +121,14 @@ void ScreenModel::Write(const std::string& bytes) {
 
 void ScreenModel::Feed(const char* bytes, size_t n) {
   if (Term == nullptr) return;
+  // Well-formed first: the plan, the carrier and the guard then read the
+  // very bytes libvterm is given (a C1 control dropped from inside a
+  // sequence once made the plan end the sequence where the guard did not).
+  Sanitizer.Apply(bytes, n, Clean);
   Ranges.clear();
-  PlanFeed(Tracker, bytes, n, RowCount, Ranges);
+  PlanFeed(Tracker, Clean.data(), Clean.size(), RowCount, Ranges);
   for (const FeedRange& r : Ranges) {
-    Sanitizer.Apply(bytes + r.Start, r.Length, Clean);
-    Carrier.Apply(Clean.data(), Clean.size(), Carried);
+    Carrier.Apply(Clean.data() + r.Start, r.Length, Carried);
     Guarded.clear();
     Guard.Apply(Carried.data(), Carried.size(), ColCount, Guarded);
     Write(Guarded);

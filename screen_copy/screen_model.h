@@ -1,6 +1,6 @@
 // The screen model of the Controller's copy: libvterm, fed what the output
-// does to the screen. Each piece of output goes through the feed plan (text
-// that scrolls off for sure is left out), the UTF-8 sanitiser, the
+// does to the screen. Each piece of output goes through the UTF-8
+// sanitiser, the feed plan (text that scrolls off for sure is left out), the
 // faint/conceal carrier and the guard (copy_guard.h), then into libvterm in
 // slices of at most 4 KB. It lives in the copy's own process
 // (screen_copy.h); the fuzzer and the tests run it in theirs.

@@ -1,5 +1,7 @@
 #include "screen_copy/utf8_sanitizer.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -26,6 +28,31 @@ bool Dropped(const uint8_t* c, uint8_t len) {
   return false;
 }
 
+// The first of bytes[i..n) that does not begin a whole, well-formed
+// character that libvterm may see (see Dropped), or n: ASCII eight bytes at
+// a time, the rest a character at a time.
+size_t SkipWellFormed(const char* in, size_t i, size_t n) {
+  for (;;) {
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    while (i < n && static_cast<uint8_t>(in[i]) < 0x80) ++i;
+    if (i == n) return n;
+    const uint8_t lead = static_cast<uint8_t>(in[i]);
+    const int follow = Following(lead);
+    if (follow < 0 || n - i <= static_cast<size_t>(follow)) return i;
+    for (int k = 1; k <= follow; ++k) {
+      const uint8_t c = static_cast<uint8_t>(in[i + k]);
+      if (c < 0x80 || c > 0xBF) return i;
+    }
+    if (Dropped(reinterpret_cast<const uint8_t*>(in + i), static_cast<uint8_t>(follow + 1))) return i;
+    i += static_cast<size_t>(follow) + 1;
+  }
+}
+
 }  // namespace
 
 void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
@@ -48,10 +75,10 @@ void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
       HeldLen = 0;
       Need = 0;
     }
-    if (c < 0x80) {
-      // Runs of ASCII go out in one piece.
-      size_t j = i + 1;
-      while (j < n && static_cast<uint8_t>(in[j]) < 0x80) ++j;
+    // Runs of whole characters go out in one piece: the copy's every byte
+    // passes here.
+    const size_t j = SkipWellFormed(in, i, n);
+    if (j > i) {
       out.append(in + i, j - i);
       i = j;
       continue;

@@ -4,6 +4,7 @@
 
 #include "common/cp895.h"
 #include "screen/key_codes.h"
+#include "terminal/escape_tokenizer.h"
 
 namespace {
 
@@ -237,7 +238,136 @@ KeyDecode MakeMouse(size_t length, const MouseEvent& m) {
   return d;
 }
 
+// Whether bytes[0..finalAt], ESC [ with parameters up to paramEnd, then
+// intermediates, then the final byte at finalAt, is one of the terminal's
+// replies; d is that reply then.
+bool CsiReply(const uint8_t* bytes, size_t paramEnd, size_t finalAt, KeyDecode& d) {
+  const uint8_t* params = bytes + 2;
+  const size_t paramCount = paramEnd - 2;
+  const size_t inters = finalAt - paramEnd;
+  const uint8_t lead = paramCount > 0 ? params[0] : 0;
+  const size_t length = finalAt + 1;
+  int a = 0, b = 0;
+  switch (bytes[finalAt]) {
+    case 'R': {
+      // CSI row ; col R: the cursor position report; CSI ? row ; col R,
+      // perhaps with the page behind, the answer to DECXCPR.
+      const bool marked = lead == '?';
+      if (inters == 0 &&
+          (marked ? TwoNumbers(params + 1, paramCount - 1, a, b, 3) : TwoNumbers(params, paramCount, a, b)) &&
+          a >= 1 && b >= 1) {
+        d = Make(KeyDecodeKind::kCursorReport, length);
+        d.Row = a - 1;
+        d.Col = b - 1;
+        d.Marked = marked;
+        return true;
+      }
+      return false;
+    }
+    case 'y':
+      // CSI ? mode ; value $ y (CSI mode ; value $ y for an ANSI mode):
+      // DECRPM, the answer to DECRQM.
+      if (inters != 1 || bytes[paramEnd] != '$') return false;
+      d = Make(KeyDecodeKind::kModeReport, length);
+      d.Marked = lead == '?';
+      if (d.Marked ? TwoNumbers(params + 1, paramCount - 1, a, b) : TwoNumbers(params, paramCount, a, b)) {
+        d.Mode = a;
+        d.ModeValue = b;
+      } else {
+        d.Mode = -1;
+      }
+      return true;
+    case 'c':
+      // CSI ? ... c: primary device attributes; CSI > ... c: secondary.
+      if (inters != 0 || (lead != '?' && lead != '>')) return false;
+      d = Make(lead == '?' ? KeyDecodeKind::kDeviceReport : KeyDecodeKind::kSecondaryDeviceReport, length);
+      return true;
+    case 'n': {
+      // CSI ... n: an answer to DSR.
+      d = Make(KeyDecodeKind::kStatusReport, length);
+      int v[1] = {0};
+      if (inters == 0 && Numbers(params, paramCount, v, 1) == 1) d.Status = v[0];
+      return true;
+    }
+    case 't':
+    case 'x':
+      // XTWINOPS answers, DECREPTPARM.
+      if (paramCount == 0) return false;
+      d = Make(bytes[finalAt] == 't' ? KeyDecodeKind::kWindowReport : KeyDecodeKind::kParameterReport, length);
+      return true;
+    case 'u':
+      // CSI ? flags u: the kitty keyboard flags.
+      if (lead != '?') return false;
+      d = Make(KeyDecodeKind::kKeyboardReport, length);
+      return true;
+    case 'I':
+    case 'O':
+      // Focus in and out.
+      if (paramCount != 0 || inters != 0) return false;
+      d = Make(KeyDecodeKind::kFocusReport, length);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool IsReplyKind(KeyDecodeKind kind) {
+  switch (kind) {
+    case KeyDecodeKind::kCursorReport:
+    case KeyDecodeKind::kModeReport:
+    case KeyDecodeKind::kDeviceReport:
+    case KeyDecodeKind::kSecondaryDeviceReport:
+    case KeyDecodeKind::kStatusReport:
+    case KeyDecodeKind::kWindowReport:
+    case KeyDecodeKind::kParameterReport:
+    case KeyDecodeKind::kKeyboardReport:
+    case KeyDecodeKind::kFocusReport:
+    case KeyDecodeKind::kStringReport:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSurelyReply(const KeyDecode& d) {
+  if (!IsReplyKind(d.Kind)) return false;
+  return !(d.Kind == KeyDecodeKind::kCursorReport && !d.Marked && d.Row == 0 && d.Col >= 1 && d.Col <= 15);
+}
+
+KeyDecode DecodeReply(const uint8_t* bytes, size_t n) {
+  if (n == 0) return Make(KeyDecodeKind::kNeedMore, 0);
+  if (bytes[0] != kEsc) return Make(KeyDecodeKind::kNoReply, 0);
+  if (n < 2) return Make(KeyDecodeKind::kNeedMore, 0);
+  const uint8_t kind = bytes[1];
+  if (kind != '[' && kind != ']' && kind != 'P' && kind != '_') return Make(KeyDecodeKind::kNoReply, 0);
+  // The reply's end, by the rules every reader of terminal bytes follows.
+  EscapeTokenizer reader;
+  reader.Feed(reinterpret_cast<const char*>(bytes), n < kMaxStringReply ? n : kMaxStringReply);
+  EscapeToken t;
+  while (reader.Next(t)) {
+    if (t.Kind == TokenKind::StringStart || t.Kind == TokenKind::StringData) continue;
+    if (t.Kind == TokenKind::StringEnd && (t.Byte == '\\' || t.Byte == 0x07)) {
+      KeyDecode d = Make(KeyDecodeKind::kStringReport, t.End);
+      d.StringKind = static_cast<char>(kind);
+      d.BodyStart = 2;
+      d.BodyLength = t.Start - 2;
+      return d;
+    }
+    if (t.Kind == TokenKind::Csi) {
+      size_t paramEnd = 2;
+      while (InRange(bytes[paramEnd], 0x30, 0x3F)) ++paramEnd;
+      size_t finalAt = paramEnd;
+      while (InRange(bytes[finalAt], 0x20, 0x2F)) ++finalAt;
+      KeyDecode d;
+      if (finalAt + 1 == t.End && CsiReply(bytes, paramEnd, finalAt, d)) return d;
+    }
+    // A control inside, a string cancelled or cut short, anything else.
+    return Make(KeyDecodeKind::kNoReply, 0);
+  }
+  return Make(n >= kMaxStringReply ? KeyDecodeKind::kNoReply : KeyDecodeKind::kNeedMore, 0);
+}
 
 bool KeyDecoder::AddSequence(const uint8_t* bytes, size_t n, KeyCode key) {
   if (n < 2 || bytes[0] != kEsc) return false;
@@ -375,31 +505,8 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
     if (b1 == '[') {
       const uint8_t* params = bytes + 2;
       size_t paramCount = paramEnd - 2;
-      int a = 0, b = 0;
-      // CSI row ; col R: the cursor position report; CSI ? row ; col R,
-      // perhaps with the page behind, the answer to DECXCPR.
-      const bool marked = paramCount > 0 && params[0] == '?';
-      if (final == 'R' && paramEnd == i &&
-          (marked ? TwoNumbers(params + 1, paramCount - 1, a, b, 3) : TwoNumbers(params, paramCount, a, b)) &&
-          a >= 1 && b >= 1) {
-        KeyDecode d = Make(KeyDecodeKind::kCursorReport, length);
-        d.Row = a - 1;
-        d.Col = b - 1;
-        d.Marked = marked;
-        return d;
-      }
-      // CSI ? mode ; value $ y: DECRPM, the answer to DECRQM.
-      if (final == 'y' && i == paramEnd + 1 && bytes[paramEnd] == '$' && paramCount > 1 && params[0] == '?' &&
-          TwoNumbers(params + 1, paramCount - 1, a, b)) {
-        KeyDecode d = Make(KeyDecodeKind::kModeReport, length);
-        d.Mode = a;
-        d.ModeValue = b;
-        return d;
-      }
-      // CSI ? ... c: primary device attributes.
-      if (final == 'c' && paramCount > 0 && params[0] == '?' && paramEnd == i) {
-        return Make(KeyDecodeKind::kDeviceReport, length);
-      }
+      KeyDecode reply;
+      if (CsiReply(bytes, paramEnd, i, reply)) return reply;
       // CSI < b ; x ; y M (press, drag, wheel) or m (release): SGR mouse.
       int v[3] = {0, 0, 0};
       if ((final == 'M' || final == 'm') && paramEnd == i && paramCount > 1 && params[0] == '<' &&

@@ -61,11 +61,24 @@ enum class KeyDecodeKind : uint8_t {
   kSwallowed,     // an unknown sequence or stray byte: drop Length bytes
   kNoCp895,       // a typed character with no CP895 form: drop it with a bell
   kCursorReport,  // CSI row ; col R, or CSI ? row ; col [; page] R: Row and Col, 0-based
-  kModeReport,    // CSI ? mode ; value $ y (DECRPM): Mode and ModeValue
+  kModeReport,    // CSI [?] mode ; value $ y (DECRPM): Mode and ModeValue (Mode -1: not two numbers)
   kDeviceReport,  // CSI ? ... c: the answer to DA1, which every terminal gives
   kMouseReport,   // CSI < b ; x ; y M/m (SGR), or CSI M and three bytes (X10): Mouse
   kPasteStart,    // CSI 200 ~: the pasted text follows, up to CSI 201 ~
+  // The terminal's other replies; with the three above, IsReplyKind.
+  kSecondaryDeviceReport,  // CSI > ... c: the answer to DA2
+  kStatusReport,  // CSI ... n: an answer to DSR (CSI 0 n to DSR 5): Status
+  kWindowReport,  // CSI Ps ; ... t: an answer to a window question (XTWINOPS)
+  kParameterReport,  // CSI Ps ; ... x: DECREPTPARM
+  kKeyboardReport,   // CSI ? flags u: the kitty keyboard flags
+  kFocusReport,   // CSI I, CSI O: focus in and out
+  kStringReport,  // OSC, DCS or APC up to ST (OSC also BEL), from DecodeReply only: StringKind
+                 // (']', 'P', '_'); its body is bytes [BodyStart, BodyStart + BodyLength)
+  kNoReply,       // DecodeReply: the bytes do not start a reply
 };
+
+// Whether a decoded kind is one of the terminal's replies.
+bool IsReplyKind(KeyDecodeKind kind);
 
 struct KeyDecode {
   KeyDecodeKind Kind = KeyDecodeKind::kNeedMore;
@@ -74,9 +87,24 @@ struct KeyDecode {
   int Row = 0, Col = 0;    // CursorReport
   bool Marked = false;     // CursorReport in the DECXCPR form (CSI ? ...), which no
                            // key sends; the plain form is also Ctrl-F3 (CSI 1 ; 5 R)
-  int Mode = 0, ModeValue = 0;  // ModeReport
+  int Mode = 0, ModeValue = 0;  // ModeReport (Marked: the private form, CSI ? ...)
+  int Status = -1;         // StatusReport: its one number (0: CSI 0 n), -1 when not one number
+  char StringKind = 0;     // StringReport
+  size_t BodyStart = 0, BodyLength = 0;  // StringReport
   MouseEvent Mouse;        // MouseReport; Kind None for a report the menu has no use for
 };
+
+// The longest string reply read; a longer string is no reply.
+constexpr size_t kMaxStringReply = 4096;
+
+// Whether bytes[0..n), which start a reply of the terminal's if anything,
+// start one: the reply (Length bytes), NeedMore when its end has not come,
+// or NoReply. Unlike Decode it reads the string replies (ESC ] is Alt+] and
+// ESC P is Alt+P to Decode), so callers use it where an answer is awaited.
+KeyDecode DecodeReply(const uint8_t* bytes, size_t n);
+// Whether a decoded reply is certainly no key: a plain cursor report on row
+// 1 at columns 2 to 16 is also F3 with modifiers (CSI 1 ; 5 R is Ctrl-F3).
+bool IsSurelyReply(const KeyDecode& d);
 
 class KeyDecoder {
  public:

@@ -86,6 +86,8 @@ void TeletypeSink(const uint8_t* bytes, size_t n) {
 // carries XTSAVE and DECSET 1036 to it, and XTRESTORE at the end.
 constexpr char kTmuxAltModeOn[] = "\x1bPtmux;\x1b\x1b[?1036s\x1b\x1b[?1036h\x1b\\";
 constexpr char kTmuxAltModeBack[] = "\x1bPtmux;\x1b\x1b[?1036r\x1b\\";
+// xterm's private mode 1036: Alt sends ESC before the key.
+constexpr int kAltEscMode = 1036;
 
 // DECSET/DECRST 1002 (button events), 1006 (SGR form), 2004 (bracketed paste).
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
@@ -175,26 +177,17 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
       ::tcsetattr(Options.InFd, TCSANOW, &raw);
     }
   }
-  std::vector<uint8_t> hello;
-  auto put = [&](const char* s) { hello.insert(hello.end(), s, s + std::strlen(s)); };
+  // DECRQM: how the terminal has the Alt-as-ESC mode; DECXCPR: the cursor
+  // position, read when it comes; DA1 behind them (terminal_questions.h).
+  uint32_t asked = 0;
+  if (Options.SetUpTerminal) asked |= kAskMode;
+  if (start == nullptr && Options.AskCursor) asked |= kAskCursor;
+  std::string hello = Questions.Ask(asked, MonotonicMs(), /*lateMs=*/-1, kAltEscMode);
   if (Options.SetUpTerminal) {
-    put("\x1b[?1036$p");  // DECRQM: how the terminal has the Alt-as-ESC mode
     // Before the mode is set here: a terminal that takes the passthrough's
     // inner sequences itself (TMUX left over outside tmux) saves its own.
-    if (Options.InsideTmux) put(kTmuxAltModeOn);
-    put("\x1b[?1036h");   // Alt sends ESC before the key
-  }
-  if (start == nullptr && Options.AskCursor) {
-    // DECXCPR: the cursor position report, read when it comes, in the form
-    // CSI ? row ; col R that no key has.
-    put("\x1b[?6n");
-    CursorAsked = true;
-  }
-  if (!hello.empty()) {
-    // DA1: every terminal answers it, after the answers asked for before;
-    // once it is in, no answer can still arrive to be typed into the shell.
-    put("\x1b[c");
-    AnswerPending = true;
+    if (Options.InsideTmux) hello += kTmuxAltModeOn;
+    hello += "\x1b[?1036h";  // Alt sends ESC before the key
   }
   PrepareRestoreString();
   if (!hello.empty()) WriteAll(Options.OutFd, hello.data(), hello.size());
@@ -250,7 +243,7 @@ uint8_t TerminalConsole::LastRowAttr() const {
 }
 
 bool TerminalConsole::TakeStartCursor(uint16_t& provisional, uint16_t& reported) {
-  if (!CursorReported || StartCursorTaken) return false;
+  if (!Questions.CursorKnown() || StartCursorTaken) return false;
   StartCursorTaken = true;
   provisional = ProvisionalCursor;
   reported = ReportedCursor;
@@ -325,34 +318,28 @@ void TerminalConsole::MarkSelection(int row, int firstCol, int lastCol) {
 void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 
 void TerminalConsole::HandleReply(const KeyDecode& d) {
-  if (d.Kind == KeyDecodeKind::kCursorReport) {
-    // Only the one answer asked for; a report nobody asked for is dropped.
-    // The plain form is Ctrl-F3 too (CSI 1 ; 5 R): it is the answer only
-    // before the DA1 answer asked behind the question, from a terminal that
-    // ignores the "?" or to the plain question.
-    if (CursorAsked && !CursorReported && (d.Marked || AnswerPending)) {
-      CursorReported = true;
-      int row = d.Row >= Screen.Rows ? Screen.Rows - 1 : d.Row;
-      int col = d.Col >= Screen.Cols ? Screen.Cols - 1 : d.Col;
-      ReportedCursor = static_cast<uint16_t>(row << 8 | col);
-      // The terminal's cursor was there before anything was drawn; the
-      // logic's cursor follows when nothing has moved it since.
-      if (GetCursor() == ProvisionalCursor) MoveCursor(row, col);
-    }
-  } else if (d.Kind == KeyDecodeKind::kDeviceReport) {
-    AnswerPending = false;
-    if (CursorAsked && !CursorReported && !PlainAsked && !Restored) {
-      // No answer to DECXCPR: the plain question (DSR), DA1 behind it again.
-      static const char kAskPlain[] = "\x1b[6n\x1b[c";
-      PlainAsked = true;
-      AnswerPending = true;
-      WriteAll(Options.OutFd, kAskPlain, sizeof kAskPlain - 1);
-    }
-  } else if (d.Kind == KeyDecodeKind::kModeReport && d.Mode == 1036 && !AltModeKnown) {
-    AltModeKnown = true;
-    AltModeWasSet = d.ModeValue == 1 || d.ModeValue == 3;
-    PrepareRestoreString();
+  // Only the answers asked for; a report nobody asked for is dropped.
+  const bool cursorKnown = Questions.CursorKnown(), modeKnown = Questions.ModeKnown();
+  const long long now = MonotonicMs();
+  if (!Questions.Take(d, now)) return;
+  if (Questions.CursorKnown() && !cursorKnown) {
+    int row = Questions.CursorRow() >= Screen.Rows ? Screen.Rows - 1 : Questions.CursorRow();
+    int col = Questions.CursorCol() >= Screen.Cols ? Screen.Cols - 1 : Questions.CursorCol();
+    ReportedCursor = static_cast<uint16_t>(row << 8 | col);
+    // The terminal's cursor was there before anything was drawn; the
+    // logic's cursor follows when nothing has moved it since.
+    if (GetCursor() == ProvisionalCursor) MoveCursor(row, col);
   }
+  if (Questions.PlainCursorWanted()) {
+    // No answer to DECXCPR: the plain question (DSR), DA1 behind it again.
+    if (Restored) {
+      Questions.GiveUpCursor();
+    } else {
+      const std::string ask = Questions.AskPlainCursor();
+      WriteAll(Options.OutFd, ask.data(), ask.size());
+    }
+  }
+  if (Questions.ModeKnown() && !modeKnown) PrepareRestoreString();
 }
 
 bool TerminalConsole::ReadMore(int timeoutMs) {
@@ -459,12 +446,8 @@ KeyCode TerminalConsole::ReadKey() {
       case KeyDecodeKind::kPasteStart:
         Pasting.Begin();
         break;
-      case KeyDecodeKind::kCursorReport:
-      case KeyDecodeKind::kModeReport:
-      case KeyDecodeKind::kDeviceReport:
-        HandleReply(d);
-        break;
       default:
+        if (IsReplyKind(d.Kind)) HandleReply(d);
         break;
     }
   }
@@ -476,7 +459,9 @@ void TerminalConsole::PrepareRestoreString() {
   put("\x1b[m");       // SGR: the terminal's own colours
   put("\x1b[0 q");     // DECSCUSR: the terminal's own cursor style
   put("\x1b[?25h");    // DECTCEM: cursor shown
-  if (Options.SetUpTerminal && !(AltModeKnown && AltModeWasSet)) put("\x1b[?1036l");  // Alt mode as it was
+  // The Alt mode as it was: DECRPM 1 or 3, set (for good).
+  const bool altModeWasSet = Questions.ModeKnown() && (Questions.ModeValue() == 1 || Questions.ModeValue() == 3);
+  if (Options.SetUpTerminal && !altModeWasSet) put("\x1b[?1036l");
   if (Options.SetUpTerminal && Options.InsideTmux) put(kTmuxAltModeBack);  // and outside tmux
   if (CursorColourOn) put(Options.CursorColourReset.c_str());  // OSC 112: the terminal's cursor colour
   if (Options.SetUpTerminal) put(kPointerOff);  // no mouse reports, no paste brackets
@@ -502,8 +487,7 @@ void TerminalConsole::TakeReplies() {
   while (at < Input.size()) {
     KeyDecode d = Decoder.Decode(Input.data() + at, Input.size() - at, 0, Options.EscWaitMs);
     if (d.Kind == KeyDecodeKind::kNeedMore || d.Length == 0) break;
-    if (d.Kind == KeyDecodeKind::kCursorReport || d.Kind == KeyDecodeKind::kModeReport ||
-        d.Kind == KeyDecodeKind::kDeviceReport) {
+    if (IsReplyKind(d.Kind)) {
       HandleReply(d);
       Input.erase(Input.begin() + static_cast<long>(at), Input.begin() + static_cast<long>(at + d.Length));
     } else {
@@ -517,12 +501,12 @@ void TerminalConsole::TakeReplies() {
 // until the report comes or kCursorAnswerWaitMs have passed. The logic's
 // cursor then moves to the reported place when nothing has moved it.
 void TerminalConsole::AwaitStartCursor() {
-  if (StartCursorAwaited || !CursorAsked || CursorReported || Restored || Options.InFd < 0) return;
+  if (StartCursorAwaited || !Questions.CursorDue(MonotonicMs()) || Restored || Options.InFd < 0) return;
   StartCursorAwaited = true;
   const long long start = MonotonicMs();
   const long long until = start + AnswerWaitLeftMs;
   TakeReplies();
-  while (!CursorReported && AnswerPending) {
+  while (Questions.CursorDue(MonotonicMs())) {
     long long left = until - MonotonicMs();
     if (left <= 0) break;
     pollfd p{Options.InFd, POLLIN, 0};
@@ -545,7 +529,7 @@ void TerminalConsole::AwaitStartCursor() {
 // meanwhile are lost), at most timeoutMs.
 void TerminalConsole::AwaitAnswers(int timeoutMs) {
   long long until = MonotonicMs() + timeoutMs;
-  while (AnswerPending) {
+  while (Questions.Due(MonotonicMs())) {
     size_t used = 0;
     while (used < Input.size()) {
       KeyDecode d = Decoder.Decode(Input.data() + used, Input.size() - used, 0, Options.EscWaitMs);
@@ -555,7 +539,7 @@ void TerminalConsole::AwaitAnswers(int timeoutMs) {
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
     long long left = until - MonotonicMs();
-    if (!AnswerPending || left <= 0) break;
+    if (!Questions.Due(MonotonicMs()) || left <= 0) break;
     pollfd p{Options.InFd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
     uint8_t buf[256];

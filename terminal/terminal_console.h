@@ -12,6 +12,7 @@
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/paste_reader.h"
+#include "terminal/terminal_questions.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
@@ -116,12 +117,7 @@ class TerminalConsole : public Console {
   std::vector<uint8_t> RestoreString;
   bool TermiosSaved = false;
   unsigned char SavedTermios[64];      // struct termios, kept opaque here
-  bool AltModeWasSet = false;          // CSI ? 1036 as the terminal had it
-  bool AltModeKnown = false;
-  bool CursorAsked = false;
-  bool PlainAsked = false;             // DECXCPR went unanswered: asked with DSR
-  bool AnswerPending = false;          // DA1 asked behind the questions, not yet answered
-  bool CursorReported = false;
+  TerminalQuestions Questions;         // the cursor and the Alt mode (CSI ? 1036) asked at the start
   uint16_t ProvisionalCursor = 0;
   uint16_t ReportedCursor = 0;
   bool StartCursorTaken = false;

@@ -1,10 +1,11 @@
 // Any bytes as terminal input, decoded as the console decodes them, in every
-// family, before and after the Esc wait; and any bytes as a compiled
-// terminfo entry. Fails when a decode uses more bytes than it was given,
-// asks for more once the wait is over (the console would wait for ever), or
-// reports a mouse event outside the grid's range of numbers. The same bytes
-// as a paste's, cut into reads by the first byte: never more taken than
-// given, and a paste always ends once its bound has passed.
+// family, before and after the Esc wait, and read as replies as the
+// Controller reads them; and any bytes as a compiled terminfo entry. Fails
+// when a decode uses more bytes than it was given, asks for more once the
+// wait is over (the console would wait for ever), reports a mouse event
+// outside the grid's range of numbers, or a reply's body outside the reply.
+// The same bytes as a paste's, cut into reads by the first byte: never more
+// taken than given, and a paste always ends once its bound has passed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -57,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!paste.Open());
     KeyDecoder d;
     Check(paste.Text(d).Len <= 255);
+  }
+  // Replies at every ESC, as the Controller looks for them.
+  for (size_t at = 0; at < size; ++at) {
+    if (data[at] != 0x1B) continue;
+    KeyDecode r = DecodeReply(data + at, size - at);
+    if (r.Kind == KeyDecodeKind::kNeedMore || r.Kind == KeyDecodeKind::kNoReply) {
+      Check(r.Length == 0);
+      if (r.Kind == KeyDecodeKind::kNeedMore) Check(size - at < kMaxStringReply);
+      continue;
+    }
+    Check(IsReplyKind(r.Kind) && r.Length >= 2 && r.Length <= size - at);
+    if (r.Kind == KeyDecodeKind::kStringReport) Check(r.BodyStart + r.BodyLength < r.Length);
   }
   return 0;
 }

@@ -57,6 +57,7 @@ TEST(FaintConceal, FollowsThePenAsATerminalDoes) {
       {"\x1b[2m\x1b]0;8m title\x07" "A", F},     // an OSC string is no SGR
       {"\x1b[2m\x1bP0;8m\x1b\\A", F},             // nor is a DCS string
       {"\x1b[2m\x1b[?0mA", F},                     // a private sequence is no SGR
+      {"\x1b[2?9mA", 0},                           // nor a malformed one (the guard drops it)
       {"\x1b[2\x18mA", 0},                         // CAN cancels the sequence
   };
   for (const Case& c : cases) {

@@ -66,8 +66,9 @@ struct Screen {
   }
 };
 
-// Feeds `stream` through the plan in pieces cut at `cuts`; returns the
-// number of bytes fed.
+// Feeds `stream` in pieces cut at `cuts` as the screen copy does: each
+// piece made well-formed (by the screen's filter), then through the plan;
+// returns the number of bytes fed.
 size_t FeedPlanned(Screen& s, const std::string& stream, const std::vector<size_t>& cuts, int rows) {
   FeedTracker tracker;
   size_t fed = 0, from = 0;
@@ -75,14 +76,16 @@ size_t FeedPlanned(Screen& s, const std::string& stream, const std::vector<size_
   ends.push_back(stream.size());
   for (size_t end : ends) {
     if (end < from) continue;
+    std::string clean;
+    s.Filter.Apply(stream.data() + from, end - from, clean);
     std::vector<FeedRange> ranges;
-    PlanFeed(tracker, stream.data() + from, end - from, rows, ranges);
+    PlanFeed(tracker, clean.data(), clean.size(), rows, ranges);
     size_t last = 0;
     for (const FeedRange& r : ranges) {
       EXPECT_GE(r.Start, last) << "ranges out of order";
-      EXPECT_LE(r.Start + r.Length, end - from);
+      EXPECT_LE(r.Start + r.Length, clean.size());
       last = r.Start + r.Length;
-      s.Feed(stream.substr(from + r.Start, r.Length));
+      vterm_input_write(s.Term, clean.data() + r.Start, r.Length);
       fed += r.Length;
     }
     from = end;
@@ -108,9 +111,10 @@ TEST(PlanFeed, BulkTextIsLeftOutAndTheScreenIsTheSame) {
 
 TEST(PlanFeed, StateChangesAreKept) {
   // Each stream leaves state that a plain text run would not undo: the
-  // margins, the alternate screen, a saved cursor, the character set.
+  // margins, the alternate screen, a saved cursor, the character set, a
+  // pen set by an SGR with a C1 control inside (which is dropped).
   const char* prefixes[] = {"\x1b[2;4r", "\x1b[?1049h", "\x1b" "7", "\x1b(0", "\x0e",
-                            "\x1b[4h", "\x1b[?6h\x1b[2;3r", "\xc2\x9b" "2;3r"};
+                            "\x1b[4h", "\x1b[?6h\x1b[2;3r", "\xc2\x9b" "2;3r", "\x1b[3\xc2\x85" "1m"};
   for (const char* prefix : prefixes) {
     std::string stream = std::string("start\r\n") + prefix;
     for (int i = 0; i < 40; ++i) stream += "row " + std::to_string(i) + "\r\n";

@@ -192,6 +192,41 @@ TEST(ScreenModel, CharactersAcrossTheLibvtermSlicesStayWhole) {
   }
 }
 
+// Output fed in one piece, where the feed plan leaves out what scrolls
+// away, and byte by byte, where it can leave out nothing: the same screen,
+// every cell with its pen. The plan once read the bytes before the
+// sanitiser dropped a C1 control from inside an SGR (and lost the pen),
+// and the carrier read a CSI that the guard drops as an SGR.
+TEST(ScreenModel, OutputCutAnywhereGivesTheSameScreen) {
+  std::string lines;
+  for (int i = 0; i < 12; ++i) lines += "\r\nline " + std::to_string(i);
+  const std::string outputs[] = {
+      "\x1b[3\xc2\x85" "1mred" + lines,          // NEL inside an SGR: dropped, SGR 31 stays
+      "\x1b[2?9mplain" + lines,                   // a malformed CSI: no SGR at all
+      "\x1bPq\x07#1" + lines + "\x1b\\after",   // BEL does not end a DCS
+      "\x1b]0;title\x07\x1b[1mbold" + lines,      // it ends an OSC
+  };
+  for (const std::string& output : outputs) {
+    ScreenModel whole, bytes;
+    whole.Start(4, 20);
+    bytes.Start(4, 20);
+    whole.Feed(output.data(), output.size());
+    for (char c : output) bytes.Feed(&c, 1);
+    HandoverScreen a, b;
+    whole.Snapshot(a);
+    bytes.Snapshot(b);
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_EQ(SnapshotRowText(a, r), SnapshotRowText(b, r)) << testing::PrintToString(output) << " row " << r;
+      for (int c = 0; c < 20; ++c) {
+        const OriginalCell& x = a.Originals[static_cast<size_t>(r) * 20 + c];
+        const OriginalCell& y = b.Originals[static_cast<size_t>(r) * 20 + c];
+        EXPECT_TRUE(x.Pen.Style == y.Pen.Style && x.Pen.Fg.Kind == y.Pen.Fg.Kind && x.Pen.Fg.Value[0] == y.Pen.Fg.Value[0])
+            << testing::PrintToString(output) << " at " << r << "," << c;
+      }
+    }
+  }
+}
+
 // What the guard passes on, with the screen 10 columns wide; the same
 // when the output comes cut at any byte.
 TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {

@@ -152,7 +152,7 @@ TEST(KeyDecoder, EscLetterIsAltWithTheScanCodeOfTheAltTable) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   KeyDecoder d;
-  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[201~", "\x1bOx", "\x1b[>0;136;0c"};
+  const char* unknown[] = {"\x1b[1;2A", "\x1b[99~", "\x1b[201~", "\x1bOx", "\x1b[5;2c"};
   for (const char* u : unknown) {
     std::string s = std::string(u) + "q";
     KeyDecode k = d.Decode(U(s.data()), s.size(), 0);
@@ -196,6 +196,72 @@ TEST(KeyDecoder, TerminalRepliesAreNotKeys) {
   KeyDecode da = d.Decode(U("\x1b[?62;22c"), 9, 0);
   EXPECT_EQ(da.Kind, KeyDecodeKind::kDeviceReport);
   EXPECT_EQ(da.Length, 9u);
+}
+
+// Every kind of reply a terminal gives, named by Decode (which never reads
+// a string: ESC P is Alt+P) and by DecodeReply (which reads them too), and
+// never a key; what no reply is, or one not yet whole.
+TEST(KeyDecoder, EveryReplyIsNamed) {
+  const KeyDecodeKind kNoString = KeyDecodeKind::kKey;  // Decode's Alt+] / Alt+P
+  struct Case {
+    const char* Bytes;
+    KeyDecodeKind Reply;  // from DecodeReply, and from Decode unless a string
+    bool Surely;          // IsSurelyReply
+  } cases[] = {
+      {"\x1b[12;40R", KeyDecodeKind::kCursorReport, true},
+      {"\x1b[1;5R", KeyDecodeKind::kCursorReport, false},  // also Ctrl-F3
+      {"\x1b[?1;5R", KeyDecodeKind::kCursorReport, true},
+      {"\x1b[?1036;2$y", KeyDecodeKind::kModeReport, true},
+      {"\x1b[20;1$y", KeyDecodeKind::kModeReport, true},
+      {"\x1b[?62;22c", KeyDecodeKind::kDeviceReport, true},
+      {"\x1b[>0;136;0c", KeyDecodeKind::kSecondaryDeviceReport, true},
+      {"\x1b[0n", KeyDecodeKind::kStatusReport, true},
+      {"\x1b[?10n", KeyDecodeKind::kStatusReport, true},
+      {"\x1b[8;25;80t", KeyDecodeKind::kWindowReport, true},
+      {"\x1b[2;1;1;120;120;1;0x", KeyDecodeKind::kParameterReport, true},
+      {"\x1b[?0u", KeyDecodeKind::kKeyboardReport, true},
+      {"\x1b[I", KeyDecodeKind::kFocusReport, true},
+      {"\x1b[O", KeyDecodeKind::kFocusReport, true},
+      {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\", KeyDecodeKind::kStringReport, true},
+      {"\x1b]12;rgb:0000/0000/0000\x07", KeyDecodeKind::kStringReport, true},
+      {"\x1bP1$r2 q\x1b\\", KeyDecodeKind::kStringReport, true},
+      {"\x1b_Gi=1;OK\x1b\\", KeyDecodeKind::kStringReport, true},
+  };
+  KeyDecoder d;
+  for (const Case& c : cases) {
+    const std::string bytes = std::string(c.Bytes) + "q";
+    const size_t length = std::strlen(c.Bytes);
+    KeyDecode r = DecodeReply(U(bytes.data()), bytes.size());
+    EXPECT_EQ(r.Kind, c.Reply) << c.Bytes + 1;
+    EXPECT_EQ(r.Length, length) << c.Bytes + 1;
+    EXPECT_EQ(IsSurelyReply(r), c.Surely) << c.Bytes + 1;
+    for (size_t cut = 0; cut < length; ++cut) {
+      EXPECT_EQ(DecodeReply(U(bytes.data()), cut).Kind, KeyDecodeKind::kNeedMore) << c.Bytes + 1 << " cut at " << cut;
+    }
+    KeyDecode k = d.Decode(U(bytes.data()), bytes.size(), 0);
+    if (c.Reply == KeyDecodeKind::kStringReport) {
+      EXPECT_EQ(k.Kind, kNoString) << c.Bytes + 1;
+    } else {
+      EXPECT_EQ(k.Kind, c.Reply) << c.Bytes + 1;
+      EXPECT_EQ(k.Length, length) << c.Bytes + 1;
+    }
+  }
+  KeyDecode osc = DecodeReply(U("\x1b]11;rgb:1/2/3\x07"), 17);
+  EXPECT_EQ(osc.StringKind, ']');
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(U("\x1b]11;rgb:1/2/3\x07")) + osc.BodyStart, osc.BodyLength),
+            "11;rgb:1/2/3");
+  EXPECT_EQ(DecodeReply(U("\x1b[0n"), 4).Status, 0);
+  EXPECT_EQ(DecodeReply(U("\x1b[3n"), 4).Status, 3);
+  // BEL ends an OSC string only: a DCS goes on.
+  EXPECT_EQ(DecodeReply(U("\x1bPabc\x07" "def"), 9).Kind, KeyDecodeKind::kNeedMore);
+  // No reply: keys, strings cancelled or cut by another sequence, a control
+  // inside, a string past the limit.
+  const std::string tooLong = "\x1bP" + std::string(kMaxStringReply, 'x') + "\x1b\\";
+  for (const std::string& no : {std::string("\x1b[A"), std::string("a"), std::string("\x1bOP"), std::string("\x1b[<0;1;1M"),
+                                std::string("\x1b]0;t\x18"), std::string("\x1b]0;t\x1b[A"),
+                                std::string("\x1b[1\n;2R"), tooLong}) {
+    EXPECT_EQ(DecodeReply(U(no.data()), no.size()).Kind, KeyDecodeKind::kNoReply) << testing::PrintToString(no);
+  }
 }
 
 // Mouse reports in the SGR form and in the old X10 one: whole, never typed;
