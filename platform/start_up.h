@@ -31,7 +31,8 @@ inline MenuBlock& Block() { return *gStartUp.Block; }
 // one line saying why when the parameters name no block (not numbers, a
 // descriptor not open for reading and writing, a file too short). argv is
 // the host's: argv[1] is parameter 1. A wrong caller's refusal is followed
-// by byHand, when given: one line saying who starts the program.
+// by byHand, when given: one line saying who starts the program (a text
+// looked up in the user's language, as the refusal is).
 void BindMenuBlock(int argc, char** argv, const char* byHand = nullptr);
 
 // Binds a block in memory; for tests and in-process tools.

@@ -312,8 +312,7 @@ int Check(const MenuToolArgs& args, const std::string& bytes) {
 class ListedReports : public ComposeReports {
  public:
   void Talk(const Text& line) override {
-    if (line.Len == MakeText(kComposeTooLong).Len &&
-        std::memcmp(line.Chars, kComposeTooLong, line.Len) == 0) {
+    if (SameText(line, TrCp895(kComposeTooLong))) {
       TooLong = true;
     } else {
       Said.push_back(Glyphs(line));

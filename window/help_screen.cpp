@@ -4,6 +4,7 @@
 #include "window/help_screen.h"
 
 #include "platform/dos_file.h"
+#include "platform/messages.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"
@@ -32,8 +33,8 @@ void LoadHelpImage(const ScreenImage& userScreen) {
   if (err != 0) {
     // No help file: the user's own screen serves as the help screen.
     gHelpScreen.Image = userScreen;
-    TalkLine("   ****  Menu Error  ****");
-    TalkText("       Nemohu najit soubor: ");
+    TalkLine(TrCp895("   ****  Menu Error  ****"));
+    TalkText(TrCp895("       Nemohu najit soubor: "));
     TalkLine(path);
   }
 }
