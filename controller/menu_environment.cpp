@@ -11,6 +11,7 @@
 
 #include "controller/environment_list.h"
 #include "platform/dos_file.h"
+#include "platform/messages.h"
 #include "platform/program_place.h"
 #include "platform/std_output.h"
 
@@ -46,8 +47,8 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
   if (!menuDirWanted && !configWanted) return true;
   std::string dir;
   if (!PrepareUserConfigDir(host, dir, problem)) {
-    problem += configWanted ? "; set MenuCfg to name the menu file"
-                            : "; set Grallo to name the menu directory";
+    problem += configWanted ? Tr("; set MenuCfg to name the menu file")
+                            : Tr("; set Grallo to name the menu directory");
     return false;
   }
   if (menuDirWanted) {
@@ -56,7 +57,7 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
     if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir),
                             std::vector<std::string>(std::begin(kExampleFiles), std::end(kExampleFiles)),
                             menuDir, problem)) {
-      problem += "; set Grallo to name the menu directory";
+      problem += Tr("; set Grallo to name the menu directory");
       return false;
     }
     SetEnvEntry(env, "GRALLO", menuDir);
@@ -64,7 +65,7 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
     // the menu kesto would load without it: so the file that F2 writes and
     // an editor opens (%MenuCfg%) is there from the start.
     if (configWanted && !SeedFile(menuDir + "/standard.cfg", dir + "/menu.cfg", problem)) {
-      problem += "; set MenuCfg to name the menu file";
+      problem += Tr("; set MenuCfg to name the menu file");
       return false;
     }
   }
@@ -89,14 +90,15 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
   int in = -1;
   if (OpenHostFileForReading(from, in) != 0) return true;
   if (::fstat(in, &st) != 0 || st.st_size > kSeedLimit) {
-    problem = "cannot copy " + from + " to " + to + ": larger than " + std::to_string(kSeedLimit) + " bytes";
+    problem = Tr("cannot copy ") + from + Tr(" to ") + to + Tr(": larger than ") + std::to_string(kSeedLimit) +
+              Tr(" bytes");
     ::close(in);
     return false;
   }
   std::string temp = to + ".XXXXXX";
   int out = ::mkostemp(&temp[0], O_CLOEXEC);
   if (out < 0) {
-    problem = "cannot copy " + from + " to " + to + ": " + std::strerror(errno);
+    problem = Tr("cannot copy ") + from + Tr(" to ") + to + ": " + std::strerror(errno);
     ::close(in);
     return false;
   }
@@ -129,7 +131,7 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
     error = errno;
   }
   ::unlink(temp.c_str());
-  if (!ok) problem = "cannot copy " + from + " to " + to + ": " + std::strerror(error);
+  if (!ok) problem = Tr("cannot copy ") + from + Tr(" to ") + to + ": " + std::strerror(error);
   return ok;
 }
 
