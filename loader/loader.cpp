@@ -47,16 +47,16 @@ void KeepFirstError(void* context, const LoadReport& r) {
   if (!r.Error || first.Seen) return;
   first.Seen = true;
   first.Line = r.Line;
-  first.What = r.What;
+  first.What = Tr(r.What);
 }
 
 }  // namespace
 
 int RunLoader(MenuBlock& b, const KestoArgs& a) {
   if (a.CfgCount > 1) {
-    TalkLine(TrCp895("   ****  Menu Error  ****"));
-    TalkLine(TrCp895(" Prilis mnoho konfiguracnich souboru."));
-    TalkLine(TrCp895(" Pouzit pouze prvni konfiguracni soubor."));
+    TalkLine("   ****  Menu Error  ****");
+    TalkLine(" Prilis mnoho konfiguracnich souboru.");
+    TalkLine(" Pouzit pouze prvni konfiguracni soubor.");
   }
   ResolveMenuDir();
   static MenuFile file;  // one per run, its bytes kept until the end
@@ -92,8 +92,8 @@ const char* const kKestoError[] = {TrId("****  Kesto Error 1  ****:"), TrId("***
 // Says "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk
 // line; digit is N, '1' to '4'.
 void ReportNotFound(char digit, const Text& path) {
-  TalkText(TrCp895(kKestoError[digit - '1']));
-  TalkText(TrCp895(" Nemohu najit soubor: "));
+  TalkText(kKestoError[digit - '1']);
+  TalkText(" Nemohu najit soubor: ");
   TalkLine(path);
 }
 
@@ -110,9 +110,9 @@ bool TryConfiguration(MenuFile& file, const Text& path, bool named = false) {
     WriteMenuNote({"missing", refused ? FileRefusalText(read.Why) : std::strerror(host), MapDosPath(path)});
   }
   if (refused || read.Error == kErrTooLarge) {
-    TalkText(TrCp895(" Not loaded ("));
+    TalkText(" Not loaded (");
     TalkText(Utf8ToCp895(refused ? FileRefusalText(read.Why) : Tr(kMenuFileTooLarge)));
-    TalkText(TrCp895("): "));
+    TalkText("): ");
     TalkLine(path);
   }
   if (!read.Opened) return false;
@@ -282,26 +282,26 @@ LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* n
     if (readError != 0) {
       report.Error = true;
       report.Line = 0;
-      report.What = Tr("the file cannot be read; kesto stops");
+      report.What = TrId("the file cannot be read; kesto stops");
       Report(notes, report);
       return LoadStop{readError, kLocation[i]};
     }
     if (r == HeaderValue::kNotANumber) {
       report.Error = true;
-      report.What = Tr("this header value is not a number; kesto stops with exit code 106");
+      report.What = TrId("this header value is not a number; kesto stops with exit code 106");
       Report(notes, report);
       return LoadStop{106, kLocation[i]};
     }
     if (i == 1 && b.HSize > kMaxHSize) {
       b.HSize = kMaxHSize;
-      TalkLine(TrCp895("HSize prilis velka, redukovano na maximum"));
-      report.What = Tr("HSize is above 50 and becomes 50");
+      TalkLine("HSize prilis velka, redukovano na maximum");
+      report.What = TrId("HSize is above 50 and becomes 50");
       Report(notes, report);
     }
     if (i == 3 && b.VSize > kMaxVSize) {
       b.VSize = kMaxVSize;
-      TalkLine(TrCp895("VSize prilis velka, redukovano na maximum"));
-      report.What = Tr("VSize is above 25 and becomes 25");
+      TalkLine("VSize prilis velka, redukovano na maximum");
+      report.What = TrId("VSize is above 25 and becomes 25");
       Report(notes, report);
     }
   }

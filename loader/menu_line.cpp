@@ -337,7 +337,7 @@ void AppendDecimal(Text& t, uint32_t value) {
 
 }  // namespace
 
-const char* MenuErrorWhat(MenuError kind) { return Tr(kKinds[static_cast<int>(kind)].What); }
+const char* MenuErrorWhat(MenuError kind) { return kKinds[static_cast<int>(kind)].What; }
 
 void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
   const ErrorKind& k = kKinds[static_cast<int>(kind)];
@@ -350,9 +350,9 @@ void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
     r.Line = line.FileLine;
     r.Pos = line.LinePos;
     r.LineText = line.LineText;
-    r.What = line.AtFileEnd && k.Rejects ? Tr("empty lines end the file: the loader reads one more line, "
-                                              "a blank, and ignores it")
-                                         : Tr(k.What);
+    r.What = line.AtFileEnd && k.Rejects ? TrId("empty lines end the file: the loader reads one more line, "
+                                                "a blank, and ignores it")
+                                         : k.What;
     // The character lost is the one ReportLostChars has just taken.
     if (kind == MenuError::kNoCp895Form) r.Char = line.Source->Lost[line.Source->NextLost - 1].Char;
     line.Source->Notes->Report(line.Source->Notes->Context, r);

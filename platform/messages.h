@@ -23,9 +23,12 @@
 
 constexpr char kMessageDomain[] = "wendix";
 
-// Binds the text domain; called once at the start of a program, before its
-// first text. Without it every lookup gives its id back. Calling it again
-// takes the environment's language anew (the tests do).
+// Takes the user's language from the environment; called once at the start
+// of a program, before its first text. The catalogs are looked for at the
+// first lookup, so a run that says nothing reads none, and where the
+// environment names the C locale nothing is read at all. Without it every
+// lookup gives its id back. Calling it again takes the environment's
+// language anew (the tests do).
 void StartMessages();
 
 // The text for id in the user's language, UTF-8; id itself when no catalog

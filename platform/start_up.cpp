@@ -18,10 +18,12 @@ const char* const kNoMenuCfg = TrId("Proměnná %MenuCfg% neznáma, nahrazeno po
 const char* const kNoTmp = TrId("Proměnná TMP neznáma, nahrazeno 'C:\\TEMP'");
 const char* const kRefusal = TrId("Tento file nelze volat z terminalu!!");
 
-// A Talk text followed by its bell.
-Text WithBell(Text t) {
+// Says the message id and its bell as a Talk line.
+void TalkLineWithBell(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  Text t = TrCp895(id);
   AppendChar(t, 7);
-  return t;
+  TalkLine(t);
 }
 
 // Reads a decimal parameter as a 16-bit number. False for anything that is
@@ -95,8 +97,15 @@ void TalkLine(const Text& text) {
   WriteOutputString("\r\n");
 }
 
-void TalkText(const char* text) { TalkText(MakeText(text)); }
-void TalkLine(const char* text) { TalkLine(MakeText(text)); }
+void TalkText(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  TalkText(TrCp895(id));
+}
+
+void TalkLine(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  TalkLine(TrCp895(id));
+}
 
 Text EnvValue(const Text& name) {
   if (name.Len == 0) return Text{};  // no entry has an empty name
@@ -128,10 +137,10 @@ void ResolveMenuDir() {
 void ResolveConfigPath() {
   gStartUp.ConfigPath = EnvValue("MenuCfg");
   if (gStartUp.ConfigPath.Len > 0) return;
-  TalkLine(WithBell(TrCp895(kNoMenuCfg)));
+  TalkLineWithBell(kNoMenuCfg);
   gStartUp.ConfigPath = EnvValue("TMP");
   if (gStartUp.ConfigPath.Len == 0) {
-    TalkLine(WithBell(TrCp895(kNoTmp)));
+    TalkLineWithBell(kNoTmp);
     gStartUp.ConfigPath = MakeText("C:\\TEMP");
   }
   AppendString(gStartUp.ConfigPath, "\\menu.cfg");

@@ -39,11 +39,12 @@ void BindMenuBlock(int argc, char** argv, const char* byHand = nullptr);
 void UseMenuBlock(MenuBlock& block);
 
 // Text and CR LF (TalkLine) or text alone (TalkText) on standard output,
-// only while Talk is set.
+// only while Talk is set. Given a message id (UTF-8), they say it in the
+// user's language (TrCp895), and look it up only while Talk is set.
 void TalkLine(const Text& text);
-void TalkLine(const char* text);
+void TalkLine(const char* id);
 void TalkText(const Text& text);
-void TalkText(const char* text);
+void TalkText(const char* id);
 
 // Gives the value of an environment variable: the name's first 31
 // characters, a-z taken as A-Z; empty when not set.

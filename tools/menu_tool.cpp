@@ -233,9 +233,9 @@ std::string FormatReport(const std::string& file, const LoadReport& r) {
   } else if (r.Char != 0) {
     std::string c;
     AppendUtf8(c, r.Char);
-    s += "'" + c + "' " + CodePoint(r.Char) + ": " + r.What;
+    s += "'" + c + "' " + CodePoint(r.Char) + ": " + Tr(r.What);
   } else {
-    s += r.What;
+    s += Tr(r.What);
   }
   s += "\n";
   if (r.LineText.Len > 0) {
@@ -277,7 +277,7 @@ void ReportUtf8Forms(ToolLoad& load, const std::string& bytes) {
     r.Line = c.Line;
     r.Pos = c.Column;
     r.Char = c.Char;
-    r.What = Tr(kUtf8ReadAsCp895);
+    r.What = kUtf8ReadAsCp895;
     const size_t start = c.Offset - (c.Column - 1);
     size_t end = start;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n' && end - start < kTextMax - 1) ++end;
@@ -499,7 +499,7 @@ int ToCp895(const MenuToolArgs& args, std::string bytes) {
     r.Line = c.Line;
     r.Pos = c.Column;
     r.Char = c.Char;
-    r.What = Tr("the character has no form in CP895 and became '?'");
+    r.What = TrId("the character has no form in CP895 and became '?'");
     Print(2, FormatReport(file, r));
   }
   return lost.empty() ? kToolOk : kToolFileError;

@@ -33,8 +33,8 @@ void LoadHelpImage(const ScreenImage& userScreen) {
   if (err != 0) {
     // No help file: the user's own screen serves as the help screen.
     gHelpScreen.Image = userScreen;
-    TalkLine(TrCp895("   ****  Menu Error  ****"));
-    TalkText(TrCp895("       Nemohu najit soubor: "));
+    TalkLine("   ****  Menu Error  ****");
+    TalkText("       Nemohu najit soubor: ");
     TalkLine(path);
   }
 }

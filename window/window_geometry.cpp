@@ -31,7 +31,7 @@ int PlaceOneWay(int screen, int frame, int margin, int size, const char* shrinkM
   const bool wasReduced = reduced;
   reduced = m < 0;
   if (reduced) {
-    if (!wasReduced) TalkLine(TrCp895(shrinkMessage));
+    if (!wasReduced) TalkLine(shrinkMessage);
     size += m;
     // A screen smaller than the bare frame leaves no Item row or column; the
     // frame then runs off the screen edge, where the console drops it.
