@@ -10,8 +10,8 @@
 #include "common/cp895.h"
 #include "loader/menu_line.h"
 #include "platform/dos_file.h"
-#include "platform/messages.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 

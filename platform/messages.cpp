@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <libintl.h>
 
