@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 namespace {
@@ -72,7 +73,7 @@ pid_t SpawnChild(const ChildLaunch& launch) {
   std::vector<char*> shellArgv = Pointers(shellArgs);
   const bool shellFallback = launch.SearchPath && !program.empty();
   // Both forms are made here: the child only picks the one for its fd 2.
-  const std::string failure = "wendix: cannot run " + launch.Args[0] + "\r\n";
+  const std::string failure = Tr("wendix: cannot run ") + launch.Args[0] + "\r\n";
   const std::string failureShown = ShownText(failure);
   const bool toOutput = launch.OutputFd >= 0 && launch.TerminalFd < 0;
   int devNull = toOutput ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
@@ -147,9 +148,9 @@ std::string DescribeEnd(int status) {
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
     const char* name = ::strsignal(sig);
-    return "signal " + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : "");
+    return Tr("signal ") + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : "");
   }
-  return "exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
+  return Tr("exit code ") + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
 int EndCode(int status) {

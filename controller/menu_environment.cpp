@@ -11,19 +11,11 @@
 
 #include "controller/environment_list.h"
 #include "platform/dos_file.h"
+#include "platform/messages.h"
+#include "platform/program_place.h"
 #include "platform/std_output.h"
 
 // ---- The programs ----
-
-std::string SelfDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return std::string();
-  std::string self(path, static_cast<size_t>(n));
-  size_t slash = self.rfind('/');
-  if (slash == std::string::npos) return std::string();
-  return slash == 0 ? std::string("/") : self.substr(0, slash);
-}
 
 std::string ProgramBeside(const std::string& dir, const char* name) {
   if (dir.empty()) return std::string();
@@ -55,8 +47,8 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
   if (!menuDirWanted && !configWanted) return true;
   std::string dir;
   if (!PrepareUserConfigDir(host, dir, problem)) {
-    problem += configWanted ? "; set MenuCfg to name the menu file"
-                            : "; set Grallo to name the menu directory";
+    problem += configWanted ? Tr("; set MenuCfg to name the menu file")
+                            : Tr("; set Grallo to name the menu directory");
     return false;
   }
   if (menuDirWanted) {
@@ -65,7 +57,7 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
     if (!PrepareUserMenuDir(dir, FindExampleMenuDir(selfDir),
                             std::vector<std::string>(std::begin(kExampleFiles), std::end(kExampleFiles)),
                             menuDir, problem)) {
-      problem += "; set Grallo to name the menu directory";
+      problem += Tr("; set Grallo to name the menu directory");
       return false;
     }
     SetEnvEntry(env, "GRALLO", menuDir);
@@ -73,7 +65,7 @@ bool BuildMenuEnvironment(const std::vector<std::string>& host, const std::strin
     // the menu kesto would load without it: so the file that F2 writes and
     // an editor opens (%MenuCfg%) is there from the start.
     if (configWanted && !SeedFile(menuDir + "/standard.cfg", dir + "/menu.cfg", problem)) {
-      problem += "; set MenuCfg to name the menu file";
+      problem += Tr("; set MenuCfg to name the menu file");
       return false;
     }
   }
@@ -98,14 +90,15 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
   int in = -1;
   if (OpenHostFileForReading(from, in) != 0) return true;
   if (::fstat(in, &st) != 0 || st.st_size > kSeedLimit) {
-    problem = "cannot copy " + from + " to " + to + ": larger than " + std::to_string(kSeedLimit) + " bytes";
+    problem = Tr("cannot copy ") + from + Tr(" to ") + to + Tr(": larger than ") + std::to_string(kSeedLimit) +
+              Tr(" bytes");
     ::close(in);
     return false;
   }
   std::string temp = to + ".XXXXXX";
   int out = ::mkostemp(&temp[0], O_CLOEXEC);
   if (out < 0) {
-    problem = "cannot copy " + from + " to " + to + ": " + std::strerror(errno);
+    problem = Tr("cannot copy ") + from + Tr(" to ") + to + ": " + std::strerror(errno);
     ::close(in);
     return false;
   }
@@ -138,7 +131,7 @@ bool SeedFile(const std::string& from, const std::string& to, std::string& probl
     error = errno;
   }
   ::unlink(temp.c_str());
-  if (!ok) problem = "cannot copy " + from + " to " + to + ": " + std::strerror(error);
+  if (!ok) problem = Tr("cannot copy ") + from + Tr(" to ") + to + ": " + std::strerror(error);
   return ok;
 }
 
@@ -161,38 +154,10 @@ bool PrepareUserMenuDir(const std::string& configDir, const std::string& example
 
 namespace {
 
-// Belongs to the user or to root.
-bool UsersOrRoots(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
-
-// The group or others may write it.
-bool OthersMayWrite(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-// The directory dir (absolute, links resolved) and every directory above
-// it belong to the user or root, and nobody else can change what dir
-// holds: none of them may be written by others, but for a sticky one above
-// it (as /tmp is), where others cannot move what is not theirs.
-bool NobodyElseMayChange(const std::string& dir) {
-  struct stat st;
-  if (dir.empty() || dir[0] != '/' || ::lstat("/", &st) != 0 || !UsersOrRoots(st)) return false;
-  bool aboveOpen = OthersMayWrite(st) && (st.st_mode & S_ISVTX) == 0;
-  bool open = OthersMayWrite(st);
-  for (size_t at = 1; at < dir.size();) {
-    size_t slash = dir.find('/', at);
-    if (slash == std::string::npos) slash = dir.size();
-    if (aboveOpen) return false;  // others may move this name away and plant another
-    if (::lstat(dir.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !UsersOrRoots(st)) {
-      return false;
-    }
-    aboveOpen = OthersMayWrite(st) && (st.st_mode & S_ISVTX) == 0;
-    open = OthersMayWrite(st);
-    at = slash + 1;
-  }
-  return !open;
-}
-
 // dir (resolved) when it holds standard.cfg, else empty. With `guarded`,
-// only when nobody else may change it (above) and each example file in it
-// is a regular file of the user's or root's that nobody else may write.
+// only when nobody else may change it (NobodyElseMayChange) and each
+// example file in it is a regular file of the user's or root's that nobody
+// else may write.
 std::string ExampleMenuAt(const std::string& path, bool guarded) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return std::string();

@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "controller/user_config_dir.h"
+#include "platform/program_place.h"
 
 // ---- The programs ----
-
-// The directory of the running executable (from /proc/self/exe, links
-// resolved); empty when it cannot be known.
-std::string SelfDirectory();
 
 // dir + "/" + name when that is an executable regular file, else empty:
 // kesto and grallo are the ones beside wendix, never found through PATH.

@@ -9,20 +9,22 @@
 #include "platform/dos_environment.h"
 #include "platform/dos_file.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 
 namespace {
 
-// The lines of this module for the user.
-constexpr char kMenuStays[] = "; the menu stays as it was";
-constexpr char kCannotOpen[] = "wendix: cannot open ";
-constexpr char kKestoEnded[] = ": kesto ended with exit code ";
-constexpr char kSavesNothing[] = "wendix: F2 saves nothing: ";
-constexpr char kFixIt[] = "; fix it, `wendix-menu check ";
-constexpr char kNotLoaded[] = "wendix: not loaded: ";
-constexpr char kShownFrom[] = "; the menu shown is from ";
-constexpr char kShownEmpty[] = "; the menu shown is empty: no menu file was found";
-constexpr char kStandardInput[] = "standard input";
+// The lines of this module for the user (looked up in the user's language
+// as they are said).
+constexpr const char* kMenuStays = TrId("; the menu stays as it was");
+constexpr const char* kCannotOpen = TrId("wendix: cannot open ");
+constexpr const char* kKestoEnded = TrId(": kesto ended with exit code ");
+constexpr const char* kSavesNothing = TrId("wendix: F2 saves nothing: ");
+constexpr const char* kFixIt = TrId("; fix it, `wendix-menu check ");
+constexpr const char* kNotLoaded = TrId("wendix: not loaded: ");
+constexpr const char* kShownFrom = TrId("; the menu shown is from ");
+constexpr const char* kShownEmpty = TrId("; the menu shown is empty: no menu file was found");
+constexpr const char* kStandardInput = TrId("standard input");
 
 }  // namespace
 
@@ -105,7 +107,7 @@ void NoteReloadRefused(MenuFiles& files, const std::string& path, const LoadNote
 std::string SaveRefusalLines(const MenuFiles& files) {
   if (files.Broken.empty()) return std::string();
   const std::string name = files.BrokenPath.empty() ? std::string("-") : files.BrokenPath;
-  return kSavesNothing + files.Broken + kFixIt + name + "`";
+  return Tr(kSavesNothing) + files.Broken + Tr(kFixIt) + name + "`";
 }
 
 void NoteSave(MenuFiles& files, const std::string& path) {
@@ -145,24 +147,24 @@ std::vector<std::string> ReloadArgs(const std::string& path,
 }
 
 std::string LoadErrorText(const LoadNote& note) {
-  std::string text = note.Path.empty() ? std::string(kStandardInput) : note.Path;
-  if (note.ErrorLine > 0) text += ", line " + std::to_string(note.ErrorLine);
+  std::string text = note.Path.empty() ? std::string(Tr(kStandardInput)) : note.Path;
+  if (note.ErrorLine > 0) text += Tr(", line ") + std::to_string(note.ErrorLine);
   return text + ": " + note.Error;
 }
 
 bool ReloadTaken(const std::string& path, const LoadNote& note, int exitCode, std::string& why) {
   const bool thisFile = note.Loaded && note.Path == path;
   if (thisFile && note.Failed) {
-    why = "wendix: " + LoadErrorText(note) + kMenuStays;
+    why = "wendix: " + LoadErrorText(note) + Tr(kMenuStays);
     return false;
   }
   if (exitCode != 0) {
-    why = "wendix: " + path + kKestoEnded + std::to_string(exitCode) + kMenuStays;
+    why = "wendix: " + path + Tr(kKestoEnded) + std::to_string(exitCode) + Tr(kMenuStays);
     return false;
   }
   if (!thisFile) {
     // kesto went on to other files: the one wanted cannot be opened.
-    why = kCannotOpen + path + kMenuStays;
+    why = Tr(kCannotOpen) + path + Tr(kMenuStays);
     return false;
   }
   return true;
@@ -214,11 +216,11 @@ std::string ChooseSaveTarget(const LoadNote& first, const std::vector<std::strin
 
 std::string NamedFileNotice(const LoadNote& note) {
   if (note.Named || note.MissingPaths.empty()) return std::string();
-  std::string line = kNotLoaded;
+  std::string line = Tr(kNotLoaded);
   for (size_t i = 0; i < note.MissingPaths.size(); ++i) {
     if (i > 0) line += "; ";
     line += note.MissingPaths[i] + ": " + note.MissingWhy[i];
   }
-  if (!note.Loaded) return line + kShownEmpty;
-  return line + kShownFrom + (note.Path.empty() ? std::string(kStandardInput) : note.Path);
+  if (!note.Loaded) return line + Tr(kShownEmpty);
+  return line + Tr(kShownFrom) + (note.Path.empty() ? std::string(Tr(kStandardInput)) : note.Path);
 }

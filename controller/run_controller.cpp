@@ -1,7 +1,6 @@
 #include "controller/run_controller.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +19,7 @@
 #include "controller/working_directory.h"
 #include "platform/block_mapping.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
@@ -27,7 +27,8 @@
 
 // ---- The command line ----
 
-const char kWendixHelp[] =
+// xgettext:no-c-format
+const char* const kWendixHelp = TrId(
     "Usage: wendix [OPTION]... [--] [KESTO-ARGUMENT]...\n"
     "Shows the command menu over the terminal's screen and runs the command of\n"
     "each Item chosen, until Quit.\n"
@@ -61,7 +62,7 @@ const char kWendixHelp[] =
     "otherwise the exit code of the kesto or grallo that failed (128 + N when\n"
     "signal N ended it).\n"
     "\n"
-    "The keys of the menu: wendix(1). The menu files: wendix-menu(5).\n";
+    "The keys of the menu: wendix(1). The menu files: wendix-menu(5).\n");
 
 WendixOptions ParseWendixArgs(int argc, char** argv) {
   WendixOptions o;
@@ -79,13 +80,13 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
       const bool joined = argv[i][10] == '=';
       if (!joined && i + 1 >= argc) {
         o.Action = WendixAction::kUsageError;
-        o.Problem = "option '--cwd-file' requires an argument";
+        o.Problem = Tr("option '--cwd-file' requires an argument");
         return o;
       }
       o.CwdFile = joined ? argv[i] + 11 : argv[++i];
       if (o.CwdFile.empty()) {
         o.Action = WendixAction::kUsageError;
-        o.Problem = "option '--cwd-file' needs a file name";
+        o.Problem = Tr("option '--cwd-file' needs a file name");
         return o;
       }
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -96,7 +97,7 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
       return o;
     } else {
       o.Action = WendixAction::kUsageError;
-      o.Problem = std::string("unrecognized option '") + argv[i] + "'";
+      o.Problem = std::string(Tr("unrecognized option '")) + argv[i] + "'";
       return o;
     }
   }
@@ -135,7 +136,7 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
       code = 0;
       return true;
     case WendixAction::kUsageError:
-      WriteHostText(2, "wendix: " + options.Problem + "\nTry 'wendix --help'.\n");
+      WriteHostText(2, "wendix: " + options.Problem + "\n" + Tr("Try 'wendix --help'.") + "\n");
       code = 2;
       return true;
     case WendixAction::kRun:
@@ -145,14 +146,14 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
     // The menu goes where the user is, whatever standard output carries.
     const int tty = OpenControllingTerminal();
     if (tty < 0) {
-      std::fprintf(stderr, "wendix: no controlling terminal to show the menu on (/dev/tty: %s)\n",
-                   std::strerror(errno));
+      WriteHostText(2, std::string("wendix: ") + Tr("no controlling terminal to show the menu on (/dev/tty: ") +
+                           std::strerror(errno) + ")\n");
       code = 1;
       return true;
     }
     options.PrintFd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (options.PrintFd < 0 || ::dup2(tty, 0) < 0 || ::dup2(tty, 1) < 0) {
-      std::fprintf(stderr, "wendix: cannot take the terminal: %s\n", std::strerror(errno));
+      WriteHostText(2, std::string("wendix: ") + Tr("cannot take the terminal: ") + std::strerror(errno) + "\n");
       code = 1;
       return true;
     }
@@ -160,11 +161,11 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
   }
   // Drawn into a file or fed keys from one, the menu would be lost: the
   // screen blank, the terminal's answers in the file.
-  const char* notTerminal = !::isatty(0) ? "standard input" : !::isatty(1) ? "standard output" : nullptr;
+  const char* notTerminal = !::isatty(0) ? Tr("standard input") : !::isatty(1) ? Tr("standard output") : nullptr;
   if (notTerminal != nullptr) {
     WriteHostText(2, std::string("wendix: ") + notTerminal +
-                         " is not a terminal; the menu needs one (start wendix in a terminal, "
-                         "without redirecting its input or output)\n");
+                         Tr(" is not a terminal; the menu needs one (start wendix in a terminal, "
+                            "without redirecting its input or output)") + "\n");
     code = 1;
     return true;
   }
@@ -180,7 +181,7 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
 
 namespace {
 
-constexpr char kInputEnded[] = "standard input has ended; the programs were hung up";
+constexpr const char* kInputEnded = TrId("standard input has ended; the programs were hung up");
 
 // Puts the terminal back, writes "wendix: line" to standard error and
 // gives code back as wendix's exit code.
@@ -196,10 +197,10 @@ int ChildFailed(ChildSession& session, const char* name, int status) {
     session.Finish();
     return 128 + session.StopSignal();
   }
-  if (session.InputEnded()) return Fail(session, kInputEnded, 1);
-  if (!session.Failure().empty()) return Fail(session, std::string(name) + " was ended: " + session.Failure(), 1);
-  if (status == -1) return Fail(session, std::string("cannot start ") + name, 127);
-  return Fail(session, std::string(name) + " ended with " + DescribeEnd(status), EndCode(status));
+  if (session.InputEnded()) return Fail(session, Tr(kInputEnded), 1);
+  if (!session.Failure().empty()) return Fail(session, std::string(name) + Tr(" was ended: ") + session.Failure(), 1);
+  if (status == -1) return Fail(session, std::string(Tr("cannot start ")) + name, 127);
+  return Fail(session, std::string(name) + Tr(" ended with ") + DescribeEnd(status), EndCode(status));
 }
 
 // A child that started and ended with exit code 0.
@@ -304,7 +305,7 @@ bool LoadFirstMenu(ChildSession& session, const Reloader& r, int blockFd, MenuBl
     }
     if (ReloadTaken(example, note, exampleStatus == -1 ? 127 : EndCode(exampleStatus), why)) {
       loaded = note;
-      notice = "wendix: " + failed + "; started with the example menu instead, the file is left as it is";
+      notice = "wendix: " + failed + Tr("; started with the example menu instead, the file is left as it is");
       session.ShowLine(notice);
       const std::string named = NamedFileNotice(attempt);
       if (!named.empty()) {
@@ -361,7 +362,7 @@ int PrintCommand(ChildSession& session, const WendixOptions& options, const std:
   session.Finish();
   const std::string line = command.substr(0, command.find_last_not_of(' ') + 1) + "\n";
   if (WriteAll(options.PrintFd, line.data(), line.size())) return 0;
-  std::fprintf(stderr, "wendix: cannot print the command: %s\n", std::strerror(errno));
+  WriteHostText(2, std::string("wendix: ") + Tr("cannot print the command: ") + std::strerror(errno) + "\n");
   return 1;
 }
 
@@ -370,8 +371,8 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
   std::string self = SelfDirectory();
   std::string kesto = ProgramBeside(self, "kesto");
   std::string grallo = ProgramBeside(self, "grallo");
-  if (kesto.empty()) return Fail(session, "no kesto beside wendix in " + self, 127);
-  if (grallo.empty()) return Fail(session, "no grallo beside wendix in " + self, 127);
+  if (kesto.empty()) return Fail(session, Tr("no kesto beside wendix in ") + self, 127);
+  if (grallo.empty()) return Fail(session, Tr("no grallo beside wendix in ") + self, 127);
 
   std::vector<std::string> host = HostEnvironment();
   std::string moved;  // a directory left for its parent
@@ -386,7 +387,7 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
 
   int blockFd = -1;
   MenuBlock* block = OwnMenuBlock(blockFd);
-  if (block == nullptr) return Fail(session, "cannot create the MenuBlock", 1);
+  if (block == nullptr) return Fail(session, Tr("cannot create the MenuBlock"), 1);
   if (options.Talk) block->Flag |= kTalk;
   const std::string fd = std::to_string(blockFd);
 
@@ -473,8 +474,8 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
         session.Finish();
         return 128 + session.StopSignal();
       }
-      if (session.InputEnded()) return Fail(session, kInputEnded, 1);
-      if (!session.Failure().empty()) return Fail(session, "the command was ended: " + session.Failure(), 1);
+      if (session.InputEnded()) return Fail(session, Tr(kInputEnded), 1);
+      if (!session.Failure().empty()) return Fail(session, Tr("the command was ended: ") + session.Failure(), 1);
     }
   }
   session.Finish();
@@ -488,7 +489,7 @@ int RunController(const WendixOptions& options, ChildSession& session) {
   const int code = RunMenus(options, session, wd);
   // The last word on where the user is: after every way out.
   std::string problem;
-  if (!WriteCwdFile(wd, problem)) std::fprintf(stderr, "%s\n", problem.c_str());
+  if (!WriteCwdFile(wd, problem)) WriteHostText(2, problem + "\n");
   return code;
 }
 

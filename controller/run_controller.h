@@ -44,7 +44,7 @@ WendixOptions ParseWendixArgs(int argc, char** argv);
 // (options.PrintFd, closed on exec).
 bool AnswerBeforeTheMenu(WendixOptions& options, int& code);
 
-extern const char kWendixHelp[];
+extern const char* const kWendixHelp;
 
 // ---- The run ----
 

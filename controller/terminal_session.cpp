@@ -14,6 +14,7 @@
 #include "controller/environment_list.h"
 #include "controller/tmux_seed.h"
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "platform/pty_outer_terminal.h"
 #include "platform/screen_handover.h"
 #include "platform/std_output.h"
@@ -515,7 +516,7 @@ bool TerminalSession::Relay(pid_t pid, int& status) {
 
 std::string TerminalSession::Failure() const {
   if (RelayErrno == 0) return std::string();
-  return std::string("cannot wait for the terminal (poll: ") + std::strerror(RelayErrno) + ")";
+  return std::string(Tr("cannot wait for the terminal (poll: ")) + std::strerror(RelayErrno) + ")";
 }
 
 void TerminalSession::EndOfInput() {

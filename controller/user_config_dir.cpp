@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "controller/environment_list.h"
+#include "platform/messages.h"
 
 // ---- One directory ----
 
@@ -18,28 +19,28 @@ bool PreparePrivateDir(const std::string& dir, bool rootToo, bool stickyOk, std:
                        std::string& problem) {
   // mkdir makes nothing where a name exists, a link included.
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    problem = "cannot create " + dir + ": " + std::strerror(errno);
+    problem = Tr("cannot create ") + dir + ": " + std::strerror(errno);
     return false;
   }
   char resolved[PATH_MAX];
   struct stat st;
   if (::realpath(dir.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
-    problem = "cannot look at " + dir + ": " + std::strerror(errno);
+    problem = Tr("cannot look at ") + dir + ": " + std::strerror(errno);
     return false;
   }
   real = resolved;
   // The checks are on what the name leads to; the messages say so.
-  const std::string named = real == dir ? dir : dir + " (a link to " + real + ")";
+  const std::string named = real == dir ? dir : dir + Tr(" (a link to ") + real + ")";
   if (!S_ISDIR(st.st_mode)) {
-    problem = named + " is not a directory";
+    problem = named + Tr(" is not a directory");
     return false;
   }
   if (st.st_uid != ::getuid() && !(rootToo && st.st_uid == 0)) {
-    problem = named + " belongs to another user";
+    problem = named + Tr(" belongs to another user");
     return false;
   }
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(stickyOk && (st.st_mode & S_ISVTX))) {
-    problem = named + " can be written by other users";
+    problem = named + Tr(" can be written by other users");
     return false;
   }
   return true;
@@ -73,7 +74,7 @@ bool UserConfigBase(const std::vector<std::string>& env, std::string& base, std:
       if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
     }
     if (home.empty() || home[0] != '/') {
-      problem = "no home directory to keep the menu in";
+      problem = Tr("no home directory to keep the menu in");
       return false;
     }
     while (home.size() > 1 && home.back() == '/') home.pop_back();

@@ -6,8 +6,10 @@
 #include "controller/child_session.h"
 #include "controller/run_controller.h"
 #include "controller/terminal_session.h"
+#include "platform/messages.h"
 
 int main(int argc, char** argv) {
+  StartMessages();
   WendixOptions options = ParseWendixArgs(argc, argv);
   int code = 0;
   if (AnswerBeforeTheMenu(options, code)) return code;

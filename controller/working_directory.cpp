@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "controller/environment_list.h"
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 // ---- Absolute paths ----
@@ -237,9 +238,9 @@ bool FollowDirectory(WorkingDirectory& wd, const std::string& dir, std::string& 
   }
   if (why != 0) {
     const std::string reason =
-        why == ENOENT || why == ENOTDIR ? std::string("no longer exists")
-                                        : std::string("cannot be entered (") + std::strerror(why) + ")";
-    notice = "wendix: " + ShownName(dir) + " " + reason + "; the commands go on in " + ShownName(at);
+        why == ENOENT || why == ENOTDIR ? std::string(Tr("no longer exists"))
+                                        : std::string(Tr("cannot be entered (")) + std::strerror(why) + ")";
+    notice = "wendix: " + ShownName(dir) + " " + reason + Tr("; the commands go on in ") + ShownName(at);
   }
   if (at == wd.Path) return false;
   wd.Path = at;
@@ -261,13 +262,13 @@ bool WriteCwdFile(WorkingDirectory& wd, std::string& problem) {
   if (wd.CwdFile.empty() || wd.Path.empty()) return true;
   int fd = ::open(wd.CwdFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) {
-    problem = "wendix: cannot write the directory to " + ShownName(wd.CwdFile) + ": " + std::strerror(errno);
+    problem = Tr("wendix: cannot write the directory to ") + ShownName(wd.CwdFile) + ": " + std::strerror(errno);
     return false;
   }
   const bool ok = WriteAll(fd, wd.Path.data(), wd.Path.size());
   const int error = errno;
   if (::close(fd) != 0 || !ok) {
-    problem = "wendix: cannot write the directory to " + ShownName(wd.CwdFile) + ": " +
+    problem = Tr("wendix: cannot write the directory to ") + ShownName(wd.CwdFile) + ": " +
               std::strerror(ok ? errno : error);
     return false;
   }

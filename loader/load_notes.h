@@ -25,7 +25,9 @@ struct LoadStop {
 };
 
 // One report of a load as the Controller's note and the menu tool give it,
-// whatever Talk says: with the file's own line numbers and in English.
+// whatever Talk says: with the file's own line numbers and in English, a
+// message id that whoever shows the report looks up (Tr), so that a load
+// whose reports nobody reads looks up nothing.
 struct LoadReport {
   bool Error = false;    // a line ignored or the load stopped; else a warning
   uint32_t Line = 0;     // the file's line, from 1; 0 when the report has none

@@ -11,6 +11,7 @@
 #include "loader/menu_line.h"
 #include "platform/dos_file.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 
@@ -46,7 +47,7 @@ void KeepFirstError(void* context, const LoadReport& r) {
   if (!r.Error || first.Seen) return;
   first.Seen = true;
   first.Line = r.Line;
-  first.What = r.What;
+  first.What = Tr(r.What);
 }
 
 }  // namespace
@@ -84,11 +85,14 @@ int RunLoader(MenuBlock& b, const KestoArgs& a) {
 
 namespace {
 
-// Says "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk line.
+// The headings of the four not-found reports.
+const char* const kKestoError[] = {TrId("****  Kesto Error 1  ****:"), TrId("****  Kesto Error 2  ****:"),
+                                   TrId("****  Kesto Error 3  ****:"), TrId("****  Kesto Error 4  ****:")};
+
+// Says "****  Kesto Error N  ****: Nemohu najit soubor: PATH" as one Talk
+// line; digit is N, '1' to '4'.
 void ReportNotFound(char digit, const Text& path) {
-  char heading[] = "****  Kesto Error ?  ****:";
-  heading[18] = digit;
-  TalkText(heading);
+  TalkText(kKestoError[digit - '1']);
   TalkText(" Nemohu najit soubor: ");
   TalkLine(path);
 }
@@ -107,7 +111,7 @@ bool TryConfiguration(MenuFile& file, const Text& path, bool named = false) {
   }
   if (refused || read.Error == kErrTooLarge) {
     TalkText(" Not loaded (");
-    TalkText(refused ? FileRefusalText(read.Why) : kMenuFileTooLarge);
+    TalkText(Utf8ToCp895(refused ? FileRefusalText(read.Why) : Tr(kMenuFileTooLarge)));
     TalkText("): ");
     TalkLine(path);
   }
@@ -176,7 +180,7 @@ LoadStop LoadConfiguration(MenuBlock& b, const MenuFile& file, const KestoArgs& 
                            LoadNotes* notes) {
   if (file.Error == kErrTooLarge) {
     static const std::string what =
-        std::string("the file is ") + kMenuFileTooLarge + "; kesto stops";
+        std::string(Tr("the file is ")) + Tr(kMenuFileTooLarge) + Tr("; kesto stops");
     LoadReport r;
     r.Error = true;
     r.What = what.c_str();
@@ -278,26 +282,26 @@ LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* n
     if (readError != 0) {
       report.Error = true;
       report.Line = 0;
-      report.What = "the file cannot be read; kesto stops";
+      report.What = TrId("the file cannot be read; kesto stops");
       Report(notes, report);
       return LoadStop{readError, kLocation[i]};
     }
     if (r == HeaderValue::kNotANumber) {
       report.Error = true;
-      report.What = "this header value is not a number; kesto stops with exit code 106";
+      report.What = TrId("this header value is not a number; kesto stops with exit code 106");
       Report(notes, report);
       return LoadStop{106, kLocation[i]};
     }
     if (i == 1 && b.HSize > kMaxHSize) {
       b.HSize = kMaxHSize;
       TalkLine("HSize prilis velka, redukovano na maximum");
-      report.What = "HSize is above 50 and becomes 50";
+      report.What = TrId("HSize is above 50 and becomes 50");
       Report(notes, report);
     }
     if (i == 3 && b.VSize > kMaxVSize) {
       b.VSize = kMaxVSize;
       TalkLine("VSize prilis velka, redukovano na maximum");
-      report.What = "VSize is above 25 and becomes 25";
+      report.What = TrId("VSize is above 25 and becomes 25");
       Report(notes, report);
     }
   }
@@ -307,9 +311,7 @@ LoadStop ReadHeader(MenuBlock& b, LineCursor& f, uint8_t& fileFlag, LoadNotes* n
 // ---- No file, and the end ----
 
 void SetDefaultMenu(MenuBlock& b, const Text& triedPath) {
-  TalkText("****  Kesto Error 4  ****:");
-  TalkText(" Nemohu najit soubor: ");
-  TalkLine(triedPath);
+  ReportNotFound('4', triedPath);
   b.HMargin = 0;
   b.HSize = 50;
   b.VMargin = 0;

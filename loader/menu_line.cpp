@@ -1,6 +1,7 @@
 #include "loader/menu_line.h"
 
 #include "common/config_format.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 
@@ -288,35 +289,37 @@ namespace {
 struct ErrorKind {
   const char* Message;  // as Talk prints it
   bool Rejects;
-  const char* What;     // in English, for the note and the menu tool
+  const char* What;     // in English, for the note and the menu tool (looked up)
 };
 
 // Indexed by MenuError.
 constexpr ErrorKind kKinds[] = {
-    {"Pos. 2-Cislo odkazoveho radku chybi", true,
-     "positions 1-2 name no Item: neither a number 01-25 nor the hot key of an Item; the line is "
-     "ignored"},
-    {"Pos. 5-Pripustne symboly: ' ','?','!'", true,
-     "the condition at position 5 must be ' ', '?' or '!'; the line is ignored"},
-    {"Pos. 3-Pripustne symboly: '=','>','<'", true,
-     "the operation at position 3 must be '=', '<' or '>'; the line is ignored"},
-    {"Prilis mnoho radek do menu", true,
-     "'>' behind Item 25: there is no room for another Item; the line is ignored"},
-    {"Vstupni radek neobsahoval tolik parametru", false,
-     "no such positional parameter was given; nothing is inserted"},
-    {"Zakazany parametr '%0'", false, "'%0' is no parameter; nothing is inserted"},
-    {"Prilis dlouhy radek", false, "the text is longer than 50 characters; this one is dropped"},
-    {"Znak nema tvar v CP895, nahrazen '?'", false,
-     "this character has no form in the menu's code page (CP895); it became '?'"},
-    {"Text za HSize: nezobrazen, nespusten, neulozen", false,
-     "text beyond HSize: not shown, not run, not saved"},
+    {TrId("Pos. 2-Cislo odkazoveho radku chybi"), true,
+     TrId("positions 1-2 name no Item: neither a number 01-25 nor the hot key of an Item; the line is "
+          "ignored")},
+    {TrId("Pos. 5-Pripustne symboly: ' ','?','!'"), true,
+     TrId("the condition at position 5 must be ' ', '?' or '!'; the line is ignored")},
+    {TrId("Pos. 3-Pripustne symboly: '=','>','<'"), true,
+     TrId("the operation at position 3 must be '=', '<' or '>'; the line is ignored")},
+    {TrId("Prilis mnoho radek do menu"), true,
+     TrId("'>' behind Item 25: there is no room for another Item; the line is ignored")},
+    {TrId("Vstupni radek neobsahoval tolik parametru"), false,
+     TrId("no such positional parameter was given; nothing is inserted")},
+    {TrId("Zakazany parametr '%0'"), false,
+     // xgettext:no-c-format
+     TrId("'%0' is no parameter; nothing is inserted")},
+    {TrId("Prilis dlouhy radek"), false, TrId("the text is longer than 50 characters; this one is dropped")},
+    {TrId("Znak nema tvar v CP895, nahrazen '?'"), false,
+     TrId("this character has no form in the menu's code page (CP895); it became '?'")},
+    {TrId("Text za HSize: nezobrazen, nespusten, neulozen"), false,
+     TrId("text beyond HSize: not shown, not run, not saved")},
     {nullptr, false,
-     "'%' in command or comment text: %NAME% is replaced once, as the file loads, by the "
-     "variable's value (an unset one gives nothing), and F2 saves the value; in reference text "
-     "(\u2584) it stays and is looked up each time the Item runs"},
+     TrId("'%' in command or comment text: %NAME% is replaced once, as the file loads, by the "
+          "variable's value (an unset one gives nothing), and F2 saves the value; in reference text "
+          "(\u2584) it stays and is looked up each time the Item runs")},
     {nullptr, false,
-     "the condition '?' leaves this line out: an Item already has the hot key at position 4 "
-     "(Q: the Quit line)"},
+     TrId("the condition '?' leaves this line out: an Item already has the hot key at position 4 "
+          "(Q: the Quit line)")},
 };
 static_assert(sizeof kKinds / sizeof kKinds[0] == static_cast<size_t>(MenuError::kLineLeftOut) + 1,
               "one row for each MenuError");
@@ -347,8 +350,8 @@ void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
     r.Line = line.FileLine;
     r.Pos = line.LinePos;
     r.LineText = line.LineText;
-    r.What = line.AtFileEnd && k.Rejects ? "empty lines end the file: the loader reads one more line, "
-                                           "a blank, and ignores it"
+    r.What = line.AtFileEnd && k.Rejects ? TrId("empty lines end the file: the loader reads one more line, "
+                                                "a blank, and ignores it")
                                          : k.What;
     // The character lost is the one ReportLostChars has just taken.
     if (kind == MenuError::kNoCp895Form) r.Char = line.Source->Lost[line.Source->NextLost - 1].Char;
@@ -360,14 +363,14 @@ void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind) {
   WriteOutputString("\r\n");
   WriteOutputText(line.LineText);
   WriteOutputString("\r\n");
-  WriteOutputString("   ***** Menu error *****   v radku ");
+  WriteOutputText(TrCp895("   ***** Menu error *****   v radku "));
   Text at;
   AppendDecimal(at, line.LineNo);
-  AppendString(at, " na pozici ");
+  AppendText(at, TrCp895(" na pozici "));
   AppendDecimal(at, line.LinePos);
   AppendString(at, ". \r\n");
   WriteOutputText(at);
-  WriteOutputString(k.Message);
-  if (k.Rejects) WriteOutputString(", ignoruji radek.");
+  WriteOutputText(TrCp895(k.Message));
+  if (k.Rejects) WriteOutputText(TrCp895(", ignoruji radek."));
   WriteOutputString("\r\n");
 }

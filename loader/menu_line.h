@@ -84,5 +84,5 @@ void ApplyLineText(MenuBlock& b, MenuLine& line, int n, const KestoArgs& a);
 void ReportMenuError(const MenuBlock& b, MenuLine& line, MenuError kind);
 
 // What a report of this kind says in English, as the menu tool and the
-// Controller give it.
+// Controller give it (a message id, looked up where it is shown).
 const char* MenuErrorWhat(MenuError kind);

@@ -95,7 +95,7 @@ bool ScanReferences(Composer& c, int n, int first, int last) {
       if (q <= last && ItemChar(b, n, q) == '%') {
         Text value = c.Env(name);
         if (c.Line.Len + value.Len >= kComposeLimit) {
-          c.Reports.Talk(MakeText(kComposeTooLong));
+          c.Reports.Talk(TrCp895(kComposeTooLong));
           return false;
         }
         InsertAtPos(c, value);
@@ -107,13 +107,13 @@ bool ScanReferences(Composer& c, int n, int first, int last) {
         continue;
       }
       c.Reports.Bell();
-      c.Reports.Talk(MakeText("Invalid Dos varialble reference :S"));
+      c.Reports.Talk(TrCp895("Invalid Dos varialble reference :S"));
       j = q;  // the name is skipped; position q is handled as any other
       continue;
     }
     Text msg;
     AppendChar(msg, ch);
-    AppendString(msg, " - Invalid reference");
+    AppendText(msg, TrCp895(" - Invalid reference"));
     c.Reports.Talk(msg);
     c.Reports.Bell();
     ++j;
@@ -141,7 +141,7 @@ void ExpandItem(Composer& c, int m) {
     if (GetCharClass(b, m, k) == kCommand) AppendChar(text, ItemChar(b, m, k));
   }
   if (text.Len + c.Line.Len >= kComposeLimit) {
-    c.Reports.Talk(MakeText(kComposeTooLong));
+    c.Reports.Talk(TrCp895(kComposeTooLong));
     c.Failed = true;
     return;
   }

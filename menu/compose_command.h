@@ -8,12 +8,14 @@
 
 #include "common/menu_block.h"
 #include "common/text.h"
+#include "platform/messages.h"
 
 // A composed line is at most 249 characters: an insertion that would bring
 // it to 250 or more is refused.
 constexpr int kComposeLimit = 250;
-// The Talk line of a refused insertion.
-constexpr char kComposeTooLong[] = "Menu error 1 - too long Dos Line, too many references";
+// The Talk line of a refused insertion (looked up in the user's language as
+// it is said).
+constexpr const char* kComposeTooLong = TrId("Menu error 1 - too long Dos Line, too many references");
 
 // The value of an environment variable by its name (EnvValue in a run; an
 // unset variable gives an empty value).

@@ -3,22 +3,26 @@
 // controlling terminal and leaves the chosen command (or End) in the block.
 #include <string>
 
+#include "common/cp895.h"
 #include "menu/run_menu.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
 #include "terminal/terminal_console.h"
 
 namespace {
-const char kByHand[] = "grallo is the menu that wendix shows, and wendix starts it: run wendix (see man grallo).";
+const char* const kByHand =
+    TrId("grallo is the menu that wendix shows, and wendix starts it: run wendix (see man grallo).");
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartMessages();
   BindMenuBlock(argc, argv, kByHand);
   std::string problem;
   Console* console = OpenTerminalConsole(nullptr, &problem);
   if (console == nullptr) {
-    WriteOutputString(("grallo: " + problem + "\r\n").c_str());
+    WriteOutputString(("grallo: " + Utf8ToCp895String(problem) + "\r\n").c_str());
     return 1;
   }
   UseConsole(*console);

@@ -11,6 +11,7 @@
 #include "menu/move_resize_window.h"
 #include "menu/save_configuration.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/key_codes.h"
@@ -280,7 +281,7 @@ class ConsoleReports : public ComposeReports {
   void Talk(const Text& line) override { TalkLine(line); }
   void Bell() override { Beep(); }
   void CircularReference(uint8_t hotKey) override {
-    Text msg = MakeText("Circular reference! ");
+    Text msg = TrCp895("Circular reference! ");
     AppendChar(msg, hotKey);
     AppendChar(msg, '\r');
     WriteText(msg, 0x05, ReadCursor());
@@ -306,7 +307,8 @@ void ComposeCurrentItem() {
     b.YCur = number;
   } else {
     WriteOutput(&c.MoveKey, 1);
-    WriteOutputString(" - Invalid move\r\n");
+    WriteOutputText(TrCp895(" - Invalid move"));
+    WriteOutputString("\r\n");
     Beep();
   }
 }

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "common/config_format.h"
+#include "common/cp895.h"
 #include "platform/dos_file.h"
 #include "platform/menu_encoding.h"
 #include "platform/menu_note.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "screen/screen_access.h"
@@ -21,16 +23,17 @@
 
 namespace {
 
-// The lines of F2 for the user.
-constexpr char kMenuErrorLine[] = "   ****  Menu Error  ****";
-constexpr char kCannotWriteLine[] = "  Nemohu otevrit pro zapis soubor: ";
-constexpr char kRefusedLine[] = "  Refused: ";
+// The lines of F2 for the user (looked up in the user's language as they
+// are said).
+constexpr const char* kMenuErrorLine = TrId("   ****  Menu Error  ****");
+constexpr const char* kCannotWriteLine = TrId("  Nemohu otevrit pro zapis soubor: ");
+constexpr const char* kRefusedLine = TrId("  Refused: ");
 constexpr char kReasonLine[] = "  ";
-constexpr char kSavedLine[] = "  Menu saved to: ";
-constexpr char kKeptOpen[] = " (the old one kept as ";
+constexpr const char* kSavedLine = TrId("  Menu saved to: ");
+constexpr const char* kKeptOpen = TrId(" (the old one kept as ");
 constexpr char kKeptClose[] = ")";
-constexpr char kGroupLostLine[] = "  Group not kept: the file is now in group ";
-constexpr char kGroupLostNot[] = ", not ";
+constexpr const char* kGroupLostLine = TrId("  Group not kept: the file is now in group ");
+constexpr const char* kGroupLostNot = TrId(", not ");
 
 // The file F2 saved in this run of the menu (host form): for it the
 // Controller's wish to keep the old contents, which lasts the run, is met.
@@ -40,12 +43,12 @@ std::string gSavedInThisRun;
 // the reason: the rule that refused it, or what the host said (errno as the
 // failed call left it, taken at once).
 void AddFailure(NoticeLines& outcome, const Text& path, FileRefusal why, int err) {
-  outcome.Add(std::string(kMenuErrorLine));
-  outcome.Add(kCannotWriteLine + std::string(reinterpret_cast<const char*>(path.Chars), path.Len));
+  outcome.Add(TrCp895String(kMenuErrorLine));
+  outcome.Add(TrCp895String(kCannotWriteLine) + std::string(reinterpret_cast<const char*>(path.Chars), path.Len));
   if (why != FileRefusal::kNone) {
-    outcome.Add(std::string(kRefusedLine) + FileRefusalText(why));
+    outcome.Add(TrCp895String(kRefusedLine) + Utf8ToCp895String(FileRefusalText(why)));
   } else if (err != 0) {
-    outcome.Add(std::string(kReasonLine) + std::strerror(err));
+    outcome.Add(std::string(kReasonLine) + Utf8ToCp895String(std::strerror(err)));
   }
 }
 
@@ -119,12 +122,13 @@ void SaveConfiguration() {
     // The Controller then knows the change on disk is the menu's own.
     WriteMenuNote({"saved", MenuEncodingName(encoding), MapDosPath(gStartUp.ConfigPath)});
     const std::string path(reinterpret_cast<const char*>(gStartUp.ConfigPath.Chars), gStartUp.ConfigPath.Len);
-    outcome.Add(kSavedLine + path + (kept ? kKeptOpen + path + "~" + kKeptClose : std::string()));
+    outcome.Add(TrCp895String(kSavedLine) + path +
+                (kept ? TrCp895String(kKeptOpen) + path + "~" + kKeptClose : std::string()));
   }
   // The file is no longer the group's: said with or without Talk.
   NoticeLines group;
   if (lost.Group) {
-    group.Add(kGroupLostLine + lost.NewGroup + kGroupLostNot + lost.OldGroup);
+    group.Add(TrCp895String(kGroupLostLine) + lost.NewGroup + TrCp895String(kGroupLostNot) + lost.OldGroup);
     outcome.Add(group.Lines[0]);
   }
   // The error lines go to standard output whatever Talk says; a save's line

@@ -7,5 +7,6 @@
 struct MenuBlock;
 
 // Maps the 1887 bytes at offset of descriptor fd. On failure returns nullptr
-// and says why in `why` (one line, no line end); the file is never touched.
+// and says why in `why` (one line in the user's language, UTF-8, no line
+// end); the file is never touched.
 MenuBlock* MapMenuBlock(int fd, long offset, std::string& why);

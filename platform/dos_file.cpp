@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/cp895.h"
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 std::string MapDosPath(const Text& dosPath) {
@@ -55,17 +56,17 @@ const char* FileRefusalText(FileRefusal why) {
     case FileRefusal::kNone:
       return "";
     case FileRefusal::kLinkInSharedDir:
-      return "a link in a directory other users can write";
+      return Tr("a link in a directory other users can write");
     case FileRefusal::kLinkOfOtherUser:
-      return "a link that belongs to another user";
+      return Tr("a link that belongs to another user");
     case FileRefusal::kOtherUsersFile:
-      return "another user's file in a directory other users can write";
+      return Tr("another user's file in a directory other users can write");
     case FileRefusal::kFurtherNames:
-      return "a file with further names in a directory other users can write";
+      return Tr("a file with further names in a directory other users can write");
     case FileRefusal::kNotRegular:
-      return "not a regular file";
+      return Tr("not a regular file");
     case FileRefusal::kOwnerWouldChange:
-      return "another user's file, a new copy would change its owner";
+      return Tr("another user's file, a new copy would change its owner");
   }
   return "";
 }

@@ -45,7 +45,8 @@ enum class FileRefusal : uint8_t {
   kOwnerWouldChange,       // the replacement would take the file from its owner
 };
 
-// Names the refusal in a short phrase for messages; "" for kNone.
+// Names the refusal in a short phrase for messages, in the user's language
+// (UTF-8); "" for kNone.
 const char* FileRefusalText(FileRefusal why);
 
 // Opens the existing regular file at a host path (UTF-8, not a DOS path)

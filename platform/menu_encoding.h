@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/messages.h"
 
 enum class MenuEncoding : uint8_t {
   kCp895,          // the bytes as they stand
@@ -81,9 +82,10 @@ MenuEncoding MenuEncodingFromEnvironment();
 // refused, never read on (a mistyped &/var/log/huge.log, /dev/zero fed in).
 constexpr size_t kMaxMenuFileBytes = 1 << 20;
 
-// What a report says of a file above kMaxMenuFileBytes.
-constexpr char kMenuFileTooLarge[] =
-    "larger than 1048576 bytes (1 MiB), the most a menu file may hold";
+// What a report says of a file above kMaxMenuFileBytes (looked up in the
+// user's language where it is said).
+constexpr const char* kMenuFileTooLarge =
+    TrId("larger than 1048576 bytes (1 MiB), the most a menu file may hold");
 
 // A menu file as the loader reads it: its bytes in CP895 (as read, or
 // converted from UTF-8), the encoding they were read in, the characters that

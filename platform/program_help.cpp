@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 #ifndef MENU_VERSION
@@ -19,4 +20,4 @@ void PrintVersion(const char* program) {
 }
 
 // Straight to descriptor 1: the text is UTF-8 already.
-void PrintHelp(const char* text) { WriteHostText(1, text); }
+void PrintHelp(const char* text) { WriteHostText(1, Tr(text)); }

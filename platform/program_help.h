@@ -11,5 +11,6 @@ const char* PackageVersion();
 // --version: "PROGRAM (wendix) VERSION" and a line end on standard output.
 void PrintVersion(const char* program);
 
-// A --help text (UTF-8, "\n" line ends) on standard output as it stands.
+// A --help text (UTF-8, "\n" line ends; an id marked with TrId, said in
+// the user's language) on standard output.
 void PrintHelp(const char* text);

@@ -6,18 +6,25 @@
 #include "common/cp895.h"
 #include "platform/block_mapping.h"
 #include "platform/dos_environment.h"
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 StartUp gStartUp;
 
 namespace {
 
-// "Proměnná %MenuCfg% neznáma, nahrazeno pomocí '%TMP%\menu.cfg'" and
-// "Proměnná TMP neznáma, nahrazeno 'C:\TEMP'", each with its bell (CP895).
-const char kNoMenuCfg[] =
-    "Prom\x88nn\xA0 %MenuCfg% nezn\xA0ma, nahrazeno pomoc\xA1 '%TMP%\\menu.cfg'\x07";
-const char kNoTmp[] = "Prom\x88nn\xA0 TMP nezn\xA0ma, nahrazeno 'C:\\TEMP'\x07";
-const char kRefusal[] = "Tento file nelze volat z terminalu!!";
+// The two fallbacks of ConfigPath, each said with its bell, and the refusal.
+const char* const kNoMenuCfg = TrId("Proměnná %MenuCfg% neznáma, nahrazeno pomocí '%TMP%\\menu.cfg'");
+const char* const kNoTmp = TrId("Proměnná TMP neznáma, nahrazeno 'C:\\TEMP'");
+const char* const kRefusal = TrId("Tento file nelze volat z terminalu!!");
+
+// Says the message id and its bell as a Talk line.
+void TalkLineWithBell(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  Text t = TrCp895(id);
+  AppendChar(t, 7);
+  TalkLine(t);
+}
 
 // Reads a decimal parameter as a 16-bit number. False for anything that is
 // not entirely a number in 0..65535.
@@ -36,10 +43,10 @@ bool ParseWord(const Text& t, unsigned& value) {
 // program by hand, when there is one.
 [[noreturn]] void Refuse(const char* why, const char* byHand) {
   WriteOutputString("\r\n");
-  WriteOutputString(why);
+  WriteOutputText(TrCp895(why));
   WriteOutputString("\r\n");
   if (byHand != nullptr) {
-    WriteOutputString(byHand);
+    WriteOutputText(TrCp895(byHand));
     WriteOutputString("\r\n");
   }
   std::exit(1);
@@ -61,16 +68,16 @@ void BindMenuBlock(int argc, char** argv, const char* byHand) {
   std::string why;
   MenuBlock* block = nullptr;
   if (gStartUp.ArgCount < 2 || !ParseWord(gStartUp.Args[1], segment)) {
-    why = "No MenuBlock: parameter 2 is not a descriptor number.";
+    why = Tr("No MenuBlock: parameter 2 is not a descriptor number.");
   } else if (gStartUp.ArgCount < 3 || !ParseWord(gStartUp.Args[2], offset)) {
-    why = "No MenuBlock: parameter 3 is not an offset of 0 to 65535.";
+    why = Tr("No MenuBlock: parameter 3 is not an offset of 0 to 65535.");
   } else {
     block = MapMenuBlock(static_cast<int>(segment), static_cast<long>(offset), why);
   }
   if (block == nullptr) {
     // A descriptor that names no block is refused as a wrong caller is, but
     // with one line that says what is wrong.
-    WriteOutputString(why.c_str());
+    WriteOutputString(Utf8ToCp895String(why).c_str());
     WriteOutputString("\r\n");
     std::exit(1);
   }
@@ -90,8 +97,15 @@ void TalkLine(const Text& text) {
   WriteOutputString("\r\n");
 }
 
-void TalkText(const char* text) { TalkText(MakeText(text)); }
-void TalkLine(const char* text) { TalkLine(MakeText(text)); }
+void TalkText(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  TalkText(TrCp895(id));
+}
+
+void TalkLine(const char* id) {
+  if ((Block().Flag & kTalk) == 0) return;
+  TalkLine(TrCp895(id));
+}
 
 Text EnvValue(const Text& name) {
   if (name.Len == 0) return Text{};  // no entry has an empty name
@@ -123,10 +137,10 @@ void ResolveMenuDir() {
 void ResolveConfigPath() {
   gStartUp.ConfigPath = EnvValue("MenuCfg");
   if (gStartUp.ConfigPath.Len > 0) return;
-  TalkLine(kNoMenuCfg);
+  TalkLineWithBell(kNoMenuCfg);
   gStartUp.ConfigPath = EnvValue("TMP");
   if (gStartUp.ConfigPath.Len == 0) {
-    TalkLine(kNoTmp);
+    TalkLineWithBell(kNoTmp);
     gStartUp.ConfigPath = MakeText("C:\\TEMP");
   }
   AppendString(gStartUp.ConfigPath, "\\menu.cfg");

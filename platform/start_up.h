@@ -31,18 +31,20 @@ inline MenuBlock& Block() { return *gStartUp.Block; }
 // one line saying why when the parameters name no block (not numbers, a
 // descriptor not open for reading and writing, a file too short). argv is
 // the host's: argv[1] is parameter 1. A wrong caller's refusal is followed
-// by byHand, when given: one line saying who starts the program.
+// by byHand, when given: one line saying who starts the program (a text
+// looked up in the user's language, as the refusal is).
 void BindMenuBlock(int argc, char** argv, const char* byHand = nullptr);
 
 // Binds a block in memory; for tests and in-process tools.
 void UseMenuBlock(MenuBlock& block);
 
 // Text and CR LF (TalkLine) or text alone (TalkText) on standard output,
-// only while Talk is set.
+// only while Talk is set. Given a message id (UTF-8), they say it in the
+// user's language (TrCp895), and look it up only while Talk is set.
 void TalkLine(const Text& text);
-void TalkLine(const char* text);
+void TalkLine(const char* id);
 void TalkText(const Text& text);
-void TalkText(const char* text);
+void TalkText(const char* id);
 
 // Gives the value of an environment variable: the name's first 31
 // characters, a-z taken as A-Z; empty when not set.

@@ -9,9 +9,13 @@ set -euo pipefail
 # shell/ (bash's run always). The install test renders the manual pages (man-db, groff-base)
 # and makes the packages with cpack: the .deb's Depends come from
 # dpkg-shlibdeps (dpkg-dev), which CPack calls on the files that `file`
-# finds to be programs.
+# finds to be programs. gettext: msgfmt builds the message catalogs (xgettext,
+# msgmerge and msgcmp check them against the code); locales: the locale
+# sources from which the tests of the English and Czech texts make
+# en_US.UTF-8 with localedef (libc-bin, always there).
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
-          libclang-rt-dev util-linux tmux less python3 man-db groff-base dpkg-dev file zsh fish)
+          libclang-rt-dev util-linux tmux less python3 man-db groff-base dpkg-dev file zsh fish
+          gettext locales)
 
 missing=()
 for p in "${packages[@]}"; do

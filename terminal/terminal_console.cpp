@@ -13,6 +13,7 @@
 
 #include "common/cp895.h"
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "platform/pty_pair.h"
 #include "platform/runtime_error.h"
 #include "platform/std_output.h"
@@ -350,7 +351,7 @@ bool TerminalConsole::ReadMore(int timeoutMs) {
     // poll() itself refuses: asking again would only spin.
     int error = errno;
     Restore();
-    WriteHostText(2, std::string("The terminal cannot be waited for: ") + std::strerror(error) + ".\n");
+    WriteHostText(2, std::string(Tr("The terminal cannot be waited for: ")) + std::strerror(error) + ".\n");
     std::exit(1);
   }
   if (r == 0) return false;
@@ -372,7 +373,7 @@ bool TerminalConsole::ReadMore(int timeoutMs) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // The terminal is gone (hung up or closed): nobody can press a key again.
   Restore();
-  WriteHostText(2, "The terminal has closed.\n");
+  WriteHostText(2, std::string(Tr("The terminal has closed.")) + "\n");
   std::exit(1);
 }
 
@@ -597,10 +598,10 @@ void CursorColourBytes(const TerminfoFacts& entry, std::string& set, std::string
 }
 
 std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts) {
-  const std::string needs = ": the menu needs a terminal that can place the cursor";
-  if (term == nullptr || term[0] == 0) return "TERM is not set" + needs;
-  if (!facts.Found) return "no terminfo entry for TERM=" + Shown(term) + needs;
-  if (!facts.CursorAddressing) return "TERM=" + Shown(term) + " cannot place the cursor, which the menu needs";
+  const std::string needs = Tr(": the menu needs a terminal that can place the cursor");
+  if (term == nullptr || term[0] == 0) return Tr("TERM is not set") + needs;
+  if (!facts.Found) return Tr("no terminfo entry for TERM=") + Shown(term) + needs;
+  if (!facts.CursorAddressing) return "TERM=" + Shown(term) + Tr(" cannot place the cursor, which the menu needs");
   return "";
 }
 
@@ -621,7 +622,7 @@ Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) 
   LoadTerminfo(term, &keys, facts);
   std::string why = MenuTerminalProblem(term, facts);
   int fd = why.empty() ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (why.empty() && fd < 0) why = "no terminal to draw the menu on";
+  if (why.empty() && fd < 0) why = Tr("no terminal to draw the menu on");
   if (!why.empty()) {
     if (problem != nullptr) *problem = why;
     return nullptr;

@@ -19,12 +19,14 @@
 #include "platform/dos_environment.h"
 #include "platform/dos_file.h"
 #include "platform/menu_encoding.h"
+#include "platform/messages.h"
 #include "platform/program_help.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
 #include "window/window_image.h"
 
-const char kMenuToolHelp[] =
+// xgettext:no-c-format
+const char* const kMenuToolHelp = TrId(
     "Usage: wendix-menu COMMAND [ARGUMENTS]\n"
     "\n"
     "Checks, shows and converts the menu files that wendix loads.\n"
@@ -67,7 +69,7 @@ const char kMenuToolHelp[] =
     "it was read in. The format is described in wendix-menu(5).\n"
     "\n"
     "Exit codes: 0 done; 1 the file has an error, or to-cp895 lost characters;\n"
-    "2 wrong usage, or a file that cannot be read.\n";
+    "2 wrong usage, or a file that cannot be read.\n");
 
 // ---- The command line ----
 
@@ -90,7 +92,7 @@ constexpr CommandName kCommands[] = {
 MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
   MenuToolArgs a;
   if (argc < 2) {
-    a.Problem = "no command given";
+    a.Problem = Tr("no command given");
     return a;
   }
   bool known = false;
@@ -101,7 +103,7 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
     }
   }
   if (!known) {
-    a.Problem = std::string("unknown command '") + argv[1] + "'";
+    a.Problem = std::string(Tr("unknown command '")) + argv[1] + "'";
     return a;
   }
   std::vector<std::string> rest(argv + 2, argv + argc);
@@ -112,7 +114,7 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
     case MenuToolCommand::kCheck:
     case MenuToolCommand::kShow:
       if (rest.empty()) {
-        a.Problem = std::string(argv[1]) + " needs a FILE";
+        a.Problem = std::string(argv[1]) + Tr(" needs a FILE");
         break;
       }
       a.File = rest[0];
@@ -125,9 +127,9 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv) {
         if (word == "--signature" && a.Command == MenuToolCommand::kToUtf8) {
           a.Signature = true;
         } else if (word.size() > 1 && word[0] == '-') {
-          a.Problem = "unknown option '" + word + "'";
+          a.Problem = Tr("unknown option '") + word + "'";
         } else if (++files > 1) {
-          a.Problem = std::string(argv[1]) + " takes one FILE";
+          a.Problem = std::string(argv[1]) + Tr(" takes one FILE");
         } else {
           a.File = word;
         }
@@ -146,24 +148,24 @@ namespace {
 void Print(int fd, const std::string& s) { WriteHostText(fd, s); }
 
 // The name reports give the file.
-std::string FileName(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string FileName(const std::string& path) { return path == "-" ? Tr("standard input") : path; }
 
 // The whole file (standard input for "-"), read by the file rules as kesto
 // reads a menu file, within its bound; false with the reason.
 bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
   FileBytes read = ReadUsersHostFile(path == "-" ? std::string() : path, kMaxMenuFileBytes);
   if (!read.Opened) {
-    why = "cannot open " + path + ": " +
+    why = Tr("cannot open ") + path + ": " +
           (read.Why != FileRefusal::kNone ? FileRefusalText(read.Why)
                                           : std::strerror(read.HostError != 0 ? read.HostError : EACCES));
     return false;
   }
   if (read.Error == kErrTooLarge) {
-    why = "cannot read " + FileName(path) + ": " + kMenuFileTooLarge;
+    why = Tr("cannot read ") + FileName(path) + ": " + Tr(kMenuFileTooLarge);
     return false;
   }
   if (read.Error != 0) {
-    why = "cannot read " + FileName(path) + ": DOS error " + std::to_string(read.Error);
+    why = Tr("cannot read ") + FileName(path) + Tr(": DOS error ") + std::to_string(read.Error);
     return false;
   }
   bytes.assign(read.Bytes.begin(), read.Bytes.end());
@@ -225,15 +227,15 @@ std::string FormatReport(const std::string& file, const LoadReport& r) {
   std::string s = file;
   if (r.Line > 0) s += ":" + std::to_string(r.Line);
   if (r.Line > 0 && r.Pos > 0) s += ":" + std::to_string(r.Pos);
-  s += r.Error ? ": error: " : ": warning: ";
+  s += r.Error ? Tr(": error: ") : Tr(": warning: ");
   if (r.Char == 0xFFFD) {
-    s += "a byte that is not UTF-8 became '?'";
+    s += Tr("a byte that is not UTF-8 became '?'");
   } else if (r.Char != 0) {
     std::string c;
     AppendUtf8(c, r.Char);
-    s += "'" + c + "' " + CodePoint(r.Char) + ": " + r.What;
+    s += "'" + c + "' " + CodePoint(r.Char) + ": " + Tr(r.What);
   } else {
-    s += r.What;
+    s += Tr(r.What);
   }
   s += "\n";
   if (r.LineText.Len > 0) {
@@ -243,16 +245,15 @@ std::string FormatReport(const std::string& file, const LoadReport& r) {
   return s;
 }
 
-std::string Plural(int n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+// The number n and the word's form for it (TrPlural).
+std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
 
 const char* EncodingWords(MenuEncoding e) {
   switch (e) {
     case MenuEncoding::kUtf8:
       return "UTF-8";
     case MenuEncoding::kUtf8Signature:
-      return "UTF-8 with its signature";
+      return Tr("UTF-8 with its signature");
     case MenuEncoding::kCp895:
       break;
   }
@@ -262,10 +263,10 @@ const char* EncodingWords(MenuEncoding e) {
 // ---- check ----
 
 // The text of warnings of the tool's own.
-constexpr char kUtf8ReadAsCp895[] =
-    "read as CP895, as the file holds no character of the code page in UTF-8: in UTF-8 these "
-    "bytes are this character, which the code page lacks (a file that starts with the signature "
-    "EF BB BF is read as UTF-8)";
+constexpr const char* kUtf8ReadAsCp895 =
+    TrId("read as CP895, as the file holds no character of the code page in UTF-8: in UTF-8 these "
+         "bytes are this character, which the code page lacks (a file that starts with the signature "
+         "EF BB BF is read as UTF-8)");
 
 // The multi-byte UTF-8 characters of a file read as CP895, as warnings on
 // their lines (the line as read, cut as the loader cuts it).
@@ -295,13 +296,14 @@ int Check(const MenuToolArgs& args, const std::string& bytes) {
   ReportUtf8Forms(load, bytes);
   const std::string file = FileName(args.File);
   for (const LoadReport& r : load.Reports) Print(1, FormatReport(file, r));
-  std::string summary = file + ": read as " + EncodingWords(load.Encoding) + "; ";
+  std::string summary = file + Tr(": read as ") + EncodingWords(load.Encoding) + "; ";
   if (load.Stop.Code != 0) {
-    summary += "kesto stops with exit code " + std::to_string(load.Stop.Code);
+    summary += Tr("kesto stops with exit code ") + std::to_string(load.Stop.Code);
   } else {
-    summary += Plural(b.VSize, "Item");
+    summary += Plural(b.VSize, TrPlural("Item", "Items", b.VSize));
   }
-  summary += "; " + Plural(load.Errors, "error") + ", " + Plural(load.Warnings, "warning") + "\n";
+  summary += "; " + Plural(load.Errors, TrPlural("error", "errors", load.Errors)) + ", " +
+             Plural(load.Warnings, TrPlural("warning", "warnings", load.Warnings)) + "\n";
   Print(1, summary);
   return load.Errors > 0 || load.Stop.Code != 0 ? kToolFileError : kToolOk;
 }
@@ -312,8 +314,7 @@ int Check(const MenuToolArgs& args, const std::string& bytes) {
 class ListedReports : public ComposeReports {
  public:
   void Talk(const Text& line) override {
-    if (line.Len == MakeText(kComposeTooLong).Len &&
-        std::memcmp(line.Chars, kComposeTooLong, line.Len) == 0) {
+    if (SameText(line, TrCp895(kComposeTooLong))) {
       TooLong = true;
     } else {
       Said.push_back(Glyphs(line));
@@ -330,16 +331,16 @@ class ListedReports : public ComposeReports {
   std::vector<std::string> Said;   // the menu's other Talk lines
 };
 
-// The lines of show about what an Item runs.
-constexpr char kRunsLine[] = "    runs: ";
-constexpr char kRunsNothingCircular[] = "    runs nothing: a circular reference at ";
-constexpr char kRunsNothingTooLong[] =
-    "    runs nothing: an Item's span would make the command longer than 249 characters\n";
-constexpr char kRunsNothingBlank[] = "    runs nothing: the command is blank\n";
-constexpr char kRunsCut[] =
-    "    cut: a variable's value would make the command longer than 249 characters; it stops "
-    "there\n";
-constexpr char kMenuSays[] = "    with Talk the menu says: ";
+// The lines of show about what an Item runs (looked up as they are said).
+constexpr const char* kRunsLine = TrId("    runs: ");
+constexpr const char* kRunsNothingCircular = TrId("    runs nothing: a circular reference at ");
+constexpr const char* kRunsNothingTooLong =
+    TrId("    runs nothing: an Item's span would make the command longer than 249 characters");
+constexpr const char* kRunsNothingBlank = TrId("    runs nothing: the command is blank");
+constexpr const char* kRunsCut =
+    TrId("    cut: a variable's value would make the command longer than 249 characters; it stops "
+         "there");
+constexpr const char* kMenuSays = TrId("    with Talk the menu says: ");
 
 // The environment the menu composes with when wendix shows file (`wendix
 // &FILE`): this one, with what wendix adds where the user has set nothing
@@ -369,7 +370,7 @@ std::vector<std::string> ShowEnvironment(const std::string& file) {
 
 std::string FlagList(uint8_t flag) {
   const std::string s = FlagWords(flag);
-  return s.empty() ? "none" : s;
+  return s.empty() ? Tr("none") : s;
 }
 
 // What Item n of b (its spans as the window keeps them) runs: composed as
@@ -387,16 +388,16 @@ std::string ShowRun(const MenuBlock& b, int n) {
   while (!command.empty() && command.back() == ' ') command.pop_back();  // the text's blanks at the end
   std::string s;
   if (reports.Circular) {
-    s += kRunsNothingCircular + Glyph(reports.At) + "\n";
+    s += Tr(kRunsNothingCircular) + Glyph(reports.At) + "\n";
   } else if (c.Failed) {
-    s += kRunsNothingTooLong;
+    s += std::string(Tr(kRunsNothingTooLong)) + "\n";
   } else if (command.empty()) {
-    s += kRunsNothingBlank;
+    s += std::string(Tr(kRunsNothingBlank)) + "\n";
   } else {
-    s += kRunsLine + command + "\n";
-    if (reports.TooLong) s += kRunsCut;
+    s += Tr(kRunsLine) + command + "\n";
+    if (reports.TooLong) s += std::string(Tr(kRunsCut)) + "\n";
   }
-  for (const std::string& said : reports.Said) s += kMenuSays + said + "\n";
+  for (const std::string& said : reports.Said) s += Tr(kMenuSays) + said + "\n";
   return s;
 }
 
@@ -436,17 +437,18 @@ int Show(const MenuToolArgs& args, const std::string& bytes) {
   const std::string file = FileName(args.File);
   for (const LoadReport& r : load.Reports) Print(2, FormatReport(file, r));
   if (load.Stop.Code != 0) {
-    Print(2, file + ": kesto stops with exit code " + std::to_string(load.Stop.Code) + "\n");
+    Print(2, file + Tr(": kesto stops with exit code ") + std::to_string(load.Stop.Code) + "\n");
     return kToolFileError;
   }
   char flag[8];
   std::snprintf(flag, sizeof flag, "$%02X", b.Flag);
-  std::string s = file + ": " + EncodingWords(load.Encoding) + "; " + Plural(b.VSize, "Item") + ", " +
-                  std::to_string(b.HSize) + " columns; margins " + std::to_string(b.HMargin) +
-                  " and " + std::to_string(b.VMargin) + "; Flag " + flag + ": " + FlagList(b.Flag) +
-                  "\n";
-  s += "Hot key, text and move key of each Item; below it the class of each character\n"
-       "(C command, R reference, - comment), the span (^) and the command it runs.\n\n";
+  std::string s = file + ": " + EncodingWords(load.Encoding) + "; " +
+                  Plural(b.VSize, TrPlural("Item", "Items", b.VSize)) + ", " + std::to_string(b.HSize) +
+                  Tr(" columns; margins ") + std::to_string(b.HMargin) + Tr(" and ") + std::to_string(b.VMargin) +
+                  Tr("; Flag ") + flag + ": " + FlagList(b.Flag) + "\n";
+  s += Tr("Hot key, text and move key of each Item; below it the class of each character\n"
+          "(C command, R reference, - comment), the span (^) and the command it runs.\n");
+  s += "\n";
   // The menu composes after the window's Items went back into the block.
   static MenuBlock runs;
   runs = b;
@@ -497,7 +499,7 @@ int ToCp895(const MenuToolArgs& args, std::string bytes) {
     r.Line = c.Line;
     r.Pos = c.Column;
     r.Char = c.Char;
-    r.What = "the character has no form in CP895 and became '?'";
+    r.What = TrId("the character has no form in CP895 and became '?'");
     Print(2, FormatReport(file, r));
   }
   return lost.empty() ? kToolOk : kToolFileError;
@@ -509,11 +511,11 @@ int ToCp895(const MenuToolArgs& args, std::string bytes) {
 
 int RunMenuTool(const MenuToolArgs& args) {
   if (!args.Problem.empty()) {
-    Print(2, "wendix-menu: " + args.Problem + "\nTry 'wendix-menu --help'.\n");
+    Print(2, "wendix-menu: " + args.Problem + "\n" + Tr("Try 'wendix-menu --help'.") + "\n");
     return kToolUsage;
   }
   if (args.Command == MenuToolCommand::kHelp) {
-    Print(1, kMenuToolHelp);
+    Print(1, Tr(kMenuToolHelp));
     return kToolOk;
   }
   if (args.Command == MenuToolCommand::kVersion) {

@@ -29,4 +29,4 @@ MenuToolArgs ParseMenuToolArgs(int argc, char** argv);
 int RunMenuTool(const MenuToolArgs& args);
 
 // The --help text.
-extern const char kMenuToolHelp[];
+extern const char* const kMenuToolHelp;

@@ -12,12 +12,13 @@
 
 #include "common/cp895.h"
 #include "common/menu_block.h"
+#include "platform/messages.h"
 #include "platform/program_help.h"
 #include "platform/std_output.h"
 
 namespace {
 
-const char kDumpHelp[] =
+const char* const kDumpHelp = TrId(
     "Usage: menublock-dump BLOCKFILE [OFFSET]\n"
     "Prints every field of the 1887-byte MenuBlock at OFFSET (default 0) of\n"
     "BLOCKFILE: the Flag bits by name, CommandLine, the header, and each Item in\n"
@@ -27,7 +28,7 @@ const char kDumpHelp[] =
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 printed; 1 BLOCKFILE cannot be read or holds no block at\n"
-    "OFFSET; 2 wrong usage.\n";
+    "OFFSET; 2 wrong usage.\n");
 
 void Print(const std::string& s) { WriteHostText(1, s); }
 
@@ -79,6 +80,7 @@ void DumpItem(const MenuBlock& b, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartMessages();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     PrintHelp(kDumpHelp);
     return 0;
@@ -88,26 +90,28 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 2 || argc > 3) {
-    WriteHostText(2, "menublock-dump: wrong number of arguments\nTry 'menublock-dump --help'.\n");
+    WriteHostText(2, std::string("menublock-dump: ") + Tr("wrong number of arguments") + "\n" +
+                         Tr("Try 'menublock-dump --help'.") + "\n");
     return 2;
   }
   char* end = nullptr;
   errno = 0;
   long long offset = argc == 3 ? std::strtoll(argv[2], &end, 10) : 0;
   if (argc == 3 && (end == argv[2] || *end != 0 || offset < 0 || errno != 0)) {
-    WriteHostText(2, "menublock-dump: OFFSET must be a decimal number of 0 or more\n");
+    WriteHostText(2, std::string("menublock-dump: ") + Tr("OFFSET must be a decimal number of 0 or more") + "\n");
     return 2;
   }
   int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    WriteHostText(2, std::string("menublock-dump: cannot open ") + argv[1] + ": " + std::strerror(errno) + "\n");
+    WriteHostText(2, std::string("menublock-dump: ") + Tr("cannot open ") + argv[1] + ": " + std::strerror(errno) +
+                         "\n");
     return 1;
   }
   MenuBlock b;
   ssize_t got = ::pread(fd, &b, sizeof b, static_cast<off_t>(offset));
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof b)) {
-    WriteHostText(2, std::string("menublock-dump: ") + argv[1] + " holds no 1887-byte block at offset " +
+    WriteHostText(2, std::string("menublock-dump: ") + argv[1] + Tr(" holds no 1887-byte block at offset ") +
                          std::to_string(offset) + "\n");
     return 1;
   }

@@ -4,6 +4,7 @@
 #include "window/help_screen.h"
 
 #include "platform/dos_file.h"
+#include "platform/messages.h"
 #include "platform/runtime_error.h"
 #include "platform/start_up.h"
 #include "screen/key_codes.h"

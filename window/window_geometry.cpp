@@ -4,6 +4,7 @@
 #include "window/window_geometry.h"
 
 #include "common/config_format.h"
+#include "platform/messages.h"
 #include "platform/start_up.h"
 #include "screen/screen_access.h"
 
@@ -16,8 +17,9 @@ namespace {
 // Places one direction: the margin gives way first, then the size.
 // Returns the distance from the anchoring edge; other gets the distance from
 // the opposite edge and shown the size shown, lowered when even a zero
-// margin does not fit (reduced says so; the message is printed only when
-// the placement before was not reduced that way).
+// margin does not fit (reduced says so; the message, an id looked up as it
+// is said, is printed only when the placement before was not reduced that
+// way).
 int PlaceOneWay(int screen, int frame, int margin, int size, const char* shrinkMessage, bool& reduced,
                 int& other, uint8_t& shown) {
   int m = margin;
@@ -59,8 +61,8 @@ void PlaceWindow() {
   p.ScreenCols = gScreenInfo.ScreenCols;
 
   int rest = 0;
-  int m = PlaceOneWay(p.ScreenRows, 5, p.VMargin, b.VSize, "Prilis mala obrazovka, redukuji VSize", p.VReduced,
-                      rest, p.ShownVSize);
+  int m = PlaceOneWay(p.ScreenRows, 5, p.VMargin, b.VSize, TrId("Prilis mala obrazovka, redukuji VSize"),
+                      p.VReduced, rest, p.ShownVSize);
   if (b.Flag & kLastUp) {
     p.WinTop = static_cast<uint8_t>(m);
     p.WinBottomGap = static_cast<uint8_t>(rest);
@@ -69,8 +71,8 @@ void PlaceWindow() {
     p.WinTop = static_cast<uint8_t>(rest);
   }
 
-  m = PlaceOneWay(p.ScreenCols, 6, p.HMargin, b.HSize, "Prilis mala obrazovka, redukuji HSize", p.HReduced, rest,
-                  p.ShownHSize);
+  m = PlaceOneWay(p.ScreenCols, 6, p.HMargin, b.HSize, TrId("Prilis mala obrazovka, redukuji HSize"), p.HReduced,
+                  rest, p.ShownHSize);
   if (b.Flag & kLastLeft) {
     p.WinLeft = static_cast<uint8_t>(m);
     p.WinRightGap = static_cast<uint8_t>(rest);

@@ -2,7 +2,9 @@
 // prefix, the installed wendix run in a pseudo-terminal (the example menu
 // shows, an Item runs, the menu comes back, Quit ends with 0), the manual
 // pages rendered without a warning, and the .deb and .tar.gz that cpack
-// makes, with the programs, the example menu and the manual pages in them.
+// makes, with the programs, the example menu and the manual pages in them;
+// the message catalogs beside the programs, which speak them only while
+// nobody else may change them.
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -11,8 +13,10 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/bounded_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_locale.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ const char* const kExamples[] = {"standard.cfg", "cesky.cfg", "menu.hlp"};
 const char* const kShellFiles[] = {"wendix.bash", "wendix.zsh", "wendix.fish"};
 const char* const kManPages[] = {"man1/wendix.1", "man1/kesto.1", "man1/grallo.1",
                                  "man1/wendix-menu.1", "man5/wendix-menu.5"};
+const char* const kCatalogs[] = {"locale/en/LC_MESSAGES/wendix.mo", "locale/cs/LC_MESSAGES/wendix.mo"};
 
 // Runs a shell command; its exit code, with standard output and standard
 // error together in `output`.
@@ -59,6 +64,7 @@ TEST_F(InstallTest, TheInstalledWendixShowsTheExampleMenuRunsAnItemAndQuits) {
   for (const char* f : kShellFiles) EXPECT_TRUE(IsFile(Prefix + "/share/wendix/shell/" + f)) << f;
   for (const char* m : kManPages) EXPECT_TRUE(IsFile(Prefix + "/share/man/" + m)) << m;
   EXPECT_TRUE(IsFile(Prefix + "/share/doc/wendix/menu-format.md"));
+  for (const char* c : kCatalogs) EXPECT_TRUE(IsFile(Prefix + "/share/" + c)) << c;
 
   PtySession s;
   ASSERT_TRUE(s.Start({Prefix + "/bin/wendix"}, 25, 80,
@@ -77,6 +83,25 @@ TEST_F(InstallTest, TheInstalledWendixShowsTheExampleMenuRunsAnItemAndQuits) {
       << s.ScreenText();
   s.SendKeys("\x1bq");  // Alt+Q: Quit
   ExpectCleanExit(s);
+}
+
+// The installed programs find the installed catalogs (the build's are
+// no part of the installed tree); a catalog directory that others may
+// write is not taken, and the texts are the code's own.
+TEST_F(InstallTest, TheInstalledProgramsSpeakTheInstalledCatalogs) {
+  const std::vector<std::string> czech = LanguageEnv("cs");
+  if (czech.empty()) {
+    std::string why;
+    TestLocalePath(why);
+    GTEST_SKIP() << why;
+  }
+  BoundedRun help;
+  help.Argv = {Prefix + "/bin/wendix-menu", "--help"};
+  help.Env = czech;
+  EXPECT_EQ(RunBounded(help).Out.rfind("Použití: wendix-menu PŘÍKAZ", 0), 0u);
+  const std::string locale = Prefix + "/share/locale";
+  ASSERT_EQ(::chmod(locale.c_str(), 0777), 0);
+  EXPECT_EQ(RunBounded(help).Out.rfind("Usage: wendix-menu COMMAND", 0), 0u);
 }
 
 TEST_F(InstallTest, TheManualPagesRenderWithoutWarnings) {
@@ -115,6 +140,9 @@ TEST_F(InstallTest, CpackMakesADebWithItsDependsAndATarball) {
   }
   for (const char* m : kManPages) {
     EXPECT_NE(listing.find(std::string("./usr/share/man/") + m + "\n"), std::string::npos) << m;
+  }
+  for (const char* c : kCatalogs) {
+    EXPECT_NE(listing.find(std::string("./usr/share/") + c + "\n"), std::string::npos) << c;
   }
   std::string depends;
   ASSERT_EQ(Shell("dpkg-deb -f '" + deb + "' Depends", depends), 0) << depends;
