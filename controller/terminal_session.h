@@ -70,6 +70,8 @@ class TerminalSession : public ChildSession {
   // The inner terminal's unread input read back: answers dropped, keys kept.
   void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
+  // The DECSCUSR style that gives the user's cursor back (UserCursorStyle).
+  int UserStyle() const;
   // Takes the answers awaited (terminal_questions.h) out of the keys, in
   // the order they came. A reply begun but not ended is held back briefly
   // (Keys.Held). True when the cursor's report was taken (1-based row, col).
@@ -89,6 +91,12 @@ class TerminalSession : public ChildSession {
     // The start's questions, whose answers are taken out of the keys while
     // they are due; after a command, the fence and the answers before it.
     TerminalQuestions Questions;
+    bool Asked = false;        // the start's questions went out
+    // What TERM tells: whether it takes the string questions (the cursor
+    // style is asked), the entry's Se as a style, the cursor colour's reset.
+    bool Strings = false;
+    int EntryStyle = -1;
+    std::string ColourReset;
   };
   // The keys on their way to the children.
   struct KeyInput {

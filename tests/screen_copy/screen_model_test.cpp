@@ -300,10 +300,10 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
     ScreenModel model;
     model.Start(25, 80);
     model.Feed(c.Output, std::strlen(c.Output));
-    const std::string tidy = model.Tidy(false);
+    const std::string tidy = model.Tidy(-1);
     const std::string what = testing::PrintToString(c.Output);
     // Put back once, the modes are the terminal's own again.
-    const std::string again = model.Tidy(false);
+    const std::string again = model.Tidy(-1);
     if (c.Reset != nullptr) {
       EXPECT_NE(tidy.find(c.Reset), std::string::npos) << what;
       EXPECT_EQ(again.find(c.Reset), std::string::npos) << what;

@@ -65,7 +65,8 @@ bool CompileEntry(const std::string& dir, const std::string& source) {
   return std::system(cmd.c_str()) == 0;
 }
 
-const char kWhiteCursor[] = "\x1b]12;rgb:ff/ff/ff\a";  // OSC 12
+const char kCursorColourForm[] = "\x1b]12;%p1%s\a";   // OSC 12, as xterm's Cs
+const char kAmberCursor[] = "\x1b]12;rgb:ff/aa/00\a";  // OSC 12
 const char kOwnCursorColour[] = "\x1b]112\a";         // OSC 112
 
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
@@ -156,20 +157,25 @@ TEST_F(Pty, InsideTmuxTheAltModeGoesToTheTerminalOutsideAndBack) {
   }
 }
 
-// What the entry says: its colours, and a cursor colour only where it can
-// both set one (Cs with a string) and put the terminal's own back (Cr).
+// What the entry says: its colours; a cursor colour only where it can both
+// set one (Cs with a string) and put the terminal's own back (Cr), or where
+// it is rxvt-unicode's, which takes OSC 12 and lists no Cs; the cursor
+// style its Se puts back, when Se is a DECSCUSR.
 TEST(TerminalEntry, ColoursAndCursorColourStrings) {
   struct Case {
     const char* Source;
     long Colours;
     const char* Set;
     const char* Reset;
+    int Style;
   } cases[] = {
-      {"full|both strings,\n\tcolors#256, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n", 256, kWhiteCursor,
-       kOwnCursorColour},
-      {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007,\n", 8, "", ""},
-      {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007,\n", -1, "", ""},
-      {"plain|neither,\n\tcolors#88,\n", 88, "", ""},
+      {"full|both strings,\n\tcolors#256, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007, Se=\\E[2 q,\n", 256,
+       kCursorColourForm, kOwnCursorColour, 2},
+      {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007, Se=\\E[ q,\n", 8, "", "", 0},
+      {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007, Se=\\E[?12l,\n", -1, "", "", -1},
+      {"plain|neither,\n\tcolors#88, Se=\\E[9 q,\n", 88, "", "", -1},
+      {"rxvt-unicode-test|no Cs,\n\tcolors#88,\n", 88, kCursorColourForm, kOwnCursorColour, -1},
+      {"rxvt-unicode-odd|a Cs of another form,\n\tCs=\\E]12;%p1%d\\007,\n", -1, "", "", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Source);
@@ -183,9 +189,10 @@ TEST(TerminalEntry, ColoursAndCursorColourStrings) {
     ASSERT_TRUE(entry.Found);
     EXPECT_EQ(entry.Colours, c.Colours);
     std::string set, reset;
-    CursorColourBytes(entry, set, reset);
+    CursorColourForms(name.c_str(), entry, set, reset);
     EXPECT_EQ(set, c.Set);
     EXPECT_EQ(reset, c.Reset);
+    EXPECT_EQ(CursorStyleOfEntry(entry), c.Style);
   }
   TerminfoFacts none;
   LoadTerminfo("no-such-terminal-here", nullptr, none);
@@ -202,26 +209,26 @@ TEST_F(Pty, CursorColourOnceTheCursorShowsAndItsOwnAtTheEnd) {
       TerminalOptions o = Options();
       o.SetUpTerminal = false;
       o.AskCursor = false;
-      o.CursorColourSet = kWhiteCursor;
+      o.CursorColourSet = kCursorColourForm;
       o.CursorColourReset = kOwnCursorColour;
       TerminalConsole con(o, nullptr);
       con.SetCursorShape(0xA080);
       con.SetCell(0, 0, MakeCell('x', 0x06));
       con.Flush();
       drawn = Drain(Master);
-      EXPECT_EQ(drawn.find(kWhiteCursor), std::string::npos);
+      EXPECT_EQ(drawn.find(kAmberCursor), std::string::npos);
       if (show) {
         con.SetCursorShape(0x8890);  // the Reference underline
         con.Flush();
         con.SetCursorShape(0x808F);
         con.Flush();
         drawn = Drain(Master);
-        EXPECT_EQ(Count(drawn, kWhiteCursor), 1u) << "once";
+        EXPECT_EQ(Count(drawn, kAmberCursor), 1u) << "once";
       }
     }
     std::string restore = Drain(Master);
     EXPECT_EQ(restore.find(kOwnCursorColour) != std::string::npos, show);
-    EXPECT_EQ(restore.find(kWhiteCursor), std::string::npos);
+    EXPECT_EQ(restore.find(kAmberCursor), std::string::npos);
   }
 }
 
@@ -481,7 +488,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(seen.find("\x1b[?1036l"), std::string::npos);
   if (colour) {
-    size_t set = seen.find(kWhiteCursor);
+    size_t set = seen.find(kAmberCursor);
     EXPECT_NE(set, std::string::npos);
     EXPECT_NE(seen.find(kOwnCursorColour, set), std::string::npos) << "the cursor colour put back";
   }
