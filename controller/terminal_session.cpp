@@ -68,7 +68,7 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   LoadTerminfo(term, nullptr, entry);
   std::string colourSet;
   CursorColourForms(term, entry, colourSet, Outer.ColourReset);
-  Outer.EntryStyle = CursorStyleOfEntry(entry);
+  Outer.TerminalStyle = CursorStyleOfTerminal(term, entry);
   if (outerIsTerminal && EnterOuterRawMode(Outer.InFd, Outer.Saved)) {
     Outer.Raw = true;
     Outer.Strings = TakesStringQuestions(term);
@@ -327,7 +327,7 @@ void TerminalSession::PutBackMenuScreen() {
   Copy.Feed(out.data(), out.size());
 }
 
-int TerminalSession::UserStyle() const { return UserCursorStyle(Outer.Questions, Outer.EntryStyle); }
+int TerminalSession::UserStyle() const { return UserCursorStyle(Outer.Questions, Outer.TerminalStyle); }
 
 void TerminalSession::ShowLine(const std::string& line) {
   // Shown, never obeyed: a file's name in it may hold escapes.

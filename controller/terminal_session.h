@@ -93,9 +93,10 @@ class TerminalSession : public ChildSession {
     TerminalQuestions Questions;
     bool Asked = false;        // the start's questions went out
     // What TERM tells: whether it takes the string questions (the cursor
-    // style is asked), the entry's Se as a style, the cursor colour's reset.
+    // style is asked), the user's style where it does not answer, the
+    // cursor colour's reset.
     bool Strings = false;
-    int EntryStyle = -1;
+    int TerminalStyle = -1;
     std::string ColourReset;
   };
   // The keys on their way to the children.

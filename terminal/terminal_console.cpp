@@ -130,7 +130,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
   Screen.Colours = Options.Colours;
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
-  Screen.UserStyle = UserCursorStyle(Questions, Options.EntryCursorStyle);
+  Screen.UserStyle = UserCursorStyle(Questions, Options.TerminalCursorStyle);
 
   if (start != nullptr) {
     StartLastRowAttr = start->LastRowAttr;
@@ -352,7 +352,7 @@ void TerminalConsole::HandleReply(const KeyDecode& d, const uint8_t* bytes) {
   if (Questions.CursorStyleKnown() && !styleKnown) {
     // The user's style as the terminal has it: what the user's shape
     // shows from now on, and what the end puts back.
-    Screen.UserStyle = UserCursorStyle(Questions, Options.EntryCursorStyle);
+    Screen.UserStyle = UserCursorStyle(Questions, Options.TerminalCursorStyle);
   }
   if ((Questions.ModeKnown() && !modeKnown) || (Questions.CursorStyleKnown() && !styleKnown) ||
       (Questions.CursorColourKnown() && !colourKnown)) {
@@ -676,19 +676,22 @@ std::string CursorColourBack(const std::string& form, const std::string& reset, 
   return back.empty() ? reset : back;
 }
 
-int CursorStyleOfEntry(const TerminfoFacts& entry) {
+int CursorStyleOfTerminal(const char* term, const TerminfoFacts& entry) {
   // Se = CSI Ps SP q, Ps one digit 0..6 (or none: 0).
   const std::string& se = entry.ResetCursorStyle;
-  if (se.size() < 4 || se.compare(0, 2, "\x1b[") != 0 || se.compare(se.size() - 2, 2, " q") != 0) return -1;
-  const std::string number = se.substr(2, se.size() - 4);
-  if (number.empty()) return 0;
-  if (number.size() != 1 || number[0] < '0' || number[0] > '6') return -1;
-  return number[0] - '0';
+  if (se.size() >= 4 && se.compare(0, 2, "\x1b[") == 0 && se.compare(se.size() - 2, 2, " q") == 0) {
+    const std::string number = se.substr(2, se.size() - 4);
+    if (number.empty()) return 0;
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '6') return number[0] - '0';
+    return -1;
+  }
+  if (se.empty() && term != nullptr && std::strncmp(term, "rxvt-unicode", 12) == 0) return 2;
+  return -1;
 }
 
-int UserCursorStyle(const TerminalQuestions& answers, int entryStyle) {
+int UserCursorStyle(const TerminalQuestions& answers, int terminalStyle) {
   if (answers.CursorStyleKnown()) return answers.CursorStyle();
-  return entryStyle >= 0 ? entryStyle : 0;
+  return terminalStyle >= 0 ? terminalStyle : 0;
 }
 
 std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts) {
@@ -736,7 +739,7 @@ Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) 
   options.Colours = facts.Colours > 256 ? 256 : static_cast<int>(facts.Colours);
   options.StringQuestions = TakesStringQuestions(term);
   CursorColourForms(term, facts, options.CursorColourSet, options.CursorColourReset);
-  options.EntryCursorStyle = CursorStyleOfEntry(facts);
+  options.TerminalCursorStyle = CursorStyleOfTerminal(term, facts);
 
   // SIGWINCH is caught before the console reads the terminal's size, so no
   // resize falls between the two.

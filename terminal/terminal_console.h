@@ -49,7 +49,8 @@ struct TerminalOptions {
   std::string CursorColourSet;         // OSC 12 with "%p1%s" where the colour goes, empty: the
                                        // cursor colour is left alone (CursorColourForms)
   std::string CursorColourReset;       // OSC 112: the terminal's own cursor colour back
-  int EntryCursorStyle = -1;           // the entry's Se as a DECSCUSR style, -1: none (CursorStyleOfEntry)
+  int TerminalCursorStyle = -1;        // the user's style where DECRQSS is not answered, -1: none
+                                       // (CursorStyleOfTerminal)
 };
 
 // How the cursor colour is set and put back on the terminal TERM names: the
@@ -73,13 +74,15 @@ std::string CursorColourBytes(const std::string& form, const std::string& colour
 // it answered to OSC 12 "?" set again (rgb:RRRR/GGGG/BBBB), else the reset.
 std::string CursorColourBack(const std::string& form, const std::string& reset, const TerminalQuestions& answers);
 
-// The entry's Se as a DECSCUSR style (Se = CSI Ps SP q), -1 when it has none
-// of that form.
-int CursorStyleOfEntry(const TerminfoFacts& entry);
+// The DECSCUSR style that stands for the user's cursor where the terminal
+// does not answer DECRQSS: the entry's Se when it is a DECSCUSR (CSI Ps SP
+// q); where TERM is rxvt-unicode's, whose entry has no Se, its own steady
+// block (2; it reads DECSCUSR 0 as a blinking block); else -1.
+int CursorStyleOfTerminal(const char* term, const TerminfoFacts& entry);
 // The DECSCUSR style that gives the user's cursor back: the terminal's
-// answer to DECRQSS where it gave one, else the entry's Se (entryStyle),
-// else 0 (the terminal's default style).
-int UserCursorStyle(const TerminalQuestions& answers, int entryStyle);
+// answer to DECRQSS where it gave one, else terminalStyle
+// (CursorStyleOfTerminal), else 0 (the terminal's default style).
+int UserCursorStyle(const TerminalQuestions& answers, int terminalStyle);
 
 class TerminalConsole : public Console {
  public:

@@ -160,7 +160,8 @@ TEST_F(Pty, InsideTmuxTheAltModeGoesToTheTerminalOutsideAndBack) {
 // What the entry says: its colours; a cursor colour only where it can both
 // set one (Cs with a string) and put the terminal's own back (Cr), or where
 // it is rxvt-unicode's, which takes OSC 12 and lists no Cs; the cursor
-// style its Se puts back, when Se is a DECSCUSR.
+// style its Se puts back, when Se is a DECSCUSR (rxvt-unicode's own steady
+// block where it has none).
 TEST(TerminalEntry, ColoursAndCursorColourStrings) {
   struct Case {
     const char* Source;
@@ -174,8 +175,8 @@ TEST(TerminalEntry, ColoursAndCursorColourStrings) {
       {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007, Se=\\E[ q,\n", 8, "", "", 0},
       {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007, Se=\\E[?12l,\n", -1, "", "", -1},
       {"plain|neither,\n\tcolors#88, Se=\\E[9 q,\n", 88, "", "", -1},
-      {"rxvt-unicode-test|no Cs,\n\tcolors#88,\n", 88, kCursorColourForm, kOwnCursorColour, -1},
-      {"rxvt-unicode-odd|a Cs of another form,\n\tCs=\\E]12;%p1%d\\007,\n", -1, "", "", -1},
+      {"rxvt-unicode-test|no Cs, no Se,\n\tcolors#88,\n", 88, kCursorColourForm, kOwnCursorColour, 2},
+      {"rxvt-unicode-odd|a Cs of another form,\n\tCs=\\E]12;%p1%d\\007,\n", -1, "", "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Source);
@@ -192,7 +193,7 @@ TEST(TerminalEntry, ColoursAndCursorColourStrings) {
     CursorColourForms(name.c_str(), entry, set, reset);
     EXPECT_EQ(set, c.Set);
     EXPECT_EQ(reset, c.Reset);
-    EXPECT_EQ(CursorStyleOfEntry(entry), c.Style);
+    EXPECT_EQ(CursorStyleOfTerminal(name.c_str(), entry), c.Style);
   }
   TerminfoFacts none;
   LoadTerminfo("no-such-terminal-here", nullptr, none);
@@ -229,6 +230,86 @@ TEST_F(Pty, CursorColourOnceTheCursorShowsAndItsOwnAtTheEnd) {
     std::string restore = Drain(Master);
     EXPECT_EQ(restore.find(kOwnCursorColour) != std::string::npos, show);
     EXPECT_EQ(restore.find(kAmberCursor), std::string::npos);
+  }
+}
+
+// The cursor's style and colour as the terminal answers them: asked at the
+// start (nothing waits for them), their answers never keys however the
+// reads cut them, the colour chosen unlike the background, and the
+// terminal's own style and colour put back at the end; DECSCUSR only where
+// the console changed the style.
+TEST_F(Pty, CursorStyleAndColourAskedTakenAndPutBack) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Answers;  // as the reads bring them, DA1 last
+    int TerminalStyle;                 // TerminalOptions::TerminalCursorStyle
+    bool Shown;                        // the editor's cursor shows (a style of its own)
+    const char* Set;                   // the cursor colour sent
+    const char* StyleBack;             // DECSCUSR in the restore, "" none
+    const char* ColourBack;            // the cursor colour in the restore
+  } cases[] = {
+      {"xterm's answers, cut anywhere",
+       {"\x1bP1$r", "2 q\x1b\\\x1b]11;rgb:ffff/ff", "ff/ffff\x1b\\\x1b]12;rgb:0000/0000/0000\x07", "\x1b[?64;1c"},
+       -1, true, kAmberCursor, "\x1b[2 q", "\x1b]12;rgb:0000/0000/0000\a"},
+      {"a background near amber", {"\x1bP1$r4 q\x1b\\\x1b]11;rgb:ffff/aaaa/0000\x1b\\\x1b[?64;1c"}, -1, true,
+       "\x1b]12;rgb:00/aa/ff\a", "\x1b[4 q", kOwnCursorColour},
+      {"no answer but DA1, an Se", {"\x1b[?1;2c"}, 2, true, kAmberCursor, "\x1b[2 q", kOwnCursorColour},
+      {"no answer but DA1, nothing known", {"\x1b[?1;2c"}, -1, true, kAmberCursor, "\x1b[0 q", kOwnCursorColour},
+      {"the style never changed", {"\x1bP1$r2 q\x1b\\\x1b[?64;1c"}, -1, false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    MakeRaw();
+    std::string drawn;
+    {
+      TerminalOptions o = Options();
+      o.SetUpTerminal = false;
+      o.AskCursor = false;
+      o.StringQuestions = true;
+      o.CursorColourSet = kCursorColourForm;
+      o.CursorColourReset = kOwnCursorColour;
+      o.TerminalCursorStyle = c.TerminalStyle;
+      TerminalConsole con(o, nullptr);
+      con.SetCursorShape(0xA080);  // hidden, as the menu has it
+      EXPECT_EQ(Drain(Master), "\x1bP$q q\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[c");
+      // An Alt+P typed while the answers are due is a key once the Esc
+      // wait is over.
+      Send(Master, "\x1bP");
+      EXPECT_EQ(con.ReadKey(), kKeyAltP);
+      std::thread writer([&] {
+        for (const std::string& a : c.Answers) {
+          Send(Master, a);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Send(Master, "a\x1bP");
+      });
+      EXPECT_EQ(con.ReadKey(), 0x611E) << "the answers are no keys";
+      EXPECT_EQ(con.ReadKey(), kKeyAltP) << "after DA1 ESC P is Alt+P";
+      writer.join();
+      con.SetCursorShape(c.Shown ? 0x808F : 0xA080);  // the Command block, or still hidden
+      con.MoveCursor(3, 4);
+      con.Flush();
+      drawn = Drain(Master);
+      EXPECT_EQ(drawn.find("\x1b]12;") != std::string::npos, c.Shown) << drawn;
+      if (c.Shown) {
+        EXPECT_NE(drawn.find(c.Set), std::string::npos) << drawn;
+      }
+      EXPECT_EQ(drawn.find(" q") != std::string::npos, c.Shown) << drawn;
+      if (c.Shown) {
+        con.SetCursorShape(0x0607);  // the user's shape: the user's style
+        con.Flush();
+        EXPECT_NE(Drain(Master).find(c.StyleBack), std::string::npos);
+      }
+    }
+    const std::string restore = Drain(Master);
+    EXPECT_EQ(restore.find(" q") != std::string::npos, c.StyleBack[0] != 0) << restore;
+    if (c.StyleBack[0] != 0) {
+      EXPECT_NE(restore.find(c.StyleBack), std::string::npos) << restore;
+    }
+    EXPECT_EQ(restore.find("\x1b]1") != std::string::npos, c.ColourBack[0] != 0) << restore;
+    if (c.ColourBack[0] != 0) {
+      EXPECT_NE(restore.find(c.ColourBack), std::string::npos) << restore;
+    }
   }
 }
 
