@@ -16,8 +16,9 @@
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
-// The shape the console starts with: the user's own cursor (DECSCUSR 0, the
-// terminal's default style, shown), which RestoreCursor gives back.
+// The shape the console starts with: the user's own cursor (shown, in the
+// terminal's style; UserCursorStyle once the console changed it), which
+// RestoreCursor gives back.
 constexpr uint16_t kTerminalUserShape = 0x0607;
 
 // How long, in all, output waits for the answer to the start's cursor
