@@ -95,6 +95,16 @@ struct Pty : testing::Test {
     o.OutFd = Slave;
     return o;
   }
+  // A console that sets the cursor colour as xterm's entry says, and asks
+  // nothing but what the case adds.
+  TerminalOptions ColourOptions() const {
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    o.AskCursor = false;
+    o.CursorColourSet = kCursorColourForm;
+    o.CursorColourReset = kOwnCursorColour;
+    return o;
+  }
 };
 
 TEST_F(Pty, RawModeAltModeAndCursorQuestionAtStartAllPutBack) {
@@ -207,12 +217,7 @@ TEST_F(Pty, CursorColourOnceTheCursorShowsAndItsOwnAtTheEnd) {
     SCOPED_TRACE(show ? "cursor shown" : "cursor hidden throughout");
     std::string drawn;
     {
-      TerminalOptions o = Options();
-      o.SetUpTerminal = false;
-      o.AskCursor = false;
-      o.CursorColourSet = kCursorColourForm;
-      o.CursorColourReset = kOwnCursorColour;
-      TerminalConsole con(o, nullptr);
+      TerminalConsole con(ColourOptions(), nullptr);
       con.SetCursorShape(0xA080);
       con.SetCell(0, 0, MakeCell('x', 0x06));
       con.Flush();
@@ -262,12 +267,8 @@ TEST_F(Pty, CursorStyleAndColourAskedTakenAndPutBack) {
     MakeRaw();
     std::string drawn;
     {
-      TerminalOptions o = Options();
-      o.SetUpTerminal = false;
-      o.AskCursor = false;
+      TerminalOptions o = ColourOptions();
       o.StringQuestions = true;
-      o.CursorColourSet = kCursorColourForm;
-      o.CursorColourReset = kOwnCursorColour;
       o.TerminalCursorStyle = c.TerminalStyle;
       TerminalConsole con(o, nullptr);
       con.SetCursorShape(0xA080);  // hidden, as the menu has it
