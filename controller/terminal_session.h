@@ -4,7 +4,9 @@
 // unchanged; window size changes of the user's terminal reach the
 // pseudo-terminal and the copy. After each command the terminal's modes
 // are put back, so a command that crashed or left raw mode, a hidden
-// cursor, the alternate screen or stranger modes does not break the menu.
+// cursor, the alternate screen or stranger modes does not break the menu;
+// so is the user's cursor style where the output changed it (as the
+// terminal answered DECRQSS at the start, else UserCursorStyle's way).
 // Before each menu start: an open string control is ended, the answers to
 // the command's late questions are taken out of the keys (up to the answer
 // to a question of wendix's own) and never echoed, the menu starts with the
