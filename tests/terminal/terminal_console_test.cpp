@@ -537,9 +537,12 @@ TEST_F(Pty, CursorReportIsToldApartFromCtrlF3) {
 TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   termios before;
   tcgetattr(Slave, &before);
-  // A terminal whose entry can set the cursor's colour and put it back.
+  // A terminal whose entry can set the cursor's colour and put it back,
+  // and puts its own cursor style back with Se.
   TempDir entries("terminfo-signal");
-  bool colour = CompileEntry(entries.Path, "colourcursor|test,\n\tcup=\\E[%i%p1%d;%p2%dH, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n");
+  bool colour = CompileEntry(entries.Path,
+                             "colourcursor|test,\n\tcup=\\E[%i%p1%d;%p2%dH, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007, "
+                             "Se=\\E[2 q,\n");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -553,7 +556,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
     UseConsole(*con);
     WriteOutputString("Hexlo\rHel");  // as a teletype: "Hello" on the grid
     con->MoveCursor(0, 0);
-    SetCursorShape(0x808F);  // shown: the cursor colour goes out
+    SetCursorShape(0x8890);  // shown, a steady underline: the cursor colour goes out
     Send(Master, "x");  // wakes ReadKey, which flushes first
     ReadKey();
     raise(SIGTERM);
@@ -573,6 +576,9 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
     size_t set = seen.find(kAmberCursor);
     EXPECT_NE(set, std::string::npos);
     EXPECT_NE(seen.find(kOwnCursorColour, set), std::string::npos) << "the cursor colour put back";
+    const size_t underline = seen.find("\x1b[4 q");
+    EXPECT_NE(underline, std::string::npos);
+    EXPECT_NE(seen.find("\x1b[2 q", underline), std::string::npos) << "the style put back as Se says";
   }
   EXPECT_NE(seen.find(kPointerOff), std::string::npos);
   termios after;
