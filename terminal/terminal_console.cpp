@@ -670,9 +670,9 @@ std::string CursorColourBytes(const std::string& form, const std::string& colour
 std::string CursorColourBack(const std::string& form, const std::string& reset, const TerminalQuestions& answers) {
   if (!answers.CursorColourKnown()) return reset;
   const TerminalColour c = answers.CursorColour();
-  char spec[32];
-  std::snprintf(spec, sizeof spec, "rgb:%04x/%04x/%04x", c.R, c.G, c.B);
-  const std::string back = CursorColourBytes(form, spec);
+  char text[32];
+  std::snprintf(text, sizeof text, "rgb:%04x/%04x/%04x", c.R, c.G, c.B);
+  const std::string back = CursorColourBytes(form, text);
   return back.empty() ? reset : back;
 }
 

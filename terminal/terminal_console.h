@@ -69,7 +69,7 @@ void CursorColourForms(const char* term, const TerminfoFacts& entry, std::string
 // (rgb:00/aa/ff) where the terminal has answered that its background is
 // near amber.
 std::string CursorColourFor(const TerminalQuestions& answers);
-// The setting form with colour (an X colour spec) in its place.
+// The setting form with colour (an X colour name, such as rgb:ff/aa/00) in its place.
 std::string CursorColourBytes(const std::string& form, const std::string& colour);
 // The bytes that give the terminal its own cursor colour back: the colour
 // it answered to OSC 12 "?" set again (rgb:RRRR/GGGG/BBBB), else the reset.

@@ -116,30 +116,30 @@ namespace {
 
 // 0xRRGGBB of "rgb:R/G/B" (1 to 4 hex digits a component), or
 // kOtherCursorColour.
-unsigned ReadRgb(const std::string& spec) {
+unsigned ReadRgb(const std::string& text) {
   unsigned parts[3] = {};
   size_t at = 4;
-  if (spec.compare(0, 4, "rgb:") != 0) return PtySession::kOtherCursorColour;
+  if (text.compare(0, 4, "rgb:") != 0) return PtySession::kOtherCursorColour;
   for (int k = 0; k < 3; ++k) {
-    size_t end = spec.find_first_not_of("0123456789abcdefABCDEF", at);
-    if (end == std::string::npos) end = spec.size();
+    size_t end = text.find_first_not_of("0123456789abcdefABCDEF", at);
+    if (end == std::string::npos) end = text.size();
     const size_t digits = end - at;
-    if (digits < 1 || digits > 4 || (k < 2 && (end >= spec.size() || spec[end] != '/'))) {
+    if (digits < 1 || digits > 4 || (k < 2 && (end >= text.size() || text[end] != '/'))) {
       return PtySession::kOtherCursorColour;
     }
-    const unsigned value = static_cast<unsigned>(std::stoul(spec.substr(at, digits), nullptr, 16));
+    const unsigned value = static_cast<unsigned>(std::stoul(text.substr(at, digits), nullptr, 16));
     parts[k] = value * 255 / ((1u << (4 * digits)) - 1);
     at = end + 1;
   }
-  if (at != spec.size() + 1) return PtySession::kOtherCursorColour;
+  if (at != text.size() + 1) return PtySession::kOtherCursorColour;
   return parts[0] << 16 | parts[1] << 8 | parts[2];
 }
 
-std::string RgbSpec(unsigned c) {
-  char spec[32];
+std::string RgbText(unsigned c) {
+  char text[32];
   const unsigned r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-  std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", r, r, g, g, b, b);
-  return spec;
+  std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", r, r, g, g, b, b);
+  return text;
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ int PtySession::OnOsc(const char* command, size_t n, void* user) {
     s->CursorColourNow = s->OwnCursorColour;
   } else if (text == "11;?" || text == "12;?") {
     const unsigned colour = text[1] == '1' ? (s->DefaultsGiven ? s->DefaultBg : 0) : s->CursorColourNow;
-    if (s->AnswerColours) s->Answer("\x1b]" + text.substr(0, 3) + RgbSpec(colour) + "\x1b\\");
+    if (s->AnswerColours) s->Answer("\x1b]" + text.substr(0, 3) + RgbText(colour) + "\x1b\\");
   } else if (text.compare(0, 3, "12;") == 0) {
     s->CursorColourNow = ReadRgb(text.substr(3));
   }
