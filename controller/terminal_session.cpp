@@ -63,8 +63,16 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
     ClosePtyPair(Pty);
     return false;
   }
+  // The user's terminal, as TERM and its entry tell.
+  const char* term = std::getenv("TERM");
+  TerminfoFacts entry;
+  LoadTerminfo(term, nullptr, entry);
+  std::string colourSet;
+  CursorColourForms(term, entry, colourSet, Outer.ColourReset);
+  Outer.TerminalStyle = CursorStyleOfTerminal(term, entry);
   if (outerIsTerminal && EnterOuterRawMode(Outer.InFd, Outer.Saved)) {
     Outer.Raw = true;
+    Outer.Strings = TakesStringQuestions(term);
     SetOuterRestore(Outer.InFd, Outer.Saved, Alternate ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "\x1b[0m\x1b[?25h\r\n");
     InstallOuterCrashRestore();
   }
@@ -80,6 +88,13 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
   } else if (::isatty(Outer.OutFd) && !seeded) {
     ClearOuterScreen(outerRows);
   }
+  if (Outer.Strings && !Outer.Asked) {
+    // The cursor style, put back at the end and after commands; its answer
+    // is taken out of the keys when it comes (nothing waits for it).
+    const std::string ask = Outer.Questions.Ask(kAskCursorStyle, MonotonicMs(), kLateAnswerMs);
+    Outer.Asked = WriteAll(Outer.OutFd, ask.data(), ask.size());
+    if (!Outer.Asked) Outer.Questions = TerminalQuestions();
+  }
   Copy.Start(Outer.Rows, Outer.Cols);
   if (seeded) Copy.Feed(seed.data(), seed.size());
   return true;
@@ -87,9 +102,12 @@ bool TerminalSession::Open(int inFd, int outFd, int (*createHandover)()) {
 
 bool TerminalSession::AskOuterCursor(int& row, int& col) {
   // The cursor (DECXCPR, then the plain DSR), DSR 5 (answered CSI 0 n by
-  // most terminals: then it can fence the menus' starts) and DA1 behind
-  // them, which every terminal answers after them (terminal_questions.h).
-  const std::string ask = Outer.Questions.Ask(kAskCursor | kAskStatus, MonotonicMs(), kLateAnswerMs);
+  // most terminals: then it can fence the menus' starts), the cursor style
+  // (DECRQSS) and DA1 behind them, which every terminal answers after them
+  // (terminal_questions.h).
+  const uint32_t style = Outer.Strings ? kAskCursorStyle : 0;
+  const std::string ask = Outer.Questions.Ask(kAskCursor | kAskStatus | style, MonotonicMs(), kLateAnswerMs);
+  Outer.Asked = true;
   if (!WriteAll(Outer.OutFd, ask.data(), ask.size())) {
     Outer.Questions = TerminalQuestions();
     return false;
@@ -134,7 +152,8 @@ bool TerminalSession::TakeAnswers(int& row, int& col) {
       if (now - Keys.At < kHoldMs) Keys.Held = Keys.Input.size() - at;
       break;
     }
-    if (d.Kind != KeyDecodeKind::kNoReply && Outer.Questions.Take(d, now)) {
+    if (d.Kind != KeyDecodeKind::kNoReply &&
+        Outer.Questions.Take(d, now, reinterpret_cast<const uint8_t*>(Keys.Input.data()) + at)) {
       Keys.Input.erase(at, d.Length);
     } else {
       ++at;
@@ -163,7 +182,7 @@ void TerminalSession::ClearOuterScreen(int rows) {
 void TerminalSession::Finish() {
   if (Finished || Pty.Master < 0) return;
   Finished = true;
-  std::string tidy = Copy.Tidy(/*shape=*/true);
+  std::string tidy = Copy.Tidy(/*shape=*/true, UserStyle());
   if (Alternate) tidy += "\x1b[?1049l";  // the user's screen and cursor back
   WriteAll(Outer.OutFd, tidy.data(), tidy.size());
   Copy.Stop();
@@ -283,7 +302,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   if (role == ChildRole::kCommand && Stop == 0) {
     // Whatever screen modes the command left are put back.
     EndOpenString();
-    std::string tidy = Copy.Tidy(/*shape=*/false);
+    std::string tidy = Copy.Tidy(/*shape=*/false, UserStyle());
     WriteAll(Outer.OutFd, tidy.data(), tidy.size());
     AfterCommand = true;
   }
@@ -304,14 +323,12 @@ void TerminalSession::PutBackMenuScreen() {
              ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
              : "\x1b[m";
   // The menu may have changed the cursor colour and could not put it back.
-  TerminfoFacts entry;
-  std::string colourSet, colourReset;
-  LoadTerminfo(std::getenv("TERM"), nullptr, entry);
-  CursorColourBytes(entry, colourSet, colourReset);
-  out += colourReset;
+  out += Outer.ColourReset;
   WriteAll(Outer.OutFd, out.data(), out.size());
   Copy.Feed(out.data(), out.size());
 }
+
+int TerminalSession::UserStyle() const { return UserCursorStyle(Outer.Questions, Outer.TerminalStyle); }
 
 void TerminalSession::ShowLine(const std::string& line) {
   // Shown, never obeyed: a file's name in it may hold escapes.

@@ -4,7 +4,9 @@
 // unchanged; window size changes of the user's terminal reach the
 // pseudo-terminal and the copy. After each command the terminal's modes
 // are put back, so a command that crashed or left raw mode, a hidden
-// cursor, the alternate screen or stranger modes does not break the menu.
+// cursor, the alternate screen or stranger modes does not break the menu;
+// so is the user's cursor style where the output changed it (as the
+// terminal answered DECRQSS at the start, else UserCursorStyle's way).
 // Before each menu start: an open string control is ended, the answers to
 // the command's late questions are taken out of the keys (up to the answer
 // to a question of wendix's own) and never echoed, the menu starts with the
@@ -70,6 +72,8 @@ class TerminalSession : public ChildSession {
   // The inner terminal's unread input read back: answers dropped, keys kept.
   void TakePendingInput();
   bool AskOuterCursor(int& row, int& col);
+  // The DECSCUSR style that gives the user's cursor back (UserCursorStyle).
+  int UserStyle() const;
   // Takes the answers awaited (terminal_questions.h) out of the keys, in
   // the order they came. A reply begun but not ended is held back briefly
   // (Keys.Held). True when the cursor's report was taken (1-based row, col).
@@ -89,6 +93,13 @@ class TerminalSession : public ChildSession {
     // The start's questions, whose answers are taken out of the keys while
     // they are due; after a command, the fence and the answers before it.
     TerminalQuestions Questions;
+    bool Asked = false;        // the start's questions went out
+    // What TERM tells: whether it takes the string questions (the cursor
+    // style is asked), the user's style where it does not answer, the
+    // cursor colour's reset.
+    bool Strings = false;
+    int TerminalStyle = -1;
+    std::string ColourReset;
   };
   // The keys on their way to the children.
   struct KeyInput {

@@ -179,6 +179,9 @@ void CopyGuard::NoteModes(char final) {
     }
   }
 
+  // DECSCUSR: the cursor style.
+  if (final == 'q' && marker == 0 && inters == 1 && seq.Inter[0] == ' ') CursorStyle = static_cast<int>(number(0, 0));
+
   if (inters == 0 && final == 'u' && marker != 0 && marker != '?') {
     // The kitty keyboard flags: > pushes, < pops, = sets them.
     if (marker == '>' && KittyDepth < 1000) ++KittyDepth;
@@ -202,6 +205,7 @@ void CopyGuard::ForgetModes() {
   Dynamic = 0;
   ModifyKeys = 0;
   KittyDepth = 0;
+  CursorStyle = -1;
 }
 
 // ---- Strings ----

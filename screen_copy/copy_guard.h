@@ -62,6 +62,7 @@ struct CopyGuard {
   uint16_t Dynamic = 0;       // OSC 10 + i changed: bit i (i = 0..9)
   uint8_t ModifyKeys = 0;     // CSI > Pp ; Pv m with Pv != 0: bit Pp (Pp = 0..4)
   int KittyDepth = 0;         // kitty flags pushed and not popped
+  int CursorStyle = -1;       // the last DECSCUSR style (CSI Ps SP q) passed, -1: none
   bool Diverged = false;      // the terminal may show what the copy does not
 
   // Appends to `out` the safe form of in[0..n) for a screen `cols` wide.

@@ -253,11 +253,11 @@ void ScreenCopy::Resize(int rows, int cols) {
 
 // ---- Requests ----
 
-bool ScreenCopy::Ask(uint32_t kind) {
+bool ScreenCopy::Ask(uint32_t kind, int32_t a) {
   if (Shared == nullptr && !Replace()) return false;
   const uint32_t seq = ++NextSeq;
   const uint32_t generation = Generation;
-  Post(kind, 0, 0, seq);
+  Post(kind, a, 0, seq);
   const long long deadline = MonotonicMs() + kAnswerMs;
   for (;;) {
     Push();
@@ -301,8 +301,8 @@ bool ScreenCopy::Snapshot(HandoverScreen& out) {
   return true;
 }
 
-std::string ScreenCopy::Tidy(bool shape) {
-  if (Ask(shape ? kEventTidyShape : kEventTidy)) {
+std::string ScreenCopy::Tidy(bool shape, int cursorStyle) {
+  if (Ask(shape ? kEventTidyShape : kEventTidy, cursorStyle)) {
     const uint32_t length = ReadOnce(Shared->TidyLen);  // once: checked, then used
     return std::string(Shared->Tidy, length < kTidyMax ? length : kTidyMax);
   }
@@ -327,7 +327,7 @@ std::string ScreenCopy::Tidy(bool shape) {
       "\x1b[>4m"         // XTMODKEYS: modifyOtherKeys put back
       "\x1b[?5l"         // DECSCNM: normal video
       "\x1b[20l";        // LNM off
-  if (shape) out += "\x1b[0 q";  // DECSCUSR: the terminal's default style
+  if (shape && cursorStyle >= 0) out += "\x1b[" + std::to_string(cursorStyle) + " q";  // DECSCUSR: the user's style
   Feed(out.data(), out.size());
   Sound = false;
   return out;

@@ -49,10 +49,11 @@ class ScreenCopy {
   // The screen once every byte fed so far is on it; at most about a second
   // (two if the helper has to be replaced). False when no screen can be had.
   bool Snapshot(HandoverScreen& out);
-  // The bytes that put the terminal's modes back (ScreenModel::Tidy),
-  // applied to the copy. When the helper cannot answer: every mode that is
-  // safe to put back blindly, and the copy is not trusted.
-  std::string Tidy(bool shape);
+  // The bytes that put the terminal's modes back (ScreenModel::Tidy, with
+  // cursorStyle the user's DECSCUSR style or -1), applied to the copy. When
+  // the helper cannot answer: every mode that is safe to put back blindly
+  // (`shape`: the cursor style too), and the copy is not trusted.
+  std::string Tidy(bool shape, int cursorStyle);
 
   bool Trusted() const { return Sound; }
   // The terminal shows the copy again (the whole screen was drawn from it).
@@ -73,7 +74,7 @@ class ScreenCopy {
   bool HelperGone();
   // Posts a request and waits for its answer, a second at most; false (the
   // helper replaced) when none comes.
-  bool Ask(uint32_t kind);
+  bool Ask(uint32_t kind, int32_t a = 0);
   // An event at the present end of the output.
   void Post(uint32_t kind, int a, int b, uint32_t seq);
   // Moves the bytes and events that wait here into the shared memory, as

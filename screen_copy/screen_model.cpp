@@ -220,7 +220,7 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
 
 // ---- Putting the modes back ----
 
-std::string ScreenModel::Tidy(bool shape) {
+std::string ScreenModel::Tidy(int cursorStyle) {
   std::string out;
   if (Term == nullptr) return out;
   if (AltScreen) {
@@ -239,7 +239,9 @@ std::string ScreenModel::Tidy(bool shape) {
   if (!Tracker.MarginsFull) rest += "\x1b[r";  // DECSTBM: the full screen
   if (Mouse != 0) rest += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";  // mouse reports off
   if (!CursorVisible) rest += "\x1b[?25h";  // DECTCEM: cursor shown
-  if (shape) rest += "\x1b[0 q";           // DECSCUSR: the terminal's default style
+  if (cursorStyle >= 0 && Guard.CursorStyle >= 0 && Guard.CursorStyle != cursorStyle) {
+    rest += "\x1b[" + std::to_string(cursorStyle) + " q";  // DECSCUSR: the user's cursor style
+  }
   // What the guard saw left set.
   const uint32_t modes = Guard.Modes;
   if (modes & kGuardPaste) rest += "\x1b[?2004l";    // bracketed paste off

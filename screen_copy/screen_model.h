@@ -41,8 +41,9 @@ class ScreenModel {
   // cursor shown, the cursor where it is) and those of the modes the guard
   // saw left set (bracketed paste, focus events, kitty flags,
   // modifyOtherKeys, reverse video, 132 columns, LNM, colours), already
-  // applied to the model. `shape`: also the terminal's default cursor style.
-  std::string Tidy(bool shape);
+  // applied to the model. cursorStyle: the user's DECSCUSR style, put back
+  // when the output has set another since (-1: the style is left alone).
+  std::string Tidy(int cursorStyle);
 
   // True once the terminal may show what the model does not (a sequence
   // cut or left out, 132 columns, another character set) since the last

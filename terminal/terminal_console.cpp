@@ -28,7 +28,7 @@ namespace {
 // What the fatal-signal handler needs, prepared in advance: it only writes
 // these bytes, puts the modes back and raises the signal again.
 int gSignalFd = -1;
-char gSignalRestore[128];
+char gSignalRestore[256];
 volatile sig_atomic_t gSignalRestoreLen = 0;
 bool gSignalTermiosSaved = false;
 struct termios gSignalTermios;
@@ -131,6 +131,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
   InitTerminalScreen(Screen, rows, cols, Options.TrueColour, start);
   Screen.Colours = Options.Colours;
   Screen.Shape = Screen.UserShape = kTerminalUserShape;
+  Screen.UserStyle = UserCursorStyle(Questions, Options.TerminalCursorStyle);
 
   if (start != nullptr) {
     StartLastRowAttr = start->LastRowAttr;
@@ -179,10 +180,15 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, const ScreenHan
     }
   }
   // DECRQM: how the terminal has the Alt-as-ESC mode; DECXCPR: the cursor
-  // position, read when it comes; DA1 behind them (terminal_questions.h).
+  // position, read when it comes; DECRQSS: the cursor style, put back when
+  // the editors change it; OSC 11 and 12: the background, which the cursor
+  // colour must differ from, and the cursor colour to put back; DA1 behind
+  // them (terminal_questions.h). Nothing waits for the answers.
   uint32_t asked = 0;
   if (Options.SetUpTerminal) asked |= kAskMode;
   if (start == nullptr && Options.AskCursor) asked |= kAskCursor;
+  if (Options.StringQuestions) asked |= kAskCursorStyle;
+  if (Options.StringQuestions && !Options.CursorColourSet.empty()) asked |= kAskBackground | kAskCursorColour;
   std::string hello = Questions.Ask(asked, MonotonicMs(), /*lateMs=*/-1, kAltEscMode);
   if (Options.SetUpTerminal) {
     // Before the mode is set here: a terminal that takes the passthrough's
@@ -264,11 +270,14 @@ void TerminalConsole::FlushWith(const char* tail) {
   }
   if (Screen.ShownVisible && !CursorColourOn && !Closing && !Options.CursorColourSet.empty()) {
     // The cursor shows for the first time: in a colour seen on the window's
-    // black, the terminal's own put back at the end.
-    Output.insert(Output.end(), Options.CursorColourSet.begin(), Options.CursorColourSet.end());
+    // black and unlike the terminal's background, the terminal's own put
+    // back at the end.
+    const std::string set = CursorColourBytes(Options.CursorColourSet, CursorColourFor(Questions));
+    Output.insert(Output.end(), set.begin(), set.end());
     CursorColourOn = true;
     PrepareRestoreString();
   }
+  if (Screen.StyleSent && !StyleInRestore) PrepareRestoreString();  // the style changed: it comes back
   if (PointerWanted != PointerShown) {
     const char* modes = PointerWanted ? kPointerOn : kPointerOff;
     Output.insert(Output.end(), modes, modes + std::strlen(modes));
@@ -318,11 +327,12 @@ void TerminalConsole::MarkSelection(int row, int firstCol, int lastCol) {
 // The bell goes out at once, behind whatever was drawn before it.
 void TerminalConsole::Bell() { FlushWith("\a"); }  // BEL
 
-void TerminalConsole::HandleReply(const KeyDecode& d) {
+void TerminalConsole::HandleReply(const KeyDecode& d, const uint8_t* bytes) {
   // Only the answers asked for; a report nobody asked for is dropped.
   const bool cursorKnown = Questions.CursorKnown(), modeKnown = Questions.ModeKnown();
+  const bool styleKnown = Questions.CursorStyleKnown(), colourKnown = Questions.CursorColourKnown();
   const long long now = MonotonicMs();
-  if (!Questions.Take(d, now)) return;
+  if (!Questions.Take(d, now, bytes)) return;
   if (Questions.CursorKnown() && !cursorKnown) {
     int row = Questions.CursorRow() >= Screen.Rows ? Screen.Rows - 1 : Questions.CursorRow();
     int col = Questions.CursorCol() >= Screen.Cols ? Screen.Cols - 1 : Questions.CursorCol();
@@ -340,7 +350,30 @@ void TerminalConsole::HandleReply(const KeyDecode& d) {
       WriteAll(Options.OutFd, ask.data(), ask.size());
     }
   }
-  if (Questions.ModeKnown() && !modeKnown) PrepareRestoreString();
+  if (Questions.CursorStyleKnown() && !styleKnown) {
+    // The user's style as the terminal has it: what the user's shape
+    // shows from now on, and what the end puts back.
+    Screen.UserStyle = UserCursorStyle(Questions, Options.TerminalCursorStyle);
+  }
+  if ((Questions.ModeKnown() && !modeKnown) || (Questions.CursorStyleKnown() && !styleKnown) ||
+      (Questions.CursorColourKnown() && !colourKnown)) {
+    PrepareRestoreString();
+  }
+}
+
+// Decodes the input from `at`: while an answer to a string question is
+// due, an OSC or DCS string first as that answer (to the key decoder ESC ]
+// is Alt+] and ESC P Alt+P); one not ended waits as a cut key does, and is
+// read as keys once the Esc wait is over.
+KeyDecode TerminalConsole::DecodeInput(size_t at, int elapsedMs) const {
+  const uint8_t* bytes = Input.data() + at;
+  const size_t n = Input.size() - at;
+  if (n >= 2 && bytes[0] == 0x1B && (bytes[1] == ']' || bytes[1] == 'P') && Questions.StringsDue(MonotonicMs())) {
+    const KeyDecode reply = DecodeReply(bytes, n);
+    if (reply.Kind == KeyDecodeKind::kStringReport) return reply;
+    if (reply.Kind == KeyDecodeKind::kNeedMore && elapsedMs < Options.EscWaitMs) return reply;
+  }
+  return Decoder.Decode(bytes, n, elapsedMs, Options.EscWaitMs);
 }
 
 bool TerminalConsole::ReadMore(int timeoutMs) {
@@ -418,7 +451,7 @@ KeyCode TerminalConsole::ReadKey() {
       if (SizeChanged()) return kKeySizeChanged;
       continue;
     }
-    KeyDecode d = Decoder.Decode(Input.data(), Input.size(), 0, Options.EscWaitMs);
+    KeyDecode d = DecodeInput(0, 0);
     if (d.Kind == KeyDecodeKind::kNeedMore) {
       // The start of a sequence: its rest, or the Esc wait over.
       const long long quiet = QuietMs(Options.EscWaitMs);
@@ -428,8 +461,9 @@ KeyCode TerminalConsole::ReadKey() {
         if (SizeChanged()) return kKeySizeChanged;
         continue;
       }
-      d = Decoder.Decode(Input.data(), Input.size(), static_cast<int>(quiet), Options.EscWaitMs);
+      d = DecodeInput(0, static_cast<int>(quiet));
     }
+    if (IsReplyKind(d.Kind)) HandleReply(d, Input.data());
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(d.Length));
     switch (d.Kind) {
       case KeyDecodeKind::kKey:
@@ -448,7 +482,6 @@ KeyCode TerminalConsole::ReadKey() {
         Pasting.Begin();
         break;
       default:
-        if (IsReplyKind(d.Kind)) HandleReply(d);
         break;
     }
   }
@@ -458,13 +491,23 @@ void TerminalConsole::PrepareRestoreString() {
   RestoreString.clear();
   auto put = [&](const char* s) { RestoreString.insert(RestoreString.end(), s, s + std::strlen(s)); };
   put("\x1b[m");       // SGR: the terminal's own colours
-  put("\x1b[0 q");     // DECSCUSR: the terminal's own cursor style
+  if (Screen.StyleSent) {
+    // DECSCUSR: the user's cursor style, where the console changed it;
+    // left unsent otherwise (DECSCUSR 0 is a blinking block to some).
+    const std::string style = "\x1b[" + std::to_string(Screen.UserStyle) + " q";
+    put(style.c_str());
+  }
+  StyleInRestore = Screen.StyleSent;
   put("\x1b[?25h");    // DECTCEM: cursor shown
   // The Alt mode as it was: DECRPM 1 or 3, set (for good).
   const bool altModeWasSet = Questions.ModeKnown() && (Questions.ModeValue() == 1 || Questions.ModeValue() == 3);
   if (Options.SetUpTerminal && !altModeWasSet) put("\x1b[?1036l");
   if (Options.SetUpTerminal && Options.InsideTmux) put(kTmuxAltModeBack);  // and outside tmux
-  if (CursorColourOn) put(Options.CursorColourReset.c_str());  // OSC 112: the terminal's cursor colour
+  if (CursorColourOn) {
+    // The terminal's cursor colour: as it answered, else OSC 112.
+    const std::string back = CursorColourBack(Options.CursorColourSet, Options.CursorColourReset, Questions);
+    put(back.c_str());
+  }
   if (Options.SetUpTerminal) put(kPointerOff);  // no mouse reports, no paste brackets
   if (this == gTerminal) {
     // The fatal signals wait while the handler's copy changes: it writes the
@@ -486,10 +529,10 @@ void TerminalConsole::TakeReplies() {
   if (Pasting.Open()) return;  // the input is a paste's text
   size_t at = 0;
   while (at < Input.size()) {
-    KeyDecode d = Decoder.Decode(Input.data() + at, Input.size() - at, 0, Options.EscWaitMs);
+    KeyDecode d = DecodeInput(at, 0);
     if (d.Kind == KeyDecodeKind::kNeedMore || d.Length == 0) break;
     if (IsReplyKind(d.Kind)) {
-      HandleReply(d);
+      HandleReply(d, Input.data() + at);
       Input.erase(Input.begin() + static_cast<long>(at), Input.begin() + static_cast<long>(at + d.Length));
     } else {
       at += d.Length;
@@ -533,9 +576,9 @@ void TerminalConsole::AwaitAnswers(int timeoutMs) {
   while (Questions.Due(MonotonicMs())) {
     size_t used = 0;
     while (used < Input.size()) {
-      KeyDecode d = Decoder.Decode(Input.data() + used, Input.size() - used, 0, Options.EscWaitMs);
+      KeyDecode d = DecodeInput(used, 0);
       if (d.Kind == KeyDecodeKind::kNeedMore) break;
-      HandleReply(d);
+      HandleReply(d, Input.data() + used);
       used += d.Length;
     }
     Input.erase(Input.begin(), Input.begin() + static_cast<long>(used));
@@ -571,7 +614,7 @@ namespace {
 // Whether a terminfo string can go to the terminal as it stands: short, and
 // no control character but ESC and BEL.
 bool PlainSequence(const std::string& s) {
-  if (s.empty() || s.size() > 24) return false;
+  if (s.empty() || s.size() > 32) return false;
   for (char ch : s) {
     unsigned char c = static_cast<unsigned char>(ch);
     if ((c < 0x20 && c != 0x1B && c != 0x07) || c >= 0x7F) return false;
@@ -579,22 +622,77 @@ bool PlainSequence(const std::string& s) {
   return true;
 }
 
+constexpr char kColourParameter[] = "%p1%s";
+
 }  // namespace
 
-void CursorColourBytes(const TerminfoFacts& entry, std::string& set, std::string& reset) {
+void CursorColourForms(const char* term, const TerminfoFacts& entry, std::string& set, std::string& reset) {
   set.clear();
   reset.clear();
-  static const char kParameter[] = "%p1%s";
-  size_t at = entry.SetCursorColour.find(kParameter);
-  if (at == std::string::npos) return;
-  std::string s = entry.SetCursorColour;
-  s.replace(at, sizeof kParameter - 1, "rgb:ff/ff/ff");  // white
-  if (!PlainSequence(s) || s.find('%') != std::string::npos || !PlainSequence(entry.ResetCursorColour) ||
-      entry.ResetCursorColour.find('%') != std::string::npos) {
+  const size_t at = entry.SetCursorColour.find(kColourParameter);
+  if (at != std::string::npos) {
+    std::string s = entry.SetCursorColour;
+    s.replace(at, sizeof kColourParameter - 1, "rgb:0000/0000/0000");  // the longest colour sent
+    if (PlainSequence(s) && s.find('%') == std::string::npos && PlainSequence(entry.ResetCursorColour) &&
+        entry.ResetCursorColour.find('%') == std::string::npos) {
+      set = entry.SetCursorColour;
+      reset = entry.ResetCursorColour;
+    }
     return;
   }
-  set = s;
-  reset = entry.ResetCursorColour;
+  if (entry.SetCursorColour.empty() && term != nullptr && std::strncmp(term, "rxvt-unicode", 12) == 0) {
+    // rxvt-unicode takes OSC 12 and lists no Cs. It answers no OSC 12 "?"
+    // and ignores OSC 112 (9.30): its own colour cannot come back, but the
+    // one set stays seen on every cell.
+    set = "\x1b]12;%p1%s\x07";  // OSC 12
+    reset = "\x1b]112\x07";     // OSC 112
+  }
+}
+
+std::string CursorColourFor(const TerminalQuestions& answers) {
+  static const char kAmber[] = "rgb:ff/aa/00";
+  static const char kAzure[] = "rgb:00/aa/ff";
+  if (!answers.BackgroundKnown()) return kAmber;
+  const TerminalColour bg = answers.Background();
+  auto off = [](uint16_t a, int b) { return std::abs((a >> 8) - b); };
+  // Near: within a few steps in all.
+  const bool near = off(bg.R, 0xFF) + off(bg.G, 0xAA) + off(bg.B, 0x00) < 0x60;
+  return near ? kAzure : kAmber;
+}
+
+std::string CursorColourBytes(const std::string& form, const std::string& colour) {
+  std::string s = form;
+  const size_t at = s.find(kColourParameter);
+  if (at == std::string::npos) return std::string();
+  s.replace(at, sizeof kColourParameter - 1, colour);
+  return s;
+}
+
+std::string CursorColourBack(const std::string& form, const std::string& reset, const TerminalQuestions& answers) {
+  if (!answers.CursorColourKnown()) return reset;
+  const TerminalColour c = answers.CursorColour();
+  char text[32];
+  std::snprintf(text, sizeof text, "rgb:%04x/%04x/%04x", c.R, c.G, c.B);
+  const std::string back = CursorColourBytes(form, text);
+  return back.empty() ? reset : back;
+}
+
+int CursorStyleOfTerminal(const char* term, const TerminfoFacts& entry) {
+  // Se = CSI Ps SP q, Ps one digit 0..6 (or none: 0).
+  const std::string& se = entry.ResetCursorStyle;
+  if (se.size() >= 4 && se.compare(0, 2, "\x1b[") == 0 && se.compare(se.size() - 2, 2, " q") == 0) {
+    const std::string number = se.substr(2, se.size() - 4);
+    if (number.empty()) return 0;
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '6') return number[0] - '0';
+    return -1;
+  }
+  if (se.empty() && term != nullptr && std::strncmp(term, "rxvt-unicode", 12) == 0) return 2;
+  return -1;
+}
+
+int UserCursorStyle(const TerminalQuestions& answers, int terminalStyle) {
+  if (answers.CursorStyleKnown()) return answers.CursorStyle();
+  return terminalStyle >= 0 ? terminalStyle : 0;
 }
 
 std::string MenuTerminalProblem(const char* term, const TerminfoFacts& facts) {
@@ -640,7 +738,9 @@ Console* OpenTerminalConsole(const ScreenHandover* start, std::string* problem) 
   options.InsideTmux = tmux != nullptr && tmux[0] != 0;
   options.NoColour = NoColourAsked() || facts.Colours < 8;
   options.Colours = facts.Colours > 256 ? 256 : static_cast<int>(facts.Colours);
-  CursorColourBytes(facts, options.CursorColourSet, options.CursorColourReset);
+  options.StringQuestions = TakesStringQuestions(term);
+  CursorColourForms(term, facts, options.CursorColourSet, options.CursorColourReset);
+  options.TerminalCursorStyle = CursorStyleOfTerminal(term, facts);
 
   // SIGWINCH is caught before the console reads the terminal's size, so no
   // resize falls between the two.

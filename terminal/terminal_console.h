@@ -16,8 +16,9 @@
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo_keys.h"
 
-// The shape the console starts with: the user's own cursor (DECSCUSR 0, the
-// terminal's default style, shown), which RestoreCursor gives back.
+// The shape the console starts with: the user's own cursor (shown, in the
+// terminal's style; UserCursorStyle once the console changed it), which
+// RestoreCursor gives back.
 constexpr uint16_t kTerminalUserShape = 0x0607;
 
 // How long, in all, output waits for the answer to the start's cursor
@@ -43,15 +44,46 @@ struct TerminalOptions {
   int Colours = 16;                    // the terminal's colours (terminfo): 256 and more, the
                                        // dark grey background as xterm's 240; under 16, no
                                        // bright backgrounds (PenOfAttr)
-  std::string CursorColourSet;         // sets a cursor colour seen on black (OSC 12), empty: none
-  std::string CursorColourReset;       // puts the terminal's own cursor colour back (OSC 112)
+  bool StringQuestions = false;        // the terminal reads OSC and DCS strings (TakesStringQuestions):
+                                       // its cursor style, and where the cursor colour is set its
+                                       // background and cursor colour, are asked
+  std::string CursorColourSet;         // OSC 12 with "%p1%s" where the colour goes, empty: the
+                                       // cursor colour is left alone (CursorColourForms)
+  std::string CursorColourReset;       // OSC 112: the terminal's own cursor colour back
+  int TerminalCursorStyle = -1;        // the user's style where DECRQSS is not answered, -1: none
+                                       // (CursorStyleOfTerminal)
 };
 
-// The bytes that make the cursor white and that put the terminal's own
-// cursor colour back, from the entry's Cs and Cr; both empty unless the
-// entry has both in a known form (Cs with its one string parameter %p1%s;
-// short; printable but for ESC and BEL).
-void CursorColourBytes(const TerminfoFacts& entry, std::string& set, std::string& reset);
+// How the cursor colour is set and put back on the terminal TERM names: the
+// setting (OSC 12 with "%p1%s" where the colour goes) and the reset (OSC
+// 112), from the entry's Cs and Cr where it has both in a known form (Cs
+// with its one string parameter %p1%s; short; printable but for ESC and
+// BEL); where TERM is rxvt-unicode's, whose entry lists neither but which
+// takes OSC 12, the plain OSC 12 and OSC 112. Both empty: the colour is
+// left alone.
+void CursorColourForms(const char* term, const TerminfoFacts& entry, std::string& set, std::string& reset);
+// The cursor colour the editors show: one no default theme has for its
+// background, amber (rgb:ff/aa/00), seen on the window's black and over its
+// letters both as xterm draws them under a block cursor (in the cell's
+// background) and as rxvt-unicode does (in the cell's foreground); azure
+// (rgb:00/aa/ff) where the terminal has answered that its background is
+// near amber.
+std::string CursorColourFor(const TerminalQuestions& answers);
+// The setting form with colour (an X colour name, such as rgb:ff/aa/00) in its place.
+std::string CursorColourBytes(const std::string& form, const std::string& colour);
+// The bytes that give the terminal its own cursor colour back: the colour
+// it answered to OSC 12 "?" set again (rgb:RRRR/GGGG/BBBB), else the reset.
+std::string CursorColourBack(const std::string& form, const std::string& reset, const TerminalQuestions& answers);
+
+// The DECSCUSR style that stands for the user's cursor where the terminal
+// does not answer DECRQSS: the entry's Se when it is a DECSCUSR (CSI Ps SP
+// q); where TERM is rxvt-unicode's, whose entry has no Se, its own steady
+// block (2; it reads DECSCUSR 0 as a blinking block); else -1.
+int CursorStyleOfTerminal(const char* term, const TerminfoFacts& entry);
+// The DECSCUSR style that gives the user's cursor back: the terminal's
+// answer to DECRQSS where it gave one, else terminalStyle
+// (CursorStyleOfTerminal), else 0 (the terminal's default style).
+int UserCursorStyle(const TerminalQuestions& answers, int terminalStyle);
 
 class TerminalConsole : public Console {
  public:
@@ -87,9 +119,10 @@ class TerminalConsole : public Console {
 
   // Sends every pending change in one write().
   void Flush();
-  // Flushes and puts the terminal back as it was: colours, cursor style and
-  // visibility, the Alt mode, the terminal modes; the cursor stays where the
-  // logic left it. Idempotent.
+  // Flushes and puts the terminal back as it was: colours, cursor style
+  // (only when the console changed it), colour and visibility, the Alt
+  // mode, the terminal modes; the cursor stays where the logic left it.
+  // Idempotent.
   void Restore();
 
   // Builds the bytes that put the terminal back, and for the console in use
@@ -104,7 +137,8 @@ class TerminalConsole : public Console {
   long long QuietMs(int boundMs);
   void FlushWith(const char* tail);
   void AwaitAnswers(int timeoutMs);
-  void HandleReply(const KeyDecode& d);
+  KeyDecode DecodeInput(size_t at, int elapsedMs) const;
+  void HandleReply(const KeyDecode& d, const uint8_t* bytes);
   void TakeReplies();
   bool NoteSizeChange();
   bool SizeChanged();
@@ -117,7 +151,8 @@ class TerminalConsole : public Console {
   std::vector<uint8_t> RestoreString;
   bool TermiosSaved = false;
   unsigned char SavedTermios[64];      // struct termios, kept opaque here
-  TerminalQuestions Questions;         // the cursor and the Alt mode (CSI ? 1036) asked at the start
+  TerminalQuestions Questions;         // the cursor, the Alt mode (CSI ? 1036), the cursor style and
+                                       // colours asked at the start
   uint16_t ProvisionalCursor = 0;
   uint16_t ReportedCursor = 0;
   bool StartCursorTaken = false;
@@ -129,6 +164,7 @@ class TerminalConsole : public Console {
   bool Restored = false;
   bool Closing = false;                // the last flush: no cursor colour set any more
   bool CursorColourOn = false;         // CursorColourSet sent, the reset in the restore string
+  bool StyleInRestore = false;         // the user's cursor style is in the restore string
   bool HasStart = false;
   uint8_t StartLastRowAttr = 0x07;
   long long LastInputMs = 0;           // when the last input byte arrived

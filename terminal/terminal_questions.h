@@ -18,14 +18,18 @@
 // - DSR 5 (CSI 5 n), asked before DA1, is answered CSI 0 n by most
 //   terminals; one that did can be fenced with it (StatusAnswers).
 // - DECRQM for one private mode: its DECRPM answer, once.
+// - The strings, asked before DA1 like the rest: the cursor style with
+//   DECRQSS (DCS $ q SP q ST, answered DCS 1 $ r Ps SP q ST), the
+//   background and the cursor colour with OSC 11 and OSC 12 "?" (answered
+//   OSC 11 ; rgb:... and OSC 12 ; rgb:...). Their answers are StringReports,
+//   which only DecodeReply reads: while they are due, callers decode the
+//   terminal's input with it first (to the key decoder ESC P is Alt+P and
+//   ESC ] Alt+]). Each is taken once; a terminal that answers none of them
+//   answers DA1, and nothing is waited for then.
 // - The fence, after a command: DSR 5 where the terminal answered it, else
 //   DA1. Every reply that comes before its answer answers what the command
 //   asked and did not stay to read; the fence's own answer ends it.
 // A reply nobody is waiting for is not taken (the caller keeps it).
-//
-// Later questions (the background and cursor colours with OSC 11 and
-// OSC 12 "?", the cursor style with DECRQSS) take their place before DA1
-// the same way; their answers are StringReports.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +40,20 @@
 constexpr uint32_t kAskCursor = 0x01;  // DECXCPR, then the plain DSR
 constexpr uint32_t kAskStatus = 0x02;  // DSR 5
 constexpr uint32_t kAskMode = 0x04;    // DECRQM for the private mode given
+constexpr uint32_t kAskCursorStyle = 0x08;   // DECRQSS for DECSCUSR
+constexpr uint32_t kAskBackground = 0x10;    // OSC 11 "?"
+constexpr uint32_t kAskCursorColour = 0x20;  // OSC 12 "?"
+
+// Whether the terminal TERM names reads OSC and DCS strings as strings, so
+// that the string questions may go to it: every terminal but the Linux
+// console, which would print part of them.
+bool TakesStringQuestions(const char* term);
+
+// A colour as a terminal gives it (rgb:R/G/B, 1 to 4 hex digits each),
+// in 16 bits a component.
+struct TerminalColour {
+  uint16_t R = 0, G = 0, B = 0;
+};
 
 class TerminalQuestions {
  public:
@@ -49,8 +67,10 @@ class TerminalQuestions {
   void DropFence() { FenceAwaited = false; }
 
   // Takes a decoded reply at nowMs; true when it was an answer awaited (the
-  // caller drops it), false for anything else.
-  bool Take(const KeyDecode& reply, long long nowMs);
+  // caller drops it), false for anything else. bytes: the reply's own bytes,
+  // from which a StringReport's body is read (without them, no string
+  // reply is an answer).
+  bool Take(const KeyDecode& reply, long long nowMs, const uint8_t* bytes = nullptr);
 
   // DA1 came without the cursor's report: the plain question should follow.
   bool PlainCursorWanted() const { return Cursor == CursorState::PlainWanted; }
@@ -62,6 +82,9 @@ class TerminalQuestions {
   bool Due(long long nowMs) const;
   // Whether the cursor's report may still come.
   bool CursorDue(long long nowMs) const;
+  // Whether an answer to a string question may still come: the input is
+  // read with DecodeReply first meanwhile.
+  bool StringsDue(long long nowMs) const { return StringsAwaited != 0 && Due(nowMs); }
   // Whether the fence's answer is still due.
   bool FenceDue(long long nowMs) const { return FenceAwaited && nowMs <= FenceUntil; }
   // Whether anything at all is awaited: replies may come that are taken.
@@ -74,12 +97,20 @@ class TerminalQuestions {
   bool StatusAnswers() const { return StatusAnswered; }  // DSR 5 can fence
   bool ModeKnown() const { return ModeAnswered; }
   int ModeValue() const { return ModeSetting; }  // DECRPM: 1 set, 2 reset, 3, 4 permanently, 0 unknown
+  bool CursorStyleKnown() const { return StyleAnswered; }
+  int CursorStyle() const { return Style; }  // DECSCUSR's Ps, 0..6
+  bool BackgroundKnown() const { return BackgroundAnswered; }
+  TerminalColour Background() const { return BackgroundColour; }
+  bool CursorColourKnown() const { return CursorColourAnswered; }
+  TerminalColour CursorColour() const { return CursorColourValue; }
 
  private:
   enum class CursorState : uint8_t { NotAsked, Marked, PlainWanted, Plain, Reported, Unanswered };
 
   // Past the time given, every answer still due is given up.
   void Expire(long long nowMs);
+  // A string reply's body (body[0..n)) taken as an answer awaited.
+  bool TakeString(char kind, const uint8_t* body, size_t n);
 
   CursorState Cursor = CursorState::NotAsked;
   int Row = 0, Col = 0;
@@ -89,6 +120,13 @@ class TerminalQuestions {
   int Mode = 0;                 // the private mode asked, 0: none
   bool ModeAnswered = false;
   int ModeSetting = 0;
+  uint32_t StringsAwaited = 0;  // the string questions (kAsk* bits) not answered yet
+  bool StyleAnswered = false;
+  int Style = 0;
+  bool BackgroundAnswered = false;
+  TerminalColour BackgroundColour;
+  bool CursorColourAnswered = false;
+  TerminalColour CursorColourValue;
   long long DueUntil = 0;       // < 0: no limit
   bool FenceAwaited = false;
   bool FenceByStatus = false;   // the fence is DSR 5, else DA1

@@ -385,11 +385,12 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
   }
   int wanted = s.Shape == s.UserShape ? -2 : style;
   if (s.ShownStyle != wanted) {
-    // DECSCUSR: cursor style (0 is the terminal's own default)
+    // DECSCUSR: cursor style (the user's own for the user's shape)
     Put(out, "\x1b[");
-    PutNumber(out, wanted < 0 ? 0 : wanted);
+    PutNumber(out, wanted < 0 ? s.UserStyle : wanted);
     Put(out, " q");
     s.ShownStyle = wanted;
+    s.StyleSent = true;
   }
   if (!s.ShownVisible) Put(out, "\x1b[?25h");  // DECTCEM: show the cursor
   s.ShownVisible = true;

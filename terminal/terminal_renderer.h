@@ -59,6 +59,8 @@ struct TerminalScreen {
   bool PenKnown = false;
   CellPen Pen;                               // the pen last sent
   int ShownStyle = -2;                       // DECSCUSR style shown, -2: as the user had it
+  int UserStyle = 0;                         // the DECSCUSR style that gives the user's cursor back
+  bool StyleSent = false;                    // a DECSCUSR has gone out: the user's style is to come back
   bool ShownVisible = true;                  // DECTCEM
   bool TrueColour = false;
   int VisibleRows = 0, VisibleCols = 0;      // the terminal's size: nothing goes outside

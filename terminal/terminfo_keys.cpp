@@ -255,6 +255,7 @@ int AddTerminfoKeys(const uint8_t* e, size_t n, KeyDecoder* decoder, TerminfoFac
   ForEachExtendedString(l, [&](const uint8_t* name, size_t nameLen, const uint8_t* value, size_t valueLen) {
     if (SameName("Cs", name, nameLen)) facts.SetCursorColour.assign(reinterpret_cast<const char*>(value), valueLen);
     if (SameName("Cr", name, nameLen)) facts.ResetCursorColour.assign(reinterpret_cast<const char*>(value), valueLen);
+    if (SameName("Se", name, nameLen)) facts.ResetCursorStyle.assign(reinterpret_cast<const char*>(value), valueLen);
     if (decoder == nullptr) return;
     for (const NamedKey& k : kNamedKeys) {
       if (SameName(k.Name, name, nameLen) && decoder->AddSequence(value, valueLen, k.Key)) ++added;

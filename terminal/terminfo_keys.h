@@ -1,8 +1,9 @@
 // The terminal's own terminfo entry, read from its compiled file: the key
 // forms it names (kf1, khome, kLFT5 ...), added to a key decoder, and the
 // facts the menu needs of it: whether it can place the cursor (cup), how
-// many colours it has (colors) and the strings that set the cursor's colour
-// and put the terminal's own back (Cs, Cr).
+// many colours it has (colors), the strings that set the cursor's colour
+// and put the terminal's own back (Cs, Cr) and the one that puts its own
+// cursor style back (Se).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ struct TerminfoFacts {
   long Colours = -1;              // colors; -1 when the entry gives none
   std::string SetCursorColour;    // Cs, with one string parameter; empty: none
   std::string ResetCursorColour;  // Cr; empty: none
+  std::string ResetCursorStyle;   // Se; empty: none
 };
 
 // Finds the compiled entry of term ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS,

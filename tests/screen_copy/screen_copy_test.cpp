@@ -97,7 +97,7 @@ TEST(ScreenCopy, AHelperThatStopsAnsweringIsReplacedWithinTheBound) {
   ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
   copy.Trust();
   start = std::chrono::steady_clock::now();
-  std::string tidy = copy.Tidy(false);
+  std::string tidy = copy.Tidy(false, -1);
   EXPECT_LT(MsSince(start), 2500);
   EXPECT_NE(tidy.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(tidy.find("\x1b[?2004l"), std::string::npos);

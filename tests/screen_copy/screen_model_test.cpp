@@ -270,12 +270,14 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
 }
 
 // After a command, the tidy-up puts back what the command left set, and
-// only that.
+// only that; the cursor style the user's (2 here, -1: not known) where the
+// output set another.
 TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
   struct Case {
     const char* Output;
     const char* Reset;   // in the tidy-up
     const char* Absent;  // not in it
+    int UserStyle = 2;
   } cases[] = {
       {"\x1b[?2004h", "\x1b[?2004l", nullptr},
       {"\x1b[?2004h\x1b[?2004l", nullptr, "\x1b[?2004l"},
@@ -295,15 +297,21 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
       {"\x1b]10;red;blue\x07", "\x1b]111\x1b\\", nullptr},
       {"\x1b]12;?\x07", nullptr, "\x1b]112"},
       {"\x1b[?1049h\x1b[?2004h\x1b" "c", nullptr, "\x1b[?2004l"},
+      {"\x1b[5 q", "\x1b[2 q", nullptr},
+      {"\x1b[5 q\x1b[2 q", nullptr, " q"},
+      {"\x1b[ q", "\x1b[2 q", nullptr},
+      {"\x1b[4 q", nullptr, " q", -1},
+      {"\x1b[6 q\x1b" "c", nullptr, " q"},
+      {"\x1b[?25l\x1b[5\"q", nullptr, " q"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
     model.Start(25, 80);
     model.Feed(c.Output, std::strlen(c.Output));
-    const std::string tidy = model.Tidy(false);
+    const std::string tidy = model.Tidy(c.UserStyle);
     const std::string what = testing::PrintToString(c.Output);
     // Put back once, the modes are the terminal's own again.
-    const std::string again = model.Tidy(false);
+    const std::string again = model.Tidy(c.UserStyle);
     if (c.Reset != nullptr) {
       EXPECT_NE(tidy.find(c.Reset), std::string::npos) << what;
       EXPECT_EQ(again.find(c.Reset), std::string::npos) << what;

@@ -54,7 +54,7 @@ std::string ReplayCopyInput(const uint8_t* data, size_t size, bool resizes) {
   model.Snapshot(screen);
   std::string problem = CheckSnapshot(screen, rows, cols);
   if (!problem.empty()) return "before the tidy-up: " + problem;
-  if (model.Tidy(/*shape=*/false).size() > 1024) return "tidy-up too long";
+  if (model.Tidy(/*cursorStyle=*/-1).size() > 1024) return "tidy-up too long";
   model.Snapshot(screen);
   problem = CheckSnapshot(screen, rows, cols);
   if (!problem.empty()) return "after the tidy-up: " + problem;

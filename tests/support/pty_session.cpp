@@ -50,6 +50,8 @@ struct PtySessionCallbacks {
     PtySession* s = static_cast<PtySession*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) s->CursorShown = val->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) s->AltScreenOn = val->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) s->CursorShapeProp = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) s->CursorBlinkProp = val->boolean != 0;
     return 1;
   }
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
@@ -96,13 +98,73 @@ PtySession::~PtySession() {
 }
 
 void PtySession::OnOutput(const char* bytes, size_t n, void* user) {
-  // A reply of the terminal (cursor position report, device attributes)
-  // goes back to the program as input.
+  // A reply of the terminal (cursor position report, device attributes,
+  // DECRQSS, each in one call) goes back to the program as input.
   PtySession* s = static_cast<PtySession*>(user);
-  if (s->Master >= 0 && s->Answering) {
-    ssize_t w = ::write(s->Master, bytes, n);
+  if (!s->AnswerStyle && n >= 2 && bytes[0] == 0x1B && bytes[1] == 'P') return;
+  s->Answer(std::string(bytes, n));
+}
+
+void PtySession::Answer(const std::string& bytes) {
+  if (Master >= 0 && Answering) {
+    ssize_t w = ::write(Master, bytes.data(), bytes.size());
     (void)w;
   }
+}
+
+namespace {
+
+// 0xRRGGBB of "rgb:R/G/B" (1 to 4 hex digits a component), or
+// kOtherCursorColour.
+unsigned ReadRgb(const std::string& text) {
+  unsigned parts[3] = {};
+  size_t at = 4;
+  if (text.compare(0, 4, "rgb:") != 0) return PtySession::kOtherCursorColour;
+  for (int k = 0; k < 3; ++k) {
+    size_t end = text.find_first_not_of("0123456789abcdefABCDEF", at);
+    if (end == std::string::npos) end = text.size();
+    const size_t digits = end - at;
+    if (digits < 1 || digits > 4 || (k < 2 && (end >= text.size() || text[end] != '/'))) {
+      return PtySession::kOtherCursorColour;
+    }
+    const unsigned value = static_cast<unsigned>(std::stoul(text.substr(at, digits), nullptr, 16));
+    parts[k] = value * 255 / ((1u << (4 * digits)) - 1);
+    at = end + 1;
+  }
+  if (at != text.size() + 1) return PtySession::kOtherCursorColour;
+  return parts[0] << 16 | parts[1] << 8 | parts[2];
+}
+
+std::string RgbText(unsigned c) {
+  char text[32];
+  const unsigned r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+  std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", r, r, g, g, b, b);
+  return text;
+}
+
+}  // namespace
+
+int PtySession::OnOsc(const char* command, size_t n, void* user) {
+  // OSC 11 and 12: a question answered as xterm does, or the cursor's
+  // colour set; OSC 112: the cursor's own colour back.
+  PtySession* s = static_cast<PtySession*>(user);
+  const std::string text(command, n);
+  if (text == "112") {
+    s->CursorColourNow = s->OwnCursorColour;
+  } else if (text == "11;?" || text == "12;?") {
+    const unsigned colour = text[1] == '1' ? (s->DefaultsGiven ? s->DefaultBg : 0) : s->CursorColourNow;
+    if (s->AnswerColours) s->Answer("\x1b]" + text.substr(0, 3) + RgbText(colour) + "\x1b\\");
+  } else if (text.compare(0, 3, "12;") == 0) {
+    s->CursorColourNow = ReadRgb(text.substr(3));
+  }
+  return 1;
+}
+
+int PtySession::CursorStyle() const {
+  const int shape = CursorShapeProp == VTERM_PROP_CURSORSHAPE_UNDERLINE ? 1
+                    : CursorShapeProp == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 2
+                                                                         : 0;
+  return 2 * shape + (CursorBlinkProp ? 1 : 2);
 }
 
 bool PtySession::Start(const std::vector<std::string>& argv, int rows, int cols,
@@ -123,6 +185,13 @@ bool PtySession::Start(const std::vector<std::string>& argv, int rows, int cols,
     vterm_state_set_default_colors(vterm_obtain_state(Term), &fg, &bg);
   }
   vterm_screen_reset(Screen, 1);
+  static const VTermParserCallbacks kFallbacks = {nullptr, nullptr, nullptr, nullptr, &PtySession::OnOsc, nullptr, nullptr};
+  vterm_screen_set_unrecognised_fallbacks(Screen, &kFallbacks, this);
+  if (UserStyle > 0) {
+    const std::string style = "\x1b[" + std::to_string(UserStyle) + " q";  // DECSCUSR
+    vterm_input_write(Term, style.data(), style.size());
+  }
+  CursorColourNow = OwnCursorColour;
 
   // Everything the child needs is built before fork().
   std::vector<std::string> entries;

@@ -9,8 +9,9 @@
 //   int status; ASSERT_TRUE(s.WaitForExit(3000, status));
 //
 // The screen answers the program's queries as a terminal does (cursor
-// position report, device attributes): libvterm's replies go back to the
-// program. Faint and conceal, which libvterm does not keep, are carried as
+// position report, device attributes, DECRQSS): libvterm's replies go back
+// to the program; as xterm, it can answer OSC 11 and OSC 12 "?" too, and
+// keeps the cursor's colour (OSC 12, OSC 112) besides its style. Faint and conceal, which libvterm does not keep, are carried as
 // the Controller's copy carries them (screen_copy/faint_conceal.h). Output
 // is read only inside the calls that wait (Pump, WaitFor…, WaitForExit),
 // so the screen holds what had arrived by the last of them.
@@ -143,11 +144,35 @@ class PtySession {
     DefaultFg = fg;
     DefaultBg = bg;
   }
+  // Before Start: which string questions the screen answers: DECRQSS for
+  // the cursor style (libvterm's own answer; on by default) and OSC 11 and
+  // OSC 12 "?" for the background and cursor colours (off by default). Off
+  // both, it answers as rxvt-unicode does: DA1 and the cursor report only.
+  void SetStringAnswers(bool style, bool colours) {
+    AnswerStyle = style;
+    AnswerColours = colours;
+  }
+  // Before Start: the user's cursor: its DECSCUSR style (1..6) and its own
+  // colour (0xRRGGBB), which OSC 112 gives back.
+  void SetUserCursor(int style, unsigned colour) {
+    UserStyle = style;
+    OwnCursorColour = colour;
+  }
+  // The cursor's style now, as DECSCUSR's Ps: 1/2 block, 3/4 underline, 5/6
+  // bar, each blinking/steady (DECSCUSR 0 is a blinking block here, as in
+  // xterm and rxvt-unicode).
+  int CursorStyle() const;
+  // The cursor's colour now (0xRRGGBB), as OSC 12 and OSC 112 left it;
+  // kOtherCursorColour when OSC 12 named it in a form not read here.
+  unsigned CursorColour() const { return CursorColourNow; }
+  static constexpr unsigned kOtherCursorColour = 0xFFFFFFFFu;
 
  private:
   void Feed(const char* bytes, size_t n);
   bool ReadOnce(int timeoutMs);
   static void OnOutput(const char* bytes, size_t n, void* user);
+  static int OnOsc(const char* command, size_t n, void* user);
+  void Answer(const std::string& bytes);
 
   int Master = -1;
   pid_t Child = -1;
@@ -159,6 +184,12 @@ class PtySession {
   bool Answering = true;
   bool DefaultsGiven = false;
   unsigned DefaultFg = 0, DefaultBg = 0;
+  bool AnswerStyle = true, AnswerColours = false;
+  int UserStyle = 0;                // 0: libvterm's own
+  unsigned OwnCursorColour = 0;
+  unsigned CursorColourNow = 0;
+  int CursorShapeProp = 1;          // VTERM_PROP_CURSORSHAPE
+  bool CursorBlinkProp = true;      // VTERM_PROP_CURSORBLINK
   std::vector<std::string> Scrollback;
   VTerm* Term = nullptr;
   VTermScreen* Screen = nullptr;

@@ -65,7 +65,8 @@ bool CompileEntry(const std::string& dir, const std::string& source) {
   return std::system(cmd.c_str()) == 0;
 }
 
-const char kWhiteCursor[] = "\x1b]12;rgb:ff/ff/ff\a";  // OSC 12
+const char kCursorColourForm[] = "\x1b]12;%p1%s\a";   // OSC 12, as xterm's Cs
+const char kAmberCursor[] = "\x1b]12;rgb:ff/aa/00\a";  // OSC 12
 const char kOwnCursorColour[] = "\x1b]112\a";         // OSC 112
 
 constexpr char kPointerOn[] = "\x1b[?1002;1006;2004h";
@@ -92,6 +93,16 @@ struct Pty : testing::Test {
     TerminalOptions o;
     o.InFd = Slave;
     o.OutFd = Slave;
+    return o;
+  }
+  // A console that sets the cursor colour as xterm's entry says, and asks
+  // nothing but what the case adds.
+  TerminalOptions ColourOptions() const {
+    TerminalOptions o = Options();
+    o.SetUpTerminal = false;
+    o.AskCursor = false;
+    o.CursorColourSet = kCursorColourForm;
+    o.CursorColourReset = kOwnCursorColour;
     return o;
   }
 };
@@ -156,20 +167,26 @@ TEST_F(Pty, InsideTmuxTheAltModeGoesToTheTerminalOutsideAndBack) {
   }
 }
 
-// What the entry says: its colours, and a cursor colour only where it can
-// both set one (Cs with a string) and put the terminal's own back (Cr).
+// What the entry says: its colours; a cursor colour only where it can both
+// set one (Cs with a string) and put the terminal's own back (Cr), or where
+// it is rxvt-unicode's, which takes OSC 12 and lists no Cs; the cursor
+// style its Se puts back, when Se is a DECSCUSR (rxvt-unicode's own steady
+// block where it has none).
 TEST(TerminalEntry, ColoursAndCursorColourStrings) {
   struct Case {
     const char* Source;
     long Colours;
     const char* Set;
     const char* Reset;
+    int Style;
   } cases[] = {
-      {"full|both strings,\n\tcolors#256, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n", 256, kWhiteCursor,
-       kOwnCursorColour},
-      {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007,\n", 8, "", ""},
-      {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007,\n", -1, "", ""},
-      {"plain|neither,\n\tcolors#88,\n", 88, "", ""},
+      {"full|both strings,\n\tcolors#256, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007, Se=\\E[2 q,\n", 256,
+       kCursorColourForm, kOwnCursorColour, 2},
+      {"setonly|no way back,\n\tcolors#8, Cs=\\E]12;%p1%s\\007, Se=\\E[ q,\n", 8, "", "", 0},
+      {"number|a number parameter,\n\tCs=\\E]12;%p1%d\\007, Cr=\\E]112\\007, Se=\\E[?12l,\n", -1, "", "", -1},
+      {"plain|neither,\n\tcolors#88, Se=\\E[9 q,\n", 88, "", "", -1},
+      {"rxvt-unicode-test|no Cs, no Se,\n\tcolors#88,\n", 88, kCursorColourForm, kOwnCursorColour, 2},
+      {"rxvt-unicode-odd|a Cs of another form,\n\tCs=\\E]12;%p1%d\\007,\n", -1, "", "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Source);
@@ -183,9 +200,10 @@ TEST(TerminalEntry, ColoursAndCursorColourStrings) {
     ASSERT_TRUE(entry.Found);
     EXPECT_EQ(entry.Colours, c.Colours);
     std::string set, reset;
-    CursorColourBytes(entry, set, reset);
+    CursorColourForms(name.c_str(), entry, set, reset);
     EXPECT_EQ(set, c.Set);
     EXPECT_EQ(reset, c.Reset);
+    EXPECT_EQ(CursorStyleOfTerminal(name.c_str(), entry), c.Style);
   }
   TerminfoFacts none;
   LoadTerminfo("no-such-terminal-here", nullptr, none);
@@ -199,29 +217,100 @@ TEST_F(Pty, CursorColourOnceTheCursorShowsAndItsOwnAtTheEnd) {
     SCOPED_TRACE(show ? "cursor shown" : "cursor hidden throughout");
     std::string drawn;
     {
-      TerminalOptions o = Options();
-      o.SetUpTerminal = false;
-      o.AskCursor = false;
-      o.CursorColourSet = kWhiteCursor;
-      o.CursorColourReset = kOwnCursorColour;
-      TerminalConsole con(o, nullptr);
+      TerminalConsole con(ColourOptions(), nullptr);
       con.SetCursorShape(0xA080);
       con.SetCell(0, 0, MakeCell('x', 0x06));
       con.Flush();
       drawn = Drain(Master);
-      EXPECT_EQ(drawn.find(kWhiteCursor), std::string::npos);
+      EXPECT_EQ(drawn.find(kAmberCursor), std::string::npos);
       if (show) {
         con.SetCursorShape(0x8890);  // the Reference underline
         con.Flush();
         con.SetCursorShape(0x808F);
         con.Flush();
         drawn = Drain(Master);
-        EXPECT_EQ(Count(drawn, kWhiteCursor), 1u) << "once";
+        EXPECT_EQ(Count(drawn, kAmberCursor), 1u) << "once";
       }
     }
     std::string restore = Drain(Master);
     EXPECT_EQ(restore.find(kOwnCursorColour) != std::string::npos, show);
-    EXPECT_EQ(restore.find(kWhiteCursor), std::string::npos);
+    EXPECT_EQ(restore.find(kAmberCursor), std::string::npos);
+  }
+}
+
+// The cursor's style and colour as the terminal answers them: asked at the
+// start (nothing waits for them), their answers never keys however the
+// reads cut them, the colour chosen unlike the background, and the
+// terminal's own style and colour put back at the end; DECSCUSR only where
+// the console changed the style.
+TEST_F(Pty, CursorStyleAndColourAskedTakenAndPutBack) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Answers;  // as the reads bring them, DA1 last
+    int TerminalStyle;                 // TerminalOptions::TerminalCursorStyle
+    bool Shown;                        // the editor's cursor shows (a style of its own)
+    const char* Set;                   // the cursor colour sent
+    const char* StyleBack;             // DECSCUSR in the restore, "" none
+    const char* ColourBack;            // the cursor colour in the restore
+  } cases[] = {
+      {"xterm's answers, cut anywhere",
+       {"\x1bP1$r", "2 q\x1b\\\x1b]11;rgb:ffff/ff", "ff/ffff\x1b\\\x1b]12;rgb:0000/0000/0000\x07", "\x1b[?64;1c"},
+       -1, true, kAmberCursor, "\x1b[2 q", "\x1b]12;rgb:0000/0000/0000\a"},
+      {"a background near amber", {"\x1bP1$r4 q\x1b\\\x1b]11;rgb:ffff/aaaa/0000\x1b\\\x1b[?64;1c"}, -1, true,
+       "\x1b]12;rgb:00/aa/ff\a", "\x1b[4 q", kOwnCursorColour},
+      {"no answer but DA1, an Se", {"\x1b[?1;2c"}, 2, true, kAmberCursor, "\x1b[2 q", kOwnCursorColour},
+      {"no answer but DA1, nothing known", {"\x1b[?1;2c"}, -1, true, kAmberCursor, "\x1b[0 q", kOwnCursorColour},
+      {"the style never changed", {"\x1bP1$r2 q\x1b\\\x1b[?64;1c"}, -1, false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    MakeRaw();
+    std::string drawn;
+    {
+      TerminalOptions o = ColourOptions();
+      o.StringQuestions = true;
+      o.TerminalCursorStyle = c.TerminalStyle;
+      TerminalConsole con(o, nullptr);
+      con.SetCursorShape(0xA080);  // hidden, as the menu has it
+      EXPECT_EQ(Drain(Master), "\x1bP$q q\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[c");
+      // An Alt+P typed while the answers are due is a key once the Esc
+      // wait is over.
+      Send(Master, "\x1bP");
+      EXPECT_EQ(con.ReadKey(), kKeyAltP);
+      std::thread writer([&] {
+        for (const std::string& a : c.Answers) {
+          Send(Master, a);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Send(Master, "a\x1bP");
+      });
+      EXPECT_EQ(con.ReadKey(), 0x611E) << "the answers are no keys";
+      EXPECT_EQ(con.ReadKey(), kKeyAltP) << "after DA1 ESC P is Alt+P";
+      writer.join();
+      con.SetCursorShape(c.Shown ? 0x808F : 0xA080);  // the Command block, or still hidden
+      con.MoveCursor(3, 4);
+      con.Flush();
+      drawn = Drain(Master);
+      EXPECT_EQ(drawn.find("\x1b]12;") != std::string::npos, c.Shown) << drawn;
+      if (c.Shown) {
+        EXPECT_NE(drawn.find(c.Set), std::string::npos) << drawn;
+      }
+      EXPECT_EQ(drawn.find(" q") != std::string::npos, c.Shown) << drawn;
+      if (c.Shown) {
+        con.SetCursorShape(0x0607);  // the user's shape: the user's style
+        con.Flush();
+        EXPECT_NE(Drain(Master).find(c.StyleBack), std::string::npos);
+      }
+    }
+    const std::string restore = Drain(Master);
+    EXPECT_EQ(restore.find(" q") != std::string::npos, c.StyleBack[0] != 0) << restore;
+    if (c.StyleBack[0] != 0) {
+      EXPECT_NE(restore.find(c.StyleBack), std::string::npos) << restore;
+    }
+    EXPECT_EQ(restore.find("\x1b]1") != std::string::npos, c.ColourBack[0] != 0) << restore;
+    if (c.ColourBack[0] != 0) {
+      EXPECT_NE(restore.find(c.ColourBack), std::string::npos) << restore;
+    }
   }
 }
 
@@ -448,9 +537,12 @@ TEST_F(Pty, CursorReportIsToldApartFromCtrlF3) {
 TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   termios before;
   tcgetattr(Slave, &before);
-  // A terminal whose entry can set the cursor's colour and put it back.
+  // A terminal whose entry can set the cursor's colour and put it back,
+  // and puts its own cursor style back with Se.
   TempDir entries("terminfo-signal");
-  bool colour = CompileEntry(entries.Path, "colourcursor|test,\n\tcup=\\E[%i%p1%d;%p2%dH, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n");
+  bool colour = CompileEntry(entries.Path,
+                             "colourcursor|test,\n\tcup=\\E[%i%p1%d;%p2%dH, Cs=\\E]12;%p1%s\\007, Cr=\\E]112\\007, "
+                             "Se=\\E[2 q,\n");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -464,7 +556,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
     UseConsole(*con);
     WriteOutputString("Hexlo\rHel");  // as a teletype: "Hello" on the grid
     con->MoveCursor(0, 0);
-    SetCursorShape(0x808F);  // shown: the cursor colour goes out
+    SetCursorShape(0x8890);  // shown, a steady underline: the cursor colour goes out
     Send(Master, "x");  // wakes ReadKey, which flushes first
     ReadKey();
     raise(SIGTERM);
@@ -481,9 +573,12 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_NE(seen.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(seen.find("\x1b[?1036l"), std::string::npos);
   if (colour) {
-    size_t set = seen.find(kWhiteCursor);
+    size_t set = seen.find(kAmberCursor);
     EXPECT_NE(set, std::string::npos);
     EXPECT_NE(seen.find(kOwnCursorColour, set), std::string::npos) << "the cursor colour put back";
+    const size_t underline = seen.find("\x1b[4 q");
+    EXPECT_NE(underline, std::string::npos);
+    EXPECT_NE(seen.find("\x1b[2 q", underline), std::string::npos) << "the style put back as Se says";
   }
   EXPECT_NE(seen.find(kPointerOff), std::string::npos);
   termios after;

@@ -128,4 +128,87 @@ TEST(TerminalQuestions, AsksInOrderAndTakesTheModeOnce) {
   EXPECT_FALSE(q.Due(3));
 }
 
+// The string questions (cursor style, background, cursor colour) as a
+// table: the replies as they come, taken or not, and what they told.
+struct StringCase {
+  const char* What;
+  uint32_t Asked;
+  std::vector<Step> Steps;  // replies only
+  // At the end:
+  int Style;                // -1: not known
+  long long Background;     // 0xRRRRGGGGBBBB, -1: not known
+  long long CursorColour;   // the same
+  bool StringsDue;
+};
+
+constexpr uint32_t kAllStrings = kAskCursorStyle | kAskBackground | kAskCursorColour;
+
+long long Packed(const TerminalColour& c) {
+  return static_cast<long long>(c.R) << 32 | static_cast<long long>(c.G) << 16 | c.B;
+}
+
+const StringCase kStringCases[] = {
+    {"xterm's answers, ST and BEL", kAllStrings,
+     {{"\x1bP1$r2 q\x1b\\", 10, true}, {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 10, true},
+      {"\x1b]12;rgb:0000/0000/0000\x07", 10, true}, {"\x1b[?64;1;2c", 11, true}},
+     2, 0xFFFFFFFFFFFFLL, 0, false},
+    {"a terminal that answers none: DA1 ends it, a late one is no answer", kAllStrings,
+     {{"\x1b[?1;2c", 10, true}, {"\x1bP1$r2 q\x1b\\", 11, false}, {"\x1b]11;rgb:0/0/0\x07", 12, false}},
+     -1, -1, -1, false},
+    {"the style asked alone, still due", kAskCursorStyle, {{"\x1b]12;rgb:0/0/0\x07", 10, false}}, -1, -1, -1, true},
+    {"DECRQSS answered invalid, and a setting of another form", kAskCursorStyle,
+     {{"\x1bP0$r\x1b\\", 10, true}, {"\x1bP1$r2 q\x1b\\", 11, false}}, -1, -1, -1, false},
+    {"a steady bar; the DEC form of valid", kAskCursorStyle, {{"\x1bP0$r6 q\x1b\\", 10, true}}, 6, -1, -1, false},
+    {"no style beyond 6, nor an SGR report", kAskCursorStyle,
+     {{"\x1bP1$r0;1m\x1b\\", 10, true}}, -1, -1, -1, false},
+    {"another DCS is no answer", kAskCursorStyle,
+     {{"\x1bP1+r436f=38\x1b\\", 10, false}, {"\x1bP1$r1 q\x1b\\", 11, true}}, 1, -1, -1, false},
+    {"two and one hex digits a component, each answer once", kAskBackground | kAskCursorColour,
+     {{"\x1b]11;rgb:ff/aa/00\x07", 10, true}, {"\x1b]11;rgb:00/00/00\x07", 11, false},
+      {"\x1b]12;rgb:f/0/8\x1b\\", 12, true}},
+     -1, 0xFFFFAAAA0000LL, 0xFFFF00008888LL, false},
+    {"colours in forms not read: answered, not known", kAskBackground | kAskCursorColour,
+     {{"\x1b]11;rgba:ffff/ffff/ffff/ffff\x07", 10, true}, {"\x1b]12;rgb:fffff/0/0\x07", 11, true}},
+     -1, -1, -1, false},
+    {"the answers are due only so long", kAllStrings,
+     {{"\x1bP1$r2 q\x1b\\", 5001, false}, {"\x1b]11;rgb:ff/ff/ff\x07", 5002, false}}, -1, -1, -1, false},
+};
+
+TEST(TerminalQuestions, StringAnswersAsATable) {
+  for (const StringCase& c : kStringCases) {
+    TerminalQuestions q;
+    q.Ask(c.Asked, 0, 5000);
+    long long now = 0;
+    for (const Step& s : c.Steps) {
+      now = s.At;
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.Do);
+      const KeyDecode d = DecodeReply(bytes, std::strlen(s.Do));
+      EXPECT_EQ(q.Take(d, s.At, bytes), s.Taken) << c.What << ", at " << s.At << ": " << (s.Do + 1);
+    }
+    EXPECT_EQ(q.CursorStyleKnown() ? q.CursorStyle() : -1, c.Style) << c.What;
+    EXPECT_EQ(q.BackgroundKnown() ? Packed(q.Background()) : -1, c.Background) << c.What;
+    EXPECT_EQ(q.CursorColourKnown() ? Packed(q.CursorColour()) : -1, c.CursorColour) << c.What;
+    EXPECT_EQ(q.StringsDue(now), c.StringsDue) << c.What;
+  }
+  // Without its bytes a string reply tells nothing, and is no answer.
+  TerminalQuestions q;
+  q.Ask(kAskCursorStyle, 0, -1);
+  const char* reply = "\x1bP1$r2 q\x1b\\";
+  EXPECT_FALSE(q.Take(DecodeReply(reinterpret_cast<const uint8_t*>(reply), std::strlen(reply)), 1));
+  EXPECT_TRUE(q.StringsDue(1));
+}
+
+// Every question in the order it goes out, DA1 last; the Linux console
+// alone is not asked the strings.
+TEST(TerminalQuestions, AllTheQuestionsInOrder) {
+  TerminalQuestions q;
+  EXPECT_EQ(q.Ask(kAskMode | kAskCursor | kAskStatus | kAllStrings, 0, -1, 1036),
+            "\x1b[?1036$p\x1b[?6n\x1b[5n\x1bP$q q\x1b\\\x1b]11;?\x1b\\\x1b]12;?\x1b\\\x1b[c");
+  for (const char* term : {"xterm-256color", "rxvt-unicode-256color", "tmux-256color", "xterm-kitty", "vte"}) {
+    EXPECT_TRUE(TakesStringQuestions(term)) << term;
+  }
+  EXPECT_FALSE(TakesStringQuestions("linux"));
+  EXPECT_FALSE(TakesStringQuestions("linux-16color"));
+}
+
 }  // namespace
