@@ -92,6 +92,16 @@ void CopyGuard::EndEscape(char final, std::string& out) {
     if (final == 'c') {  // RIS: the terminal starts afresh
       ForgetModes();
       LastLen = 0;
+      if (AltMode != 0) {
+        // Terminals differ here: some leave the alternate screen, some
+        // stay on it. The copy leaves it; the tidy-up leaves it too.
+        Diverged = true;
+        Modes |= kGuardAltUnsure;
+        out += "\x1b[?1047l";
+        AltMode = 0;
+      }
+      out += "\x1b" "c\x1b[?5l";  // and DECSCNM off, which libvterm's RIS keeps
+      return;
     }
     out += kEsc;
     out += final;
@@ -132,9 +142,12 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
   out += kEsc;
   out += '[';
   if (seq.Marker != 0) out += seq.Marker;
+  const bool decMode = seq.Marker == '?' && seq.InterCount == 0 && (final == 'h' || final == 'l');
   for (int k = 0; k < count; ++k) {
     if (k > 0) out += seq.Separators[k - 1];
-    if (seq.Has(k)) AppendNumber(Param(seq, k, 0), out);
+    if (!seq.Has(k)) continue;
+    const unsigned v = Param(seq, k, 0);
+    AppendNumber(decMode && v == 47 ? 1047 : v, out);  // libvterm knows 1047, not 47
   }
   out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
   out += final;
@@ -159,6 +172,10 @@ void CopyGuard::NoteModes(char final) {
           Diverged = true;  // the terminal may clear or resize its screen
         }
         if (mode == 5) note(kGuardReverse);
+        if (mode == 47 || mode == 1047 || mode == 1049) {
+          AltMode = set ? mode : 0;
+          if (!set) Modes &= ~kGuardAltUnsure;
+        }
         if (mode == 1004) note(kGuardFocus);
         if (mode == 2004) note(kGuardPaste);
       } else if (marker == 0 && mode == 20) {
@@ -198,7 +215,7 @@ void CopyGuard::NoteModes(char final) {
 }
 
 void CopyGuard::ForgetModes() {
-  Modes = 0;
+  Modes &= kGuardAltUnsure;
   Dynamic = 0;
   ModifyKeys = 0;
   KittyDepth = 0;

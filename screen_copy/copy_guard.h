@@ -15,6 +15,10 @@
 //   OSC, CAN, SUB, or an ESC that starts something else).
 // - ESC % (other character sets than UTF-8) is dropped; CAN, SUB, NUL and
 //   DEL outside a sequence are dropped.
+// - CSI ? 47 h / l (the alternate screen without the cursor, which libvterm
+//   does not know) goes to libvterm as 1047, which it does.
+// - RIS: libvterm keeps reverse video (DECSCNM) and its alternate screen
+//   through it, terminals do not: both are put back behind it.
 //
 // On the way it notes the modes a command may leave set that libvterm does
 // not report (bracketed paste, focus events, the kitty keyboard flags,
@@ -37,6 +41,7 @@ constexpr uint32_t kGuardColumns = 0x10;    // CSI ? 3 h: 132 columns
 constexpr uint32_t kGuardNewline = 0x20;    // CSI 20 h: LNM
 constexpr uint32_t kGuardPalette = 0x40;    // OSC 4: palette colours
 constexpr uint32_t kGuardSpecial = 0x80;    // OSC 5: special colours
+constexpr uint32_t kGuardAltUnsure = 0x100; // RIS on the alternate screen: the terminal may stay on it
 
 constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
 constexpr unsigned kGuardMaxValue = 65535;
@@ -62,6 +67,7 @@ struct CopyGuard {
   uint16_t Dynamic = 0;       // OSC 10 + i changed: bit i (i = 0..9)
   uint8_t ModifyKeys = 0;     // CSI > Pp ; Pv m with Pv != 0: bit Pp (Pp = 0..4)
   int KittyDepth = 0;         // kitty flags pushed and not popped
+  unsigned AltMode = 0;       // the alternate screen set by CSI ? 47, 1047 or 1049 h; 0: the main one
   bool Diverged = false;      // the terminal may show what the copy does not
 
   // Appends to `out` the safe form of in[0..n) for a screen `cols` wide.

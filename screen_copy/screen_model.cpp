@@ -223,9 +223,15 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
 std::string ScreenModel::Tidy(bool shape) {
   std::string out;
   if (Term == nullptr) return out;
-  if (AltScreen) {
-    out += "\x1b[?1049l";  // back to the main screen and its cursor
+  if (AltScreen || (Guard.Modes & kGuardAltUnsure)) {
+    // Back to the main screen as the command left it: with the cursor
+    // saved when it was 1049, without it when 47 or 1047; where the copy
+    // cannot know (a RIS on the alternate screen), 47, which does nothing
+    // on the main screen.
+    const unsigned mode = AltScreen ? (Guard.AltMode != 0 ? Guard.AltMode : 1049) : 47;
+    out += "\x1b[?" + std::to_string(mode) + "l";  // DECRST: the main screen
     Feed(out.data(), out.size());
+    Guard.Modes &= ~kGuardAltUnsure;
   }
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);

@@ -256,6 +256,10 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
       {"\x1b[1\nmX", "\n\x1b[1mX", false},
       {"\x1b(0q\x1b(B", "\x1b(0q\x1b(B", false},
       {"\x1b-[;;;;;;;;;;;;;;;;H", ";;;;;;;;;;;;;;;;H", false},
+      {"\x1b[?47h\x1b[?25;47l", "\x1b[?1047h\x1b[?25;1047l", false},  // 47 as libvterm knows it
+      {"\x1b[47m", "\x1b[47m", false},
+      {"\x1b" "c", "\x1b" "c\x1b[?5l", false},  // RIS: reverse video too
+      {"\x1b[?1049h\x1b" "c", "\x1b[?1049h\x1b[?1047l\x1b" "c\x1b[?5l", true},
   };
   for (const Case& c : cases) {
     for (size_t cut = 0; cut <= c.In.size(); ++cut) {
@@ -295,6 +299,15 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
       {"\x1b]10;red;blue\x07", "\x1b]111\x1b\\", nullptr},
       {"\x1b]12;?\x07", nullptr, "\x1b]112"},
       {"\x1b[?1049h\x1b[?2004h\x1b" "c", nullptr, "\x1b[?2004l"},
+      // The alternate screen, left as it was entered; nothing on the main one.
+      {"\x1b[?47h", "\x1b[?47l", "\x1b[?1049l"},
+      {"\x1b[?1047h", "\x1b[?1047l", "\x1b[?1049l"},
+      {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?47l"},
+      {"\x1b[?47h\x1b[?47l", nullptr, "\x1b[?47l"},
+      {"\x1b[?1049h\x1b[?1049l", nullptr, "\x1b[?1049l"},
+      // A RIS on the alternate screen: some terminals stay on it.
+      {"\x1b[?1049h\x1b" "c", "\x1b[?47l", "\x1b[?1049l"},
+      {"\x1b[?5h\x1b" "c", nullptr, "\x1b[?5l"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
@@ -311,6 +324,40 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
     if (c.Absent != nullptr) {
       EXPECT_EQ(tidy.find(c.Absent), std::string::npos) << what;
     }
+  }
+}
+
+// The screen the copy shows after the tidy-up, where libvterm alone went
+// another way than terminals: CSI ? 47 h (libvterm ignores it), reverse
+// video through a RIS (libvterm keeps it), a RIS on the alternate screen.
+TEST(ScreenModel, TheCopyFollowsTheAlternateScreensAndRisAsTerminalsDo) {
+  struct Case {
+    const char* Output;
+    const char* Row0;  // after the tidy-up
+    const char* Row1;
+    bool Diverged;
+  } cases[] = {
+      {"main screen text\r\n\x1b[?47hALT SCREEN TEXT\r\n", "main screen text", "", false},
+      {"main\r\n\x1b[?47hALT\x1b[?47lback", "main", "   back", false},
+      {"main\r\n\x1b[?1047hALT\r\n", "main", "", false},
+      {"text\r\n\x1b[?5h\x1b" "c", "", "", false},
+      {"main\r\n\x1b[?1049hALT\x1b[?5h\x1b" "cx", "x", "", true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = testing::PrintToString(c.Output);
+    ScreenModel model;
+    model.Start(5, 40);
+    model.Feed(c.Output, std::strlen(c.Output));
+    EXPECT_EQ(model.TakeDiverged(), c.Diverged) << what;
+    (void)model.Tidy(false);
+    HandoverScreen s;
+    model.Snapshot(s);
+    EXPECT_EQ(SnapshotRowText(s, 0), c.Row0) << what;
+    EXPECT_EQ(SnapshotRowText(s, 1), c.Row1) << what;
+    for (const OriginalCell& o : s.Originals) {
+      ASSERT_EQ(o.Pen.Style & kStyleReverse, 0) << what;
+    }
+    EXPECT_FALSE(model.AltScreen) << what;
   }
 }
 
