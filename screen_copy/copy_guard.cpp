@@ -139,18 +139,51 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
     return;
   }
   NoteModes(final);
+  // SGR 58 (the underline colour, which the carrier keeps) is left out:
+  // libvterm reads "58;5;1" as blink and bold.
+  bool skip[kGuardMaxParams] = {};
+  const bool sgr = seq.Marker == 0 && seq.InterCount == 0 && final == 'm';
+  if (sgr && !SkipUnderlineColour(seq, count, skip)) return;
   out += kEsc;
   out += '[';
   if (seq.Marker != 0) out += seq.Marker;
   const bool decMode = seq.Marker == '?' && seq.InterCount == 0 && (final == 'h' || final == 'l');
+  bool first = true;
   for (int k = 0; k < count; ++k) {
-    if (k > 0) out += seq.Separators[k - 1];
+    if (skip[k]) continue;
+    if (!first) out += seq.Separators[k - 1];
+    first = false;
     if (!seq.Has(k)) continue;
     const unsigned v = Param(seq, k, 0);
     AppendNumber(decMode && v == 47 ? 1047 : v, out);  // libvterm knows 1047, not 47
   }
   out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
   out += final;
+}
+
+// Marks in skip[0..count) the parameters of every SGR 58 (58:..., 58;5;n,
+// 58;2;r;g;b). False when nothing else is left: the SGR is dropped then
+// (given empty, it would reset the pen).
+bool CopyGuard::SkipUnderlineColour(const EscapeSequence& seq, int count, bool* skip) {
+  bool any = false, left = false;
+  for (int k = 0; k < count;) {
+    int end = k + 1;  // the group: k and its ':' sub-parameters
+    while (end < count && seq.Separators[end - 1] == ':') ++end;
+    if (Param(seq, k, 0) == 58) {
+      if (end == k + 1 && end < count) {
+        // The ';' form: 5 ; n or 2 ; r ; g ; b follow as groups of their own.
+        const unsigned form = Param(seq, end, 0);
+        end += form == 5 ? 2 : form == 2 ? 4 : 0;
+        if (end > count) end = count;
+      }
+      for (int i = k; i < end; ++i) skip[i] = true;
+      any = true;
+    } else {
+      left = true;
+    }
+    k = end;
+  }
+  return !any || left;
 }
 
 // ---- Modes ----

@@ -8,6 +8,8 @@
 //   the front, numbers with ';' and ':', at most two intermediates), cut to
 //   16 parameters, every number kept to 65535; others are dropped, as
 //   terminals ignore them.
+// - SGR 58 (the underline colour, carried by the rendition carrier) is
+//   left out of SGR sequences: libvterm reads its ';' form as renditions.
 // - REP is done here: the last character printed, written again as text
 //   (at most one row of it), as xterm repeats it.
 // - Strings (OSC, DCS, APC, PM, SOS) are read here and not passed on: none
@@ -82,6 +84,7 @@ struct CopyGuard {
   // byte of an OSC string, the end of one of its fields, the end of a string.
   void EndEscape(char final, std::string& out);
   void EndCsi(char final, int cols, std::string& out);
+  bool SkipUnderlineColour(const EscapeSequence& seq, int count, bool* skip);
   void NoteModes(char final);
   void BeginString(char kind);
   void OscByte(char c);

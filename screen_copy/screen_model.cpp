@@ -163,8 +163,9 @@ void ScreenModel::Resize(int rows, int cols) {
 }
 
 bool ScreenModel::TakeDiverged() {
-  bool diverged = Guard.Diverged;
+  bool diverged = Guard.Diverged || Carrier.Diverged;
   Guard.Diverged = false;
+  Carrier.Diverged = false;
   return diverged;
 }
 
@@ -204,7 +205,8 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
         o.Width = cell.width == 2 && c + 1 < ColCount ? 2 : 1;
         firstHalf = o.Width == 2;
       }
-      uint8_t style = FaintConcealOfFont(cell.attrs.font);
+      const CarriedPen& carried = Carrier.OfFont(cell.attrs.font);
+      uint8_t style = carried.Style;
       if (cell.attrs.bold) style |= kStyleBold;
       if (cell.attrs.italic) style |= kStyleItalic;
       if (cell.attrs.blink) style |= kStyleBlink;
@@ -212,8 +214,11 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
       if (cell.attrs.strike) style |= kStyleStrike;
       o.Pen.Style = style;
       o.Pen.Underline = static_cast<uint8_t>(cell.attrs.underline <= kUnderlineCurly ? cell.attrs.underline : 1);
+      // libvterm keeps a dotted or dashed underline as a single one.
+      if (o.Pen.Underline == kUnderlineSingle && carried.Underline != 0) o.Pen.Underline = carried.Underline;
       o.Pen.Fg = ColourOf(cell.fg, true);
       o.Pen.Bg = ColourOf(cell.bg, false);
+      o.Pen.UnderlineColour = carried.UnderlineColour;
     }
   }
 }

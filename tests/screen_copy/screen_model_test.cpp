@@ -114,11 +114,12 @@ TEST(ScreenModel, CellsAResizeAddsAreBlanksInTheTerminalsColours) {
     const char* Pen;
     CellPen Want;
   } cases[] = {
-      {"\x1b[37;40m", {0, kUnderlineNone, {kColourIndexed, {7, 0, 0}}, {kColourIndexed, {0, 0, 0}}}},
+      {"\x1b[37;40m", {0, kUnderlineNone, {kColourIndexed, {7, 0, 0}}, {kColourIndexed, {0, 0, 0}}, {}}},
       {"\x1b[1;3;5;7;9;21;38;5;200;48;2;1;2;3m",
        {kStyleBold | kStyleItalic | kStyleBlink | kStyleReverse | kStyleStrike, kUnderlineDouble,
-        {kColourIndexed, {200, 0, 0}}, {kColourRgb, {1, 2, 3}}}},
-      {"\x1b[2;8;4:3;94m", {kStyleFaint | kStyleConceal, kUnderlineCurly, {kColourIndexed, {12, 0, 0}}, {}}},
+        {kColourIndexed, {200, 0, 0}}, {kColourRgb, {1, 2, 3}}, {}}},
+      {"\x1b[2;8;4:3;94m", {kStyleFaint | kStyleConceal, kUnderlineCurly, {kColourIndexed, {12, 0, 0}}, {}, {}}},
+      {"\x1b[53;4:4;58;5;3m", {kStyleOverline, kUnderlineDotted, {}, {}, {kColourIndexed, {3, 0, 0}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Pen));
