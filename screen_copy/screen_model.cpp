@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vterm.h>
 
+#include "screen_copy/char_widths.h"
+
 namespace {
 
 constexpr size_t kSlice = 4096;  // the most one vterm_input_write is given
@@ -163,9 +165,10 @@ void ScreenModel::Resize(int rows, int cols) {
 }
 
 bool ScreenModel::TakeDiverged() {
-  bool diverged = Guard.Diverged || Carrier.Diverged;
+  bool diverged = Guard.Diverged || Carrier.Diverged || Sanitizer.Diverged;
   Guard.Diverged = false;
   Carrier.Diverged = false;
+  Sanitizer.Diverged = false;
   return diverged;
 }
 
@@ -198,6 +201,8 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
       } else {
         // A first half without its second half behind it shows alone.
         if (firstHalf) out.Originals[static_cast<size_t>(r) * ColCount + c - 1].Width = 1;
+        // The characters libvterm was given for the width terminals give.
+        TakeStandIns(cell.chars, kCellChars);
         for (int i = 0; i < kCellChars && cell.chars[i] != 0; ++i) {
           o.Chars[i] = IsUnicode(cell.chars[i]) ? cell.chars[i] : 0xFFFD;
         }

@@ -1,5 +1,7 @@
 #include "tests/support/pty_session.h"
 
+#include "screen_copy/char_widths.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -296,6 +298,7 @@ std::string PtySession::RowText(int row) const {
       out += ' ';
       continue;
     }
+    TakeStandIns(cell.chars, VTERM_MAX_CHARS_PER_CELL);
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
       AppendUtf8(out, cell.chars[i]);
     }
@@ -323,6 +326,7 @@ PtyCell PtySession::CellAt(int row, int col) const {
     return out;
   }
   out.Width = cell.width;
+  TakeStandIns(cell.chars, VTERM_MAX_CHARS_PER_CELL);  // the sanitiser gives libvterm today's widths
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.Text, cell.chars[i]);
   const CarriedPen& carried = Carrier.OfFont(cell.attrs.font);
   out.Underline = cell.attrs.underline == kUnderlineSingle && carried.Underline != 0 ? carried.Underline
