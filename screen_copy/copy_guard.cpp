@@ -76,6 +76,9 @@ void CopyGuard::Apply(const char* in, size_t n, int cols, std::string& out) {
         }
         break;
       case TokenKind::StringEnd:
+        // A string other than OSC ended by CAN, SUB or an ESC that begins
+        // something else: some terminals (tmux) read on to its ST.
+        if (StringKind != ']' && t.Byte != '\\') Diverged = true;
         EndString();
         break;
       case TokenKind::Cancelled:
@@ -125,6 +128,11 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
   if (seq.Malformed) return;  // terminals ignore such sequences too
   if (seq.Count > kGuardMaxParams) Diverged = true;  // parameters left out
   const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
+  for (int k = 0; k < count; ++k) {
+    // A number kept to 65535 here: some terminals ignore the sequence
+    // from 2^31 on, some apply it as given.
+    if (seq.Has(k) && seq.Values[k] > kGuardMaxValue) Diverged = true;
+  }
   if (seq.Marker == 0 && seq.InterCount == 0 && final == 'b') {
     // REP: the last character again, as text, at most one row of it.
     if (LastLen == 0) {

@@ -26,7 +26,10 @@
 // not report (bracketed paste, focus events, the kitty keyboard flags,
 // modifyOtherKeys, reverse video, 132 columns, LNM, palette changes), so
 // that the tidy-up after a command can put back exactly those; and whether
-// the terminal may now show something the copy cannot (`Diverged`).
+// the terminal may now show something the copy cannot (`Diverged`): another
+// character set, parameters left out or a number kept to 65535 (terminals
+// ignore such a sequence, or apply it), a string but OSC ended otherwise
+// than by ST (some terminals read on to the ST).
 #pragma once
 #include <cstddef>
 #include <cstdint>

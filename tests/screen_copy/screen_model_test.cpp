@@ -238,7 +238,14 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
       {"\x1b[1;2;38;5;9mA\x1b[?25l", "\x1b[1;2;38;5;9mA\x1b[?25l", false},
       {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m", true},
       {"\x1b[" + std::string(16, ':') + "m", "\x1b[" + std::string(15, ':') + "m", true},
-      {"\x1b[99999999999H", "\x1b[65535H", false},
+      {"\x1b[99999999999H", "\x1b[65535H", true},   // kept to 65535: terminals differ
+      {"\x1b[65535H", "\x1b[65535H", false},
+      {"abcdef\x1b[2147483648Dx", "abcdef\x1b[65535Dx", true},
+      {"\x1b[3;2147483648mX", "\x1b[3;65535mX", true},
+      {"\x1bPq#1\x18" "vis\x1b\\X", "vis\x1b\\X", true},  // a DCS ended by CAN: tmux reads on
+      {"\x1bPq\x1a" "X", "X", true},
+      {"\x1bPq\x1b[1mX", "\x1b[1mX", true},
+      {"\x1b]0;t\x18" "vis", "vis", false},             // an OSC so: every terminal ends it
       {"ab\x1b[3b", "abbbb", false},
       {"a\xe6\xbc\xa2\x1b[99b", "a" + std::string() + "\xe6\xbc\xa2" + [] {
          std::string s;
@@ -359,6 +366,36 @@ TEST(ScreenModel, TheCopyFollowsTheAlternateScreensAndRisAsTerminalsDo) {
       ASSERT_EQ(o.Pen.Style & kStyleReverse, 0) << what;
     }
     EXPECT_FALSE(model.AltScreen) << what;
+  }
+}
+
+// Where terminals read the same bytes differently, the copy says it may
+// differ from the screen (the next menu then draws the whole screen from
+// it); ordinary output does not.
+TEST(ScreenModel, BytesTerminalsReadDifferentlyMarkTheCopy) {
+  struct Case {
+    std::string Output;
+    bool Diverged;
+  } cases[] = {
+      {"plain \xc3\xa9 \xe5\xad\x97 \x1b[1;31mred\x1b[m\r\n", false},
+      {"\x1b]0;title\x07\x1bPq#0~\x1b\\\x1b[5;10H\x1b[2J", false},
+      {"a\xff" "b", true},                          // no UTF-8: U+FFFD here, dropped by tmux
+      {"a\x80" "b", true},
+      {"a\x9b" "1mb", true},                        // an 8-bit C1 control
+      {"a\xc2\x9b" "1mb", true},                   // a C1 control in UTF-8
+      {"a\xe5\xad\r\n", true},                      // a character cut short
+      {"abcdef\x1b[2147483648Dx", true},             // kept to 65535 here, ignored by tmux
+      {"\x1b[3;2147483648mX", true},
+      {"a\x1bPq#1\x18" "vis\x1b\\b", true},       // a DCS ended by CAN: tmux reads on
+      {"a\x1bPq#1\x1a" "vis\x1b\\b", true},
+      {"\xf4\x8f\xbf\xbf", true},                   // U+10FFFF: no width
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(5, 20);
+    model.Feed(c.Output.data(), c.Output.size());
+    EXPECT_EQ(model.TakeDiverged(), c.Diverged) << testing::PrintToString(c.Output);
+    EXPECT_FALSE(model.TakeDiverged()) << "taken once";
   }
 }
 
