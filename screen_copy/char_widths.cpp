@@ -55,25 +55,6 @@ uint32_t Numbered(const WidthRange* ranges, size_t n, uint32_t index) {
   return 0;
 }
 
-// UTF-8 of any value up to 0x1FFFFF (the stand-ins beyond Unicode too).
-void AppendCode(uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool IsDigit(uint32_t c) { return c >= kMarkDigit && c < kMarkDigit + kMarkBase; }
 
 }  // namespace
@@ -88,32 +69,32 @@ WidthClass WidthClassOf(uint32_t c) {
 bool AppendForLibvterm(uint32_t c, std::string& out) {
   const WidthRange* r = RangeOf(c);
   if (r == nullptr) {
-    AppendCode(c, out);
+    AppendCodeUtf8(c, out);
     return false;
   }
   const uint32_t index = r->Offset + (c - r->First);
   switch (r->Class) {
     case WidthClass::kWide:
-      AppendCode(kWideStandIn + index, out);
+      AppendCodeUtf8(kWideStandIn + index, out);
       return false;
     case WidthClass::kNarrow:
-      AppendCode(kNarrowStandIn + c, out);
+      AppendCodeUtf8(kNarrowStandIn + c, out);
       return false;
     case WidthClass::kZero:
-      AppendCode(kMarkStandIn, out);
-      AppendCode(kMarkDigit + index / kMarkBase, out);
-      AppendCode(kMarkDigit + index % kMarkBase, out);
+      AppendCodeUtf8(kMarkStandIn, out);
+      AppendCodeUtf8(kMarkDigit + index / kMarkBase, out);
+      AppendCodeUtf8(kMarkDigit + index % kMarkBase, out);
       return false;
     case WidthClass::kUnknown:
       // Shown as U+FFFD, which every terminal shows alike, so that the
       // screen drawn from the copy is the copy (and a real character among
       // the wide stand-ins is never read back as one).
-      AppendCode(kReplacement, out);
+      AppendCodeUtf8(kReplacement, out);
       return true;
     case WidthClass::kSame:
       break;
   }
-  AppendCode(c, out);
+  AppendCodeUtf8(c, out);
   return false;
 }
 

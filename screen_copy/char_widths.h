@@ -56,6 +56,26 @@ constexpr uint32_t kMarkStandIn = 0xE0001;     // begins the three of a mark
 constexpr uint32_t kMarkDigit = 0xE0100;       // the next two: U+E0100 + 0..239
 constexpr uint32_t kMarkBase = 240;
 
+// Appends the UTF-8 of any value up to 0x1FFFFF (the stand-ins beyond
+// Unicode too).
+inline void AppendCodeUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // Gives the class of character c (Unicode, not ASCII).
 WidthClass WidthClassOf(uint32_t c);
 

@@ -20,19 +20,7 @@ namespace {
 // character (0 for a mark; 2 for the marks it also counts as wide).
 int VtermWidth(VTerm* vt, uint32_t c) {
   std::string s = "\r\x1b[2Kx";
-  if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendCodeUtf8(c, s);
   vterm_input_write(vt, s.data(), s.size());
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
