@@ -61,6 +61,8 @@ bool IsDigit(uint32_t c) { return c >= kMarkDigit && c < kMarkDigit + kMarkBase;
 
 // ---- On the way in ----
 
+bool WidthTableMade() { return kRangeCount > 0; }
+
 WidthClass WidthClassOf(uint32_t c) {
   const WidthRange* r = RangeOf(c);
   return r != nullptr ? r->Class : WidthClass::kSame;

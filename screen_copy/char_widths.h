@@ -23,9 +23,12 @@
 // by a newer table. The copy shows U+FFFD, which all show alike, and says it
 // may differ: the whole screen is drawn from the copy before the next menu.
 //
-// Not followed: a sequence joined by U+200D (ZWJ), such as 👨‍👩‍👧, is one
-// glyph of two columns in some terminals and the C library's widths one by
-// one (here six columns) in others; the copy keeps the latter.
+// Not followed: a sequence joined by U+200D (ZWJ), such as 👨‍👩‍👧, or an
+// emoji with a skin-tone modifier (👍🏽) is one glyph of two columns in some
+// terminals (kitty, WezTerm, foot) and the C library's widths one by one
+// (here six and four columns) in others (tmux, xterm, VTE); the copy keeps
+// the latter. Marking the copy untrusted would not help: the screen drawn
+// from it prints the same sequence again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +78,10 @@ inline void AppendCodeUtf8(uint32_t c, std::string& out) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+// Tells whether the table was made (false when the build machine had no
+// UTF-8 locale: the copy keeps libvterm's widths then).
+bool WidthTableMade();
 
 // Gives the class of character c (Unicode, not ASCII).
 WidthClass WidthClassOf(uint32_t c);

@@ -18,6 +18,7 @@
 
 #include "common/cp895.h"
 #include "controller/tmux_seed.h"
+#include "screen_copy/char_widths.h"
 #include "screen_copy/screen_model.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/test_files.h"
@@ -227,6 +228,9 @@ TEST_P(WendixCopyTmuxTest, TheLookBehindIsWhatThePaneShowed) {
   std::vector<OriginalCell> last;
   {
     const Case c = Cases()[GetParam()];
+    if (std::string(c.Name) == "Widths" && !WidthTableMade()) {
+      GTEST_SKIP() << "built without a UTF-8 locale: libvterm's widths";
+    }
     std::ofstream(Dir.Path + "/case.bin", std::ios::binary) << c.Output;
     S.SendKeys("\x1b" "a");
     ASSERT_TRUE(S.WaitFor([&] { return Exists("ready"); }, 5000));

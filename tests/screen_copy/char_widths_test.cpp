@@ -19,6 +19,7 @@ std::string Utf8(char32_t c) {
 }
 
 TEST(CharWidths, EveryCharacterTakesTheColumnsTerminalsGiveIt) {
+  if (!WidthTableMade()) GTEST_SKIP() << "built without a UTF-8 locale: libvterm's widths";
   struct Case {
     std::string Text;   // printed at column 0, then "Z"
     int Column;         // where Z lands
@@ -82,6 +83,7 @@ TEST(CharWidths, EveryCharacterTakesTheColumnsTerminalsGiveIt) {
 // A wide character that libvterm thought narrow wraps as a wide one at the
 // right edge, and a row of them shifts nothing behind it.
 TEST(CharWidths, ANewWideCharacterWrapsAtTheEdge) {
+  if (!WidthTableMade()) GTEST_SKIP() << "built without a UTF-8 locale: libvterm's widths";
   ScreenModel model;
   model.Start(3, 10);
   const std::string output = "abcdefghi" + Utf8(U'\U0001F972') + "Z\r\n" + Utf8(U'\U0001FAE0') + Utf8(U'\U0001FAE0') + "Y";
@@ -99,6 +101,7 @@ TEST(CharWidths, ANewWideCharacterWrapsAtTheEdge) {
 // Stand-ins as libvterm may keep them: whole, a mark cut short by a full
 // cell, digits with no U+E0001 before them (real characters).
 TEST(CharWidths, StandInsAreReadBack) {
+  if (!WidthTableMade()) GTEST_SKIP() << "built without a UTF-8 locale: libvterm's widths";
   std::string sent;
   AppendForLibvterm(0xD7B0, sent);
   ASSERT_EQ(sent.size(), 12u);
