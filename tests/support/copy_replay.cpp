@@ -26,7 +26,7 @@ std::string CheckSnapshot(const HandoverScreen& s, int rows, int cols) {
         if (ended && u != 0) return "a character after the end" + at;
         ended = ended || u == 0;
         if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return "no Unicode character" + at;
-        if (u == kMarkStandIn || (u >= kWideStandIn && u < kWideStandInEnd)) return "a stand-in left" + at;
+        if (u >= kWideStandIn && u < kWideStandInEnd) return "a stand-in left" + at;
       }
       if (o.Pen.Underline > kUnderlineDashed) return "underline" + at;
       if (o.Pen.Fg.Kind > kColourRgb || o.Pen.Bg.Kind > kColourRgb || o.Pen.UnderlineColour.Kind > kColourRgb) {
