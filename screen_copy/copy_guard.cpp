@@ -219,6 +219,9 @@ void CopyGuard::NoteModes(char final) {
         }
         if (mode == 1004) note(kGuardFocus);
         if (mode == 2004) note(kGuardPaste);
+        if (mode == 69) note(kGuardSideMargins);
+        if (mode == 2026) note(kGuardSynchronized);
+        if (mode == 8) Modes = set ? (Modes & ~kGuardNoRepeat) : (Modes | kGuardNoRepeat);
       } else if (marker == 0 && mode == 20) {
         note(kGuardNewline);
       }

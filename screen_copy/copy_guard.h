@@ -24,7 +24,8 @@
 //
 // On the way it notes the modes a command may leave set that libvterm does
 // not report (bracketed paste, focus events, the kitty keyboard flags,
-// modifyOtherKeys, reverse video, 132 columns, LNM, palette changes), so
+// modifyOtherKeys, reverse video, 132 columns, LNM, palette changes, the
+// left and right margins, synchronized output, key repeat off), so
 // that the tidy-up after a command can put back exactly those; and whether
 // the terminal may now show something the copy cannot (`Diverged`): another
 // character set, parameters left out or a number kept to 65535 (terminals
@@ -47,6 +48,9 @@ constexpr uint32_t kGuardNewline = 0x20;    // CSI 20 h: LNM
 constexpr uint32_t kGuardPalette = 0x40;    // OSC 4: palette colours
 constexpr uint32_t kGuardSpecial = 0x80;    // OSC 5: special colours
 constexpr uint32_t kGuardAltUnsure = 0x100; // RIS on the alternate screen: the terminal may stay on it
+constexpr uint32_t kGuardSideMargins = 0x200; // CSI ? 69 h: left and right margins (DECLRMM)
+constexpr uint32_t kGuardSynchronized = 0x400; // CSI ? 2026 h: synchronized output, the drawing held back
+constexpr uint32_t kGuardNoRepeat = 0x800;  // CSI ? 8 l: keys do not repeat (DECARM)
 
 constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
 constexpr unsigned kGuardMaxValue = 65535;

@@ -326,7 +326,9 @@ std::string ScreenCopy::Tidy(bool shape) {
       "\x1b[<99u"        // kitty flags: all popped
       "\x1b[>4m"         // XTMODKEYS: modifyOtherKeys put back
       "\x1b[?5l"         // DECSCNM: normal video
-      "\x1b[20l";        // LNM off
+      "\x1b[20l"         // LNM off
+      "\x1b[?69l"        // DECLRMM off: no left and right margins
+      "\x1b[?2026l";     // synchronized output ended
   if (shape) out += "\x1b[0 q";  // DECSCUSR: the terminal's default style
   Feed(out.data(), out.size());
   Sound = false;

@@ -267,6 +267,9 @@ std::string ScreenModel::Tidy(bool shape) {
   if (modes & kGuardReverse) rest += "\x1b[?5l";     // DECSCNM: normal video
   if (modes & kGuardColumns) rest += "\x1b[?3l";     // DECCOLM: 80 columns
   if (modes & kGuardNewline) rest += "\x1b[20l";     // LNM off
+  if (modes & kGuardSideMargins) rest += "\x1b[?69l";  // DECLRMM off: no left and right margins
+  if (modes & kGuardSynchronized) rest += "\x1b[?2026l";  // synchronized output ended: drawn again
+  if (modes & kGuardNoRepeat) rest += "\x1b[?8h";    // DECARM: keys repeat
   if (modes & kGuardPalette) rest += "\x1b]104\x1b\\";  // the palette put back
   if (modes & kGuardSpecial) rest += "\x1b]105\x1b\\";  // the special colours put back
   for (int i = 0; i <= 9; ++i) {

@@ -40,8 +40,10 @@ class ScreenModel {
   // charset, insert, origin, margins, wrap, keypad and cursor keys, mouse,
   // cursor shown, the cursor where it is) and those of the modes the guard
   // saw left set (bracketed paste, focus events, kitty flags,
-  // modifyOtherKeys, reverse video, 132 columns, LNM, colours), already
-  // applied to the model. `shape`: also the terminal's default cursor style.
+  // modifyOtherKeys, reverse video, 132 columns, LNM, colours, left and
+  // right margins, synchronized output, key repeat), already applied to the
+  // model; the alternate screen left as it was entered (47, 1047, 1049).
+  // `shape`: also the terminal's default cursor style.
   std::string Tidy(bool shape);
 
   // True once the terminal may show what the model does not (a sequence

@@ -316,6 +316,11 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
       // A RIS on the alternate screen: some terminals stay on it.
       {"\x1b[?1049h\x1b" "c", "\x1b[?47l", "\x1b[?1049l"},
       {"\x1b[?5h\x1b" "c", nullptr, "\x1b[?5l"},
+      {"\x1b[?69h\x1b[5;40s", "\x1b[?69l", nullptr},
+      {"\x1b[?2026h", "\x1b[?2026l", nullptr},
+      {"\x1b[?2026h\x1b[?2026l", nullptr, "\x1b[?2026l"},
+      {"\x1b[?8l", "\x1b[?8h", nullptr},
+      {"\x1b[?8l\x1b[?8h", nullptr, "\x1b[?8h"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
