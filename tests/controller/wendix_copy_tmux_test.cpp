@@ -206,8 +206,18 @@ class WendixCopyTmuxTest : public ::testing::TestWithParam<size_t> {
     ::pclose(f);
     return out;
   }
+  // The pane once it has settled: two captures 150 ms apart alike (a
+  // loaded machine may leave tmux behind the output for a while).
   std::vector<OriginalCell> Capture(bool mainScreen = false) {
-    return PaneCells(Tmux(std::string("capture-pane -p -e -N") + (mainScreen ? " -a" : "")));
+    const std::string ask = std::string("capture-pane -p -e -N") + (mainScreen ? " -a" : "");
+    std::string was = Tmux(ask);
+    for (int turn = 0; turn < 20; ++turn) {
+      S.Pump(150);
+      const std::string now = Tmux(ask);
+      if (now == was) break;
+      was = now;
+    }
+    return PaneCells(was);
   }
   // Waits until the pane shows `text` (or no longer does), then for the
   // outside terminal to be quiet.
