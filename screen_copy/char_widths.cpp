@@ -17,7 +17,7 @@ using namespace char_widths_table;
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-// The range holding c among ranges[0..n) (by First), or nullptr.
+// Finds the range holding c among ranges[0..n) (by First), or nullptr.
 const WidthRange* Find(const WidthRange* ranges, size_t n, uint32_t c) {
   size_t lo = 0, hi = n;
   while (lo < hi) {
@@ -38,7 +38,7 @@ const WidthRange* RangeOf(uint32_t c) {
   return Find(kRanges, kRangeCount, c);
 }
 
-// The character numbered `index` among ranges[0..n) (by Offset), or 0.
+// Gives the character numbered `index` among ranges[0..n) (by Offset), or 0.
 uint32_t Numbered(const WidthRange* ranges, size_t n, uint32_t index) {
   size_t lo = 0, hi = n;
   while (lo < hi) {

@@ -91,6 +91,8 @@ struct CopyGuard {
   // byte of an OSC string, the end of one of its fields, the end of a string.
   void EndEscape(char final, std::string& out);
   void EndCsi(char final, int cols, std::string& out);
+  // Marks the parameters of every SGR 58 in skip[0..count); false when the
+  // SGR holds nothing else.
   bool SkipUnderlineColour(const EscapeSequence& seq, int count, bool* skip);
   void NoteModes(char final);
   void BeginString(char kind);

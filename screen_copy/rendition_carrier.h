@@ -59,11 +59,12 @@ struct RenditionCarrier {
 
   // Replaces `out` by in[0..n) with the carrying sequences added.
   void Apply(const char* in, size_t n, std::string& out);
-  // The pen as an SGR sequence leaves it.
+  // Sets the pen as an SGR sequence leaves it.
   void FollowSgr(const EscapeSequence& seq);
-  // The font number that stands for `pen`, an entry taken for it if needs be.
+  // Gives the font number that stands for `pen`, taking an entry for it if
+  // needs be.
   uint8_t FontFor(const CarriedPen& pen);
-  // What a cell of libvterm font number `font` carries (the plain pen for a
-  // font the carrier never gave).
+  // Gives what a cell of libvterm font number `font` carries (the plain pen
+  // for a font the carrier never gave).
   const CarriedPen& OfFont(unsigned font) const;
 };
