@@ -55,22 +55,28 @@ constexpr uint8_t kStyleBlink = 0x08;    // SGR 5
 constexpr uint8_t kStyleReverse = 0x10;  // SGR 7
 constexpr uint8_t kStyleConceal = 0x20;  // SGR 8
 constexpr uint8_t kStyleStrike = 0x40;   // SGR 9
+constexpr uint8_t kStyleOverline = 0x80; // SGR 53
 
 // Underline styles (libvterm's numbers).
 constexpr uint8_t kUnderlineNone = 0;
 constexpr uint8_t kUnderlineSingle = 1;  // SGR 4
 constexpr uint8_t kUnderlineDouble = 2;  // SGR 21
 constexpr uint8_t kUnderlineCurly = 3;   // SGR 4:3
+constexpr uint8_t kUnderlineDotted = 4;  // SGR 4:4
+constexpr uint8_t kUnderlineDashed = 5;  // SGR 4:5
 
-// What one SGR sets: the style, the underline and both colours.
+// What one SGR sets: the style, the underline, both colours and the
+// underline's colour (SGR 58; the default: the text's).
 struct CellPen {
   uint8_t Style = 0;                  // kStyle* bits
   uint8_t Underline = kUnderlineNone;
   CellColour Fg, Bg;
+  CellColour UnderlineColour;
 };
 
 inline bool operator==(const CellPen& a, const CellPen& b) {
-  return a.Style == b.Style && a.Underline == b.Underline && a.Fg == b.Fg && a.Bg == b.Bg;
+  return a.Style == b.Style && a.Underline == b.Underline && a.Fg == b.Fg && a.Bg == b.Bg &&
+         a.UnderlineColour == b.UnderlineColour;
 }
 inline bool operator!=(const CellPen& a, const CellPen& b) { return !(a == b); }
 
@@ -88,7 +94,7 @@ struct OriginalCell {
   uint8_t Reserved = 0;
   CellPen Pen;
 };
-static_assert(sizeof(OriginalCell) == 36, "OriginalCell is 36 bytes");
+static_assert(sizeof(OriginalCell) == 40, "OriginalCell is 40 bytes");
 
 // Gives the CP895 character that stands for the cell in video memory: a
 // character with no CP895 form is "?", an erased cell or the second half of

@@ -14,7 +14,7 @@
 //   0        HandoverHeader (64 bytes)
 //   VideoAt  Rows x Cols cells of 2 bytes, row by row: CP895 char, PC attr
 //            (the layout of the PC's text video memory)
-//   CellsAt  Rows x Cols OriginalCell records (36 bytes), row by row
+//   CellsAt  Rows x Cols OriginalCell records (40 bytes), row by row
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,9 @@
 
 constexpr char kScreenHandoverVar[] = "WENDIX_SCREEN";
 constexpr char kScreenHandoverMagic[8] = {'W', 'n', 'D', 'x', 'S', 'c', 'r', '1'};
-constexpr uint32_t kScreenHandoverVersion = 2;  // 2: faint, conceal and the underline styles
+// 2: faint, conceal and the underline styles; 3: overline, dotted and dashed
+// underlines, the underline colour (40-byte cells).
+constexpr uint32_t kScreenHandoverVersion = 3;
 constexpr int kHandoverMaxSide = 255;  // rows and columns are 1..255
 
 struct HandoverHeader {

@@ -76,6 +76,9 @@ void CopyGuard::Apply(const char* in, size_t n, int cols, std::string& out) {
         }
         break;
       case TokenKind::StringEnd:
+        // A string other than OSC ended by CAN, SUB or an ESC that begins
+        // something else: some terminals (tmux) read on to its ST.
+        if (StringKind != ']' && t.Byte != '\\') Diverged = true;
         EndString();
         break;
       case TokenKind::Cancelled:
@@ -92,6 +95,16 @@ void CopyGuard::EndEscape(char final, std::string& out) {
     if (final == 'c') {  // RIS: the terminal starts afresh
       ForgetModes();
       LastLen = 0;
+      if (AltMode != 0) {
+        // Terminals differ here: some leave the alternate screen, some
+        // stay on it. The copy leaves it; the tidy-up leaves it too.
+        Diverged = true;
+        Modes |= kGuardAltUnsure;
+        out += "\x1b[?1047l";
+        AltMode = 0;
+      }
+      out += "\x1b" "c\x1b[?5l";  // and DECSCNM off, which libvterm's RIS keeps
+      return;
     }
     out += kEsc;
     out += final;
@@ -115,6 +128,11 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
   if (seq.Malformed) return;  // terminals ignore such sequences too
   if (seq.Count > kGuardMaxParams) Diverged = true;  // parameters left out
   const int count = seq.Count < kGuardMaxParams ? seq.Count : kGuardMaxParams;
+  for (int k = 0; k < count; ++k) {
+    // A number kept to 65535 here: some terminals ignore the sequence
+    // from 2^31 on, some apply it as given.
+    if (seq.Has(k) && seq.Values[k] > kGuardMaxValue) Diverged = true;
+  }
   if (seq.Marker == 0 && seq.InterCount == 0 && final == 'b') {
     // REP: the last character again, as text, at most one row of it.
     if (LastLen == 0) {
@@ -129,15 +147,51 @@ void CopyGuard::EndCsi(char final, int cols, std::string& out) {
     return;
   }
   NoteModes(final);
+  // SGR 58 (the underline colour, which the carrier keeps) is left out:
+  // libvterm reads "58;5;1" as blink and bold.
+  bool skip[kGuardMaxParams] = {};
+  const bool sgr = seq.Marker == 0 && seq.InterCount == 0 && final == 'm';
+  if (sgr && !SkipUnderlineColour(seq, count, skip)) return;
   out += kEsc;
   out += '[';
   if (seq.Marker != 0) out += seq.Marker;
+  const bool decMode = seq.Marker == '?' && seq.InterCount == 0 && (final == 'h' || final == 'l');
+  bool first = true;
   for (int k = 0; k < count; ++k) {
-    if (k > 0) out += seq.Separators[k - 1];
-    if (seq.Has(k)) AppendNumber(Param(seq, k, 0), out);
+    if (skip[k]) continue;
+    if (!first) out += seq.Separators[k - 1];
+    first = false;
+    if (!seq.Has(k)) continue;
+    const unsigned v = Param(seq, k, 0);
+    AppendNumber(decMode && v == 47 ? 1047 : v, out);  // libvterm knows 1047, not 47
   }
   out.append(seq.Inter, static_cast<size_t>(seq.InterCount));
   out += final;
+}
+
+// Marks in skip[0..count) the parameters of every SGR 58 (58:..., 58;5;n,
+// 58;2;r;g;b). False when nothing else is left: the SGR is dropped then
+// (given empty, it would reset the pen).
+bool CopyGuard::SkipUnderlineColour(const EscapeSequence& seq, int count, bool* skip) {
+  bool any = false, left = false;
+  for (int k = 0; k < count;) {
+    int end = k + 1;  // the group: k and its ':' sub-parameters
+    while (end < count && seq.Separators[end - 1] == ':') ++end;
+    if (Param(seq, k, 0) == 58) {
+      if (end == k + 1 && end < count) {
+        // The ';' form: 5 ; n or 2 ; r ; g ; b follow as groups of their own.
+        const unsigned form = Param(seq, end, 0);
+        end += form == 5 ? 2 : form == 2 ? 4 : 0;
+        if (end > count) end = count;
+      }
+      for (int i = k; i < end; ++i) skip[i] = true;
+      any = true;
+    } else {
+      left = true;
+    }
+    k = end;
+  }
+  return !any || left;
 }
 
 // ---- Modes ----
@@ -159,8 +213,15 @@ void CopyGuard::NoteModes(char final) {
           Diverged = true;  // the terminal may clear or resize its screen
         }
         if (mode == 5) note(kGuardReverse);
+        if (mode == 47 || mode == 1047 || mode == 1049) {
+          AltMode = set ? mode : 0;
+          if (!set) Modes &= ~kGuardAltUnsure;
+        }
         if (mode == 1004) note(kGuardFocus);
         if (mode == 2004) note(kGuardPaste);
+        if (mode == 69) note(kGuardSideMargins);
+        if (mode == 2026) note(kGuardSynchronized);
+        if (mode == 8) Modes = set ? (Modes & ~kGuardNoRepeat) : (Modes | kGuardNoRepeat);
       } else if (marker == 0 && mode == 20) {
         note(kGuardNewline);
       }
@@ -201,7 +262,7 @@ void CopyGuard::NoteModes(char final) {
 }
 
 void CopyGuard::ForgetModes() {
-  Modes = 0;
+  Modes &= kGuardAltUnsure;
   Dynamic = 0;
   ModifyKeys = 0;
   KittyDepth = 0;

@@ -46,10 +46,10 @@ void MendCells(HandoverScreen& s) {
       const bool secondHalf = o.Width == 0 && c > 0 && s.Originals[static_cast<size_t>(r) * s.Cols + c - 1].Width == 2;
       if (o.Width > 2 || (o.Width == 0 && !secondHalf) || (o.Width == 2 && c + 1 >= s.Cols)) o.Width = 1;
       if (o.Width == 2 && s.Originals[static_cast<size_t>(r) * s.Cols + c + 1].Width != 0) o.Width = 1;
-      if (o.Pen.Underline > kUnderlineCurly) o.Pen.Underline = kUnderlineSingle;
+      if (o.Pen.Underline > kUnderlineDashed) o.Pen.Underline = kUnderlineSingle;
       if (o.Pen.Fg.Kind > kColourRgb) o.Pen.Fg = CellColour{};
       if (o.Pen.Bg.Kind > kColourRgb) o.Pen.Bg = CellColour{};
-      o.Pen.Style &= 0x7F;
+      if (o.Pen.UnderlineColour.Kind > kColourRgb) o.Pen.UnderlineColour = CellColour{};
     }
   }
 }
@@ -326,7 +326,9 @@ std::string ScreenCopy::Tidy(bool shape, int cursorStyle) {
       "\x1b[<99u"        // kitty flags: all popped
       "\x1b[>4m"         // XTMODKEYS: modifyOtherKeys put back
       "\x1b[?5l"         // DECSCNM: normal video
-      "\x1b[20l";        // LNM off
+      "\x1b[20l"         // LNM off
+      "\x1b[?69l"        // DECLRMM off: no left and right margins
+      "\x1b[?2026l";     // synchronized output ended
   if (shape && cursorStyle >= 0) out += "\x1b[" + std::to_string(cursorStyle) + " q";  // DECSCUSR: the user's style
   Feed(out.data(), out.size());
   Sound = false;

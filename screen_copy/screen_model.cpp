@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vterm.h>
 
+#include "screen_copy/char_widths.h"
+
 namespace {
 
 constexpr size_t kSlice = 4096;  // the most one vterm_input_write is given
@@ -163,8 +165,10 @@ void ScreenModel::Resize(int rows, int cols) {
 }
 
 bool ScreenModel::TakeDiverged() {
-  bool diverged = Guard.Diverged;
+  bool diverged = Guard.Diverged || Carrier.Diverged || Sanitizer.Diverged;
   Guard.Diverged = false;
+  Carrier.Diverged = false;
+  Sanitizer.Diverged = false;
   return diverged;
 }
 
@@ -197,6 +201,8 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
       } else {
         // A first half without its second half behind it shows alone.
         if (firstHalf) out.Originals[static_cast<size_t>(r) * ColCount + c - 1].Width = 1;
+        // The characters libvterm was given for the width terminals give.
+        TakeStandIns(cell.chars, kCellChars);
         for (int i = 0; i < kCellChars && cell.chars[i] != 0; ++i) {
           o.Chars[i] = IsUnicode(cell.chars[i]) ? cell.chars[i] : 0xFFFD;
         }
@@ -204,7 +210,8 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
         o.Width = cell.width == 2 && c + 1 < ColCount ? 2 : 1;
         firstHalf = o.Width == 2;
       }
-      uint8_t style = FaintConcealOfFont(cell.attrs.font);
+      const CarriedPen& carried = Carrier.OfFont(cell.attrs.font);
+      uint8_t style = carried.Style;
       if (cell.attrs.bold) style |= kStyleBold;
       if (cell.attrs.italic) style |= kStyleItalic;
       if (cell.attrs.blink) style |= kStyleBlink;
@@ -212,8 +219,11 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
       if (cell.attrs.strike) style |= kStyleStrike;
       o.Pen.Style = style;
       o.Pen.Underline = static_cast<uint8_t>(cell.attrs.underline <= kUnderlineCurly ? cell.attrs.underline : 1);
+      // libvterm keeps a dotted or dashed underline as a single one.
+      if (o.Pen.Underline == kUnderlineSingle && carried.Underline != 0) o.Pen.Underline = carried.Underline;
       o.Pen.Fg = ColourOf(cell.fg, true);
       o.Pen.Bg = ColourOf(cell.bg, false);
+      o.Pen.UnderlineColour = carried.UnderlineColour;
     }
   }
 }
@@ -223,9 +233,15 @@ void ScreenModel::Snapshot(HandoverScreen& out) {
 std::string ScreenModel::Tidy(int cursorStyle) {
   std::string out;
   if (Term == nullptr) return out;
-  if (AltScreen) {
-    out += "\x1b[?1049l";  // back to the main screen and its cursor
+  if (AltScreen || (Guard.Modes & kGuardAltUnsure)) {
+    // Back to the main screen as the command left it: with the cursor
+    // saved when it was 1049, without it when 47 or 1047; where the copy
+    // cannot know (a RIS on the alternate screen), 47, which does nothing
+    // on the main screen.
+    const unsigned mode = AltScreen ? (Guard.AltMode != 0 ? Guard.AltMode : 1049) : 47;
+    out += "\x1b[?" + std::to_string(mode) + "l";  // DECRST: the main screen
     Feed(out.data(), out.size());
+    Guard.Modes &= ~kGuardAltUnsure;
   }
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
@@ -253,6 +269,9 @@ std::string ScreenModel::Tidy(int cursorStyle) {
   if (modes & kGuardReverse) rest += "\x1b[?5l";     // DECSCNM: normal video
   if (modes & kGuardColumns) rest += "\x1b[?3l";     // DECCOLM: 80 columns
   if (modes & kGuardNewline) rest += "\x1b[20l";     // LNM off
+  if (modes & kGuardSideMargins) rest += "\x1b[?69l";  // DECLRMM off: no left and right margins
+  if (modes & kGuardSynchronized) rest += "\x1b[?2026l";  // synchronized output ended: drawn again
+  if (modes & kGuardNoRepeat) rest += "\x1b[?8h";    // DECARM: keys repeat
   if (modes & kGuardPalette) rest += "\x1b]104\x1b\\";  // the palette put back
   if (modes & kGuardSpecial) rest += "\x1b]105\x1b\\";  // the special colours put back
   for (int i = 0; i <= 9; ++i) {

@@ -1,7 +1,7 @@
 // The screen model of the Controller's copy: libvterm, fed what the output
 // does to the screen. Each piece of output goes through the UTF-8
 // sanitiser, the feed plan (text that scrolls off for sure is left out), the
-// faint/conceal carrier and the guard (copy_guard.h), then into libvterm in
+// rendition carrier and the guard (copy_guard.h), then into libvterm in
 // slices of at most 4 KB. It lives in the copy's own process
 // (screen_copy.h); the fuzzer and the tests run it in theirs.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "platform/screen_handover.h"
 #include "screen_copy/copy_guard.h"
-#include "screen_copy/faint_conceal.h"
+#include "screen_copy/rendition_carrier.h"
 #include "screen_copy/feed_plan.h"
 #include "screen_copy/utf8_sanitizer.h"
 
@@ -40,14 +40,16 @@ class ScreenModel {
   // charset, insert, origin, margins, wrap, keypad and cursor keys, mouse,
   // cursor shown, the cursor where it is) and those of the modes the guard
   // saw left set (bracketed paste, focus events, kitty flags,
-  // modifyOtherKeys, reverse video, 132 columns, LNM, colours), already
-  // applied to the model. cursorStyle: the user's DECSCUSR style, put back
-  // when the output has set another since (-1: the style is left alone).
+  // modifyOtherKeys, reverse video, 132 columns, LNM, colours, left and
+  // right margins, synchronized output, key repeat), already applied to the
+  // model; the alternate screen left as it was entered (47, 1047, 1049).
+  // cursorStyle: the user's DECSCUSR style, put back when the output has set
+  // another since (-1: the style is left alone).
   std::string Tidy(int cursorStyle);
 
   // True once the terminal may show what the model does not (a sequence
-  // cut or left out, 132 columns, another character set) since the last
-  // TakeDiverged; clears it.
+  // cut or left out, 132 columns, another character set, a carried pen
+  // given up) since the last TakeDiverged; clears it.
   bool TakeDiverged();
 
   int Rows() const { return RowCount; }
@@ -67,7 +69,7 @@ class ScreenModel {
   int RowCount = 0, ColCount = 0;
   FeedTracker Tracker;
   Utf8Sanitizer Sanitizer;
-  FaintConcealCarrier Carrier;
+  RenditionCarrier Carrier;
   CopyGuard Guard;
   std::vector<FeedRange> Ranges;
   std::string Clean, Carried, Guarded;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "screen_copy/char_widths.h"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -28,9 +30,17 @@ bool Dropped(const uint8_t* c, uint8_t len) {
   return false;
 }
 
+// The code point of a whole, well-formed character of len bytes.
+uint32_t CodeOf(const uint8_t* c, uint8_t len) {
+  if (len == 2) return (c[0] & 0x1Fu) << 6 | (c[1] & 0x3Fu);
+  if (len == 3) return (c[0] & 0x0Fu) << 12 | (c[1] & 0x3Fu) << 6 | (c[2] & 0x3Fu);
+  return (c[0] & 0x07u) << 18 | (c[1] & 0x3Fu) << 12 | (c[2] & 0x3Fu) << 6 | (c[3] & 0x3Fu);
+}
+
 // The first of bytes[i..n) that does not begin a whole, well-formed
-// character that libvterm may see (see Dropped), or n: ASCII eight bytes at
-// a time, the rest a character at a time.
+// character that libvterm may see as it is (see Dropped, and the widths of
+// char_widths.h), or n: ASCII eight bytes at a time, the rest a character
+// at a time.
 size_t SkipWellFormed(const char* in, size_t i, size_t n) {
   for (;;) {
     while (i + 8 <= n) {
@@ -48,8 +58,10 @@ size_t SkipWellFormed(const char* in, size_t i, size_t n) {
       const uint8_t c = static_cast<uint8_t>(in[i + k]);
       if (c < 0x80 || c > 0xBF) return i;
     }
-    if (Dropped(reinterpret_cast<const uint8_t*>(in + i), static_cast<uint8_t>(follow + 1))) return i;
-    i += static_cast<size_t>(follow) + 1;
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(in + i);
+    const uint8_t len = static_cast<uint8_t>(follow + 1);
+    if (Dropped(c, len) || WidthClassOf(CodeOf(c, len)) != WidthClass::kSame) return i;
+    i += len;
   }
 }
 
@@ -66,12 +78,13 @@ void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
         Held[HeldLen++] = c;
         ++i;
         if (--Need == 0) {
-          if (!Dropped(Held, HeldLen)) out.append(reinterpret_cast<const char*>(Held), HeldLen);
+          Put(out);
           HeldLen = 0;
         }
         continue;
       }
       out += kReplacement;  // cut short: the byte c is taken afresh below
+      Diverged = true;
       HeldLen = 0;
       Need = 0;
     }
@@ -86,11 +99,23 @@ void Utf8Sanitizer::Apply(const char* in, size_t n, std::string& out) {
     int follow = Following(c);
     if (follow < 0) {
       out += kReplacement;
+      Diverged = true;  // terminals differ: some drop the byte
     } else {
       Held[0] = c;
       HeldLen = 1;
       Need = static_cast<uint8_t>(follow);
     }
     ++i;
+  }
+}
+
+void Utf8Sanitizer::Put(std::string& out) {
+  const uint32_t c = CodeOf(Held, HeldLen);
+  if (WidthClassOf(c) != WidthClass::kSame) {
+    if (AppendForLibvterm(c, out)) Diverged = true;
+  } else if (Dropped(Held, HeldLen)) {
+    if (c < 0xA0) Diverged = true;  // a C1 control: terminals differ on it
+  } else {
+    out.append(reinterpret_cast<const char*>(Held), HeldLen);
   }
 }

@@ -226,8 +226,30 @@ void PutColour(std::vector<uint8_t>& params, const CellColour& c, int base) {
   }
 }
 
+// Puts the SGR parameters of an underline colour (the ':' forms, which a
+// terminal that does not know them skips whole).
+void PutUnderlineColour(std::vector<uint8_t>& params, const CellColour& c) {
+  if (!params.empty()) params.push_back(';');
+  if (c.Kind == kColourIndexed) {
+    Put(params, "58:5:");
+    PutNumber(params, c.Value[0]);
+  } else if (c.Kind == kColourRgb) {
+    Put(params, "58:2::");
+    PutNumber(params, c.Value[0]);
+    params.push_back(':');
+    PutNumber(params, c.Value[1]);
+    params.push_back(':');
+    PutNumber(params, c.Value[2]);
+  } else {
+    Put(params, "59");  // the text's colour
+  }
+}
+
 // SGR parameter of each style bit, bit by bit (kStyleBold first).
-constexpr int kStyleSgr[7] = {1, 2, 3, 5, 7, 8, 9};
+constexpr int kStyleSgr[8] = {1, 2, 3, 5, 7, 8, 9, 53};
+
+// SGR parameters of each underline style but none.
+constexpr const char* kUnderlineSgr[6] = {"24", "4", "21", "4:3", "4:4", "4:5"};
 
 // Puts SGR (select graphic rendition), only the parts that differ from the pen
 // last sent; a reset first when a style must go, the underline changes its
@@ -241,17 +263,12 @@ void PutPen(TerminalScreen& s, const CellPen& pen, std::vector<uint8_t>& out) {
     params.push_back('0');
     from = CellPen{};
   }
-  // In the order of their numbers: 1 2 3, the underline (4, 21, 4:3), 5 7 8 9.
-  for (int bit = 0; bit < 7; ++bit) {
+  // In the order of their numbers: 1 2 3, the underline (4, 21, 4:3, 4:4,
+  // 4:5), 5 7 8 9 53.
+  for (int bit = 0; bit < 8; ++bit) {
     if (bit == 3 && pen.Underline != from.Underline) {
       if (!params.empty()) params.push_back(';');
-      if (pen.Underline == kUnderlineDouble) {
-        Put(params, "21");   // doubly underlined
-      } else if (pen.Underline == kUnderlineCurly) {
-        Put(params, "4:3");  // curly underline
-      } else {
-        Put(params, "4");    // underlined
-      }
+      Put(params, kUnderlineSgr[pen.Underline < 6 ? pen.Underline : kUnderlineSingle]);
     }
     uint8_t f = static_cast<uint8_t>(1 << bit);
     if ((pen.Style & f) && !(from.Style & f)) {
@@ -261,6 +278,7 @@ void PutPen(TerminalScreen& s, const CellPen& pen, std::vector<uint8_t>& out) {
   }
   if (pen.Fg != from.Fg) PutColour(params, pen.Fg, 30);
   if (pen.Bg != from.Bg) PutColour(params, pen.Bg, 40);
+  if (pen.UnderlineColour != from.UnderlineColour) PutUnderlineColour(params, pen.UnderlineColour);
   Put(out, "\x1b[");
   if (!(params.size() == 1 && params[0] == '0')) out.insert(out.end(), params.begin(), params.end());
   out.push_back('m');

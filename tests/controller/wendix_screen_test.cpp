@@ -478,15 +478,17 @@ TEST_F(WendixScreenTest, LateAnswersToACommandAreNeitherEchoedNorKeys) {
 }
 
 // The modes a command leaves set that the terminal keeps (bracketed paste,
-// focus events, kitty flags, modifyOtherKeys, LNM, a palette colour) are
-// put back after it.
+// focus events, kitty flags, modifyOtherKeys, LNM, a palette colour, left
+// and right margins, synchronized output, key repeat off) are put back
+// after it.
 TEST_F(WendixScreenTest, ModesACommandLeftSetArePutBack) {
   Start(25, 80, "hostile_items.cfg");
   RunItem('i');
   const std::string& out = S.Output();
   const size_t set = out.rfind("modes set");
   ASSERT_NE(set, std::string::npos);
-  for (const char* reset : {"\x1b[?2004l", "\x1b[?1004l", "\x1b[<99u", "\x1b[>4m", "\x1b[20l", "\x1b]104\x1b\\"}) {
+  for (const char* reset : {"\x1b[?2004l", "\x1b[?1004l", "\x1b[<99u", "\x1b[>4m", "\x1b[20l", "\x1b]104\x1b\\",
+                            "\x1b[?69l", "\x1b[?2026l", "\x1b[?8h"}) {
     EXPECT_NE(out.find(reset, set), std::string::npos) << testing::PrintToString(reset);
   }
   Quit();

@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include "screen_copy/utf8_sanitizer.h"
+#include "screen_copy/char_widths.h"
 
 namespace {
 
@@ -162,6 +163,13 @@ TEST(PlanFeed, RandomStreamsCutAnywhere) {
   }
 }
 
+// What libvterm is given for character c.
+std::string Sent(uint32_t c) {
+  std::string out;
+  AppendForLibvterm(c, out);
+  return out;
+}
+
 TEST(Utf8Sanitizer, WellFormedOutEvenWhenCut) {
   const std::string bad = "\xef\xbf\xbd";
   struct Case {
@@ -177,9 +185,10 @@ TEST(Utf8Sanitizer, WellFormedOutEvenWhenCut) {
       {{"\xe6\xbc\x1b[m"}, bad + "\x1b[m"},
       {{"\x80\xff" "a"}, bad + bad + "a"},           // stray and impossible bytes
       {{"\xc2\xc2\x80"}, bad},
-      {{"A\xe3\x80\xad" "B"}, "AB"},               // marks libvterm takes for wide
-      {{"\xe3\x80", "\xaa\xe3\x82\x99\xe3\x82\x9a"}, ""},
-      {{"\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x98"}, "\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x98"},  // their neighbours pass
+      // Marks libvterm takes for wide: only their stand-ins reach it.
+      {{"A\xe3\x80\xad" "B"}, "A" + Sent(0x302D) + "B"},
+      {{"\xe3\x80", "\xaa\xe3\x82\x99\xe3\x82\x9a"}, Sent(0x302A) + Sent(0x3099) + Sent(0x309A)},
+      {{"\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x9b"}, "\xe3\x80\xa9\xe3\x80\xb0\xe3\x82\x9b"},  // their neighbours pass
   };
   for (const Case& c : cases) {
     Utf8Sanitizer f;

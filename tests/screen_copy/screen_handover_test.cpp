@@ -135,14 +135,17 @@ TEST(ScreenHandover, MalformedRegionsAreRefused) {
   ::close(fd);
 }
 
-// A command's output with every rendition libvterm's cells can hold.
+// A command's output with every rendition libvterm's cells can hold, and
+// those the rendition carrier keeps for it.
 const std::string kRichOutput =
     "e\u0301\u0302\u0303\u0304\u0305 x\u0301 \x1b[1mB\x1b[0m \x1b[2mF\x1b[22m \x1b[1;2mb\x1b[0m \x1b[3mI\x1b[23m "
     "\x1b[4mU\x1b[24m \x1b[21mD\x1b[24m \x1b[4:3mC\x1b[24m\r\n"
     "\x1b[5mK\x1b[25m \x1b[7mR\x1b[27m \x1b[8mH\x1b[28m \x1b[9mS\x1b[29m \x1b[2;8;3;21;5;9;7mall\x1b[0m "
     "\x1b[38;5;208;48;5;27m256\x1b[0m \x1b[38;2;1;2;3;48;2;200;100;50mrgb\x1b[0m\r\n"
     "\x1b[31mr\x1b[91mR\x1b[42mg\x1b[102mG\x1b[0m \x1b[33m\u6F22\u5B57\x1b[0m \x1b[2;38;5;99m\u6F22\x1b[0m \u20AC\r\n"
-    "\x1b[44;2m erased \x1b[K\x1b[0m\r\n";
+    "\x1b[44;2m erased \x1b[K\x1b[0m\r\n"
+    "\x1b[4:4mT\x1b[24m \x1b[4:5mW\x1b[24m \x1b[53mO\x1b[55m \x1b[4;58:5:196mu\x1b[0m \x1b[4:5;58:2::10:20:30mv\x1b[0m "
+    "\x1b[53;2;58:5:9mo\x1b[0m\r\n";  // (the test's terminal, libvterm, reads 58;5;9 as blink)
 
 // Every rendition of a command's output goes from the Controller's copy
 // through the region to the menu's renderer, and comes back exactly when a
@@ -171,6 +174,7 @@ TEST(ScreenHandover, EveryRenditionComesBackThroughCopyRegionAndRenderer) {
     uint32_t First, Last;  // the first and the last of the cell's characters
     uint8_t Width, Style, Underline;
     CellColour Fg, Bg;
+    CellColour UnderlineColour = CellColour{};
   } expected[] = {
       {0, 0, 'e', 0x0305, 1, 0, kUnderlineNone, none, none},  // five combining marks
       {0, 2, 'x', 0x0301, 1, 0, kUnderlineNone, none, none},
@@ -199,6 +203,12 @@ TEST(ScreenHandover, EveryRenditionComesBackThroughCopyRegionAndRenderer) {
       {2, 10, 0x6F22, 0x6F22, 2, kStyleFaint, kUnderlineNone, Index(99), none},
       {2, 13, 0x20AC, 0x20AC, 1, 0, kUnderlineNone, none, none},
       {3, 1, 'e', 'e', 1, kStyleFaint, kUnderlineNone, none, Index(4)},
+      {4, 0, 'T', 'T', 1, 0, kUnderlineDotted, none, none},
+      {4, 2, 'W', 'W', 1, 0, kUnderlineDashed, none, none},
+      {4, 4, 'O', 'O', 1, kStyleOverline, kUnderlineNone, none, none},
+      {4, 6, 'u', 'u', 1, 0, kUnderlineSingle, none, none, Index(196)},
+      {4, 8, 'v', 'v', 1, 0, kUnderlineDashed, none, none, Rgb(10, 20, 30)},
+      {4, 10, 'o', 'o', 1, kStyleOverline | kStyleFaint, kUnderlineNone, none, none, Index(9)},
   };
   for (const Expected& e : expected) {
     const OriginalCell& o = read.Originals[static_cast<size_t>(e.Row) * cols + e.Col];
@@ -213,6 +223,7 @@ TEST(ScreenHandover, EveryRenditionComesBackThroughCopyRegionAndRenderer) {
     EXPECT_EQ(o.Pen.Underline, e.Underline);
     EXPECT_TRUE(o.Pen.Fg == e.Fg);
     EXPECT_TRUE(o.Pen.Bg == e.Bg);
+    EXPECT_TRUE(o.Pen.UnderlineColour == e.UnderlineColour);
   }
 
   // The user's terminal shows the output; the menu's window covers part of

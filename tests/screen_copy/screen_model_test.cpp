@@ -114,11 +114,12 @@ TEST(ScreenModel, CellsAResizeAddsAreBlanksInTheTerminalsColours) {
     const char* Pen;
     CellPen Want;
   } cases[] = {
-      {"\x1b[37;40m", {0, kUnderlineNone, {kColourIndexed, {7, 0, 0}}, {kColourIndexed, {0, 0, 0}}}},
+      {"\x1b[37;40m", {0, kUnderlineNone, {kColourIndexed, {7, 0, 0}}, {kColourIndexed, {0, 0, 0}}, {}}},
       {"\x1b[1;3;5;7;9;21;38;5;200;48;2;1;2;3m",
        {kStyleBold | kStyleItalic | kStyleBlink | kStyleReverse | kStyleStrike, kUnderlineDouble,
-        {kColourIndexed, {200, 0, 0}}, {kColourRgb, {1, 2, 3}}}},
-      {"\x1b[2;8;4:3;94m", {kStyleFaint | kStyleConceal, kUnderlineCurly, {kColourIndexed, {12, 0, 0}}, {}}},
+        {kColourIndexed, {200, 0, 0}}, {kColourRgb, {1, 2, 3}}, {}}},
+      {"\x1b[2;8;4:3;94m", {kStyleFaint | kStyleConceal, kUnderlineCurly, {kColourIndexed, {12, 0, 0}}, {}, {}}},
+      {"\x1b[53;4:4;58;5;3m", {kStyleOverline, kUnderlineDotted, {}, {}, {kColourIndexed, {3, 0, 0}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Pen));
@@ -237,7 +238,14 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
       {"\x1b[1;2;38;5;9mA\x1b[?25l", "\x1b[1;2;38;5;9mA\x1b[?25l", false},
       {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m", true},
       {"\x1b[" + std::string(16, ':') + "m", "\x1b[" + std::string(15, ':') + "m", true},
-      {"\x1b[99999999999H", "\x1b[65535H", false},
+      {"\x1b[99999999999H", "\x1b[65535H", true},   // kept to 65535: terminals differ
+      {"\x1b[65535H", "\x1b[65535H", false},
+      {"abcdef\x1b[2147483648Dx", "abcdef\x1b[65535Dx", true},
+      {"\x1b[3;2147483648mX", "\x1b[3;65535mX", true},
+      {"\x1bPq#1\x18" "vis\x1b\\X", "vis\x1b\\X", true},  // a DCS ended by CAN: tmux reads on
+      {"\x1bPq\x1a" "X", "X", true},
+      {"\x1bPq\x1b[1mX", "\x1b[1mX", true},
+      {"\x1b]0;t\x18" "vis", "vis", false},             // an OSC so: every terminal ends it
       {"ab\x1b[3b", "abbbb", false},
       {"a\xe6\xbc\xa2\x1b[99b", "a" + std::string() + "\xe6\xbc\xa2" + [] {
          std::string s;
@@ -256,6 +264,10 @@ TEST(CopyGuard, PassesOnOnlyWhatLibvtermTakesSafely) {
       {"\x1b[1\nmX", "\n\x1b[1mX", false},
       {"\x1b(0q\x1b(B", "\x1b(0q\x1b(B", false},
       {"\x1b-[;;;;;;;;;;;;;;;;H", ";;;;;;;;;;;;;;;;H", false},
+      {"\x1b[?47h\x1b[?25;47l", "\x1b[?1047h\x1b[?25;1047l", false},  // 47 as libvterm knows it
+      {"\x1b[47m", "\x1b[47m", false},
+      {"\x1b" "c", "\x1b" "c\x1b[?5l", false},  // RIS: reverse video too
+      {"\x1b[?1049h\x1b" "c", "\x1b[?1049h\x1b[?1047l\x1b" "c\x1b[?5l", true},
   };
   for (const Case& c : cases) {
     for (size_t cut = 0; cut <= c.In.size(); ++cut) {
@@ -303,6 +315,20 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
       {"\x1b[4 q", nullptr, " q", -1},
       {"\x1b[6 q\x1b" "c", nullptr, " q"},
       {"\x1b[?25l\x1b[5\"q", nullptr, " q"},
+      // The alternate screen, left as it was entered; nothing on the main one.
+      {"\x1b[?47h", "\x1b[?47l", "\x1b[?1049l"},
+      {"\x1b[?1047h", "\x1b[?1047l", "\x1b[?1049l"},
+      {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?47l"},
+      {"\x1b[?47h\x1b[?47l", nullptr, "\x1b[?47l"},
+      {"\x1b[?1049h\x1b[?1049l", nullptr, "\x1b[?1049l"},
+      // A RIS on the alternate screen: some terminals stay on it.
+      {"\x1b[?1049h\x1b" "c", "\x1b[?47l", "\x1b[?1049l"},
+      {"\x1b[?5h\x1b" "c", nullptr, "\x1b[?5l"},
+      {"\x1b[?69h\x1b[5;40s", "\x1b[?69l", nullptr},
+      {"\x1b[?2026h", "\x1b[?2026l", nullptr},
+      {"\x1b[?2026h\x1b[?2026l", nullptr, "\x1b[?2026l"},
+      {"\x1b[?8l", "\x1b[?8h", nullptr},
+      {"\x1b[?8l\x1b[?8h", nullptr, "\x1b[?8h"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
@@ -319,6 +345,70 @@ TEST(ScreenModel, TheTidyUpPutsBackTheModesACommandLeftSet) {
     if (c.Absent != nullptr) {
       EXPECT_EQ(tidy.find(c.Absent), std::string::npos) << what;
     }
+  }
+}
+
+// The screen the copy shows after the tidy-up, where libvterm alone went
+// another way than terminals: CSI ? 47 h (libvterm ignores it), reverse
+// video through a RIS (libvterm keeps it), a RIS on the alternate screen.
+TEST(ScreenModel, TheCopyFollowsTheAlternateScreensAndRisAsTerminalsDo) {
+  struct Case {
+    const char* Output;
+    const char* Row0;  // after the tidy-up
+    const char* Row1;
+    bool Diverged;
+  } cases[] = {
+      {"main screen text\r\n\x1b[?47hALT SCREEN TEXT\r\n", "main screen text", "", false},
+      {"main\r\n\x1b[?47hALT\x1b[?47lback", "main", "   back", false},
+      {"main\r\n\x1b[?1047hALT\r\n", "main", "", false},
+      {"text\r\n\x1b[?5h\x1b" "c", "", "", false},
+      {"main\r\n\x1b[?1049hALT\x1b[?5h\x1b" "cx", "x", "", true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = testing::PrintToString(c.Output);
+    ScreenModel model;
+    model.Start(5, 40);
+    model.Feed(c.Output, std::strlen(c.Output));
+    EXPECT_EQ(model.TakeDiverged(), c.Diverged) << what;
+    (void)model.Tidy(/*cursorStyle=*/-1);
+    HandoverScreen s;
+    model.Snapshot(s);
+    EXPECT_EQ(SnapshotRowText(s, 0), c.Row0) << what;
+    EXPECT_EQ(SnapshotRowText(s, 1), c.Row1) << what;
+    for (const OriginalCell& o : s.Originals) {
+      ASSERT_EQ(o.Pen.Style & kStyleReverse, 0) << what;
+    }
+    EXPECT_FALSE(model.AltScreen) << what;
+  }
+}
+
+// Where terminals read the same bytes differently, the copy says it may
+// differ from the screen (the next menu then draws the whole screen from
+// it); ordinary output does not.
+TEST(ScreenModel, BytesTerminalsReadDifferentlyMarkTheCopy) {
+  struct Case {
+    std::string Output;
+    bool Diverged;
+  } cases[] = {
+      {"plain \xc3\xa9 \xe5\xad\x97 \x1b[1;31mred\x1b[m\r\n", false},
+      {"\x1b]0;title\x07\x1bPq#0~\x1b\\\x1b[5;10H\x1b[2J", false},
+      {"a\xff" "b", true},                          // no UTF-8: U+FFFD here, dropped by tmux
+      {"a\x80" "b", true},
+      {"a\x9b" "1mb", true},                        // an 8-bit C1 control
+      {"a\xc2\x9b" "1mb", true},                   // a C1 control in UTF-8
+      {"a\xe5\xad\r\n", true},                      // a character cut short
+      {"abcdef\x1b[2147483648Dx", true},             // kept to 65535 here, ignored by tmux
+      {"\x1b[3;2147483648mX", true},
+      {"a\x1bPq#1\x18" "vis\x1b\\b", true},       // a DCS ended by CAN: tmux reads on
+      {"a\x1bPq#1\x1a" "vis\x1b\\b", true},
+      {"\xf4\x8f\xbf\xbf", true},                   // U+10FFFF: no width
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.Start(5, 20);
+    model.Feed(c.Output.data(), c.Output.size());
+    EXPECT_EQ(model.TakeDiverged(), c.Diverged) << testing::PrintToString(c.Output);
+    EXPECT_FALSE(model.TakeDiverged()) << "taken once";
   }
 }
 

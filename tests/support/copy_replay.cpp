@@ -1,5 +1,6 @@
 #include "tests/support/copy_replay.h"
 
+#include "screen_copy/char_widths.h"
 #include "screen_copy/screen_model.h"
 
 std::string CheckSnapshot(const HandoverScreen& s, int rows, int cols) {
@@ -25,10 +26,12 @@ std::string CheckSnapshot(const HandoverScreen& s, int rows, int cols) {
         if (ended && u != 0) return "a character after the end" + at;
         ended = ended || u == 0;
         if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return "no Unicode character" + at;
+        if (u >= kWideStandIn && u < kWideStandInEnd) return "a stand-in left" + at;
       }
-      if (o.Pen.Underline > kUnderlineCurly) return "underline" + at;
-      if (o.Pen.Fg.Kind > kColourRgb || o.Pen.Bg.Kind > kColourRgb) return "colour kind" + at;
-      if (o.Pen.Style & 0x80) return "style" + at;
+      if (o.Pen.Underline > kUnderlineDashed) return "underline" + at;
+      if (o.Pen.Fg.Kind > kColourRgb || o.Pen.Bg.Kind > kColourRgb || o.Pen.UnderlineColour.Kind > kColourRgb) {
+        return "colour kind" + at;
+      }
     }
   }
   return std::string();

@@ -1,5 +1,7 @@
 #include "tests/support/pty_session.h"
 
+#include "screen_copy/char_widths.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -365,6 +367,7 @@ std::string PtySession::RowText(int row) const {
       out += ' ';
       continue;
     }
+    TakeStandIns(cell.chars, VTERM_MAX_CHARS_PER_CELL);
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
       AppendUtf8(out, cell.chars[i]);
     }
@@ -392,18 +395,29 @@ PtyCell PtySession::CellAt(int row, int col) const {
     return out;
   }
   out.Width = cell.width;
+  TakeStandIns(cell.chars, VTERM_MAX_CHARS_PER_CELL);  // the sanitiser gives libvterm today's widths
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(out.Text, cell.chars[i]);
-  uint8_t carried = FaintConcealOfFont(cell.attrs.font);
-  out.Underline = cell.attrs.underline;
+  const CarriedPen& carried = Carrier.OfFont(cell.attrs.font);
+  out.Underline = cell.attrs.underline == kUnderlineSingle && carried.Underline != 0 ? carried.Underline
+                                                                                    : cell.attrs.underline;
   out.Bold = cell.attrs.bold;
-  out.Faint = (carried & kStyleFaint) != 0;
+  out.Faint = (carried.Style & kStyleFaint) != 0;
   out.Italic = cell.attrs.italic;
   out.Blink = cell.attrs.blink;
   out.Reverse = cell.attrs.reverse;
-  out.Conceal = (carried & kStyleConceal) != 0;
+  out.Conceal = (carried.Style & kStyleConceal) != 0;
   out.Strike = cell.attrs.strike;
+  out.Overline = (carried.Style & kStyleOverline) != 0;
   out.Fg = ColourOf(cell.fg, true);
   out.Bg = ColourOf(cell.bg, false);
+  const CellColour& u = carried.UnderlineColour;
+  out.UnderlineColour.Kind = u.Kind;
+  out.UnderlineColour.Index = u.Kind == kColourIndexed ? u.Value[0] : 0;
+  if (u.Kind == kColourRgb) {
+    out.UnderlineColour.R = u.Value[0];
+    out.UnderlineColour.G = u.Value[1];
+    out.UnderlineColour.B = u.Value[2];
+  }
   return out;
 }
 

@@ -11,8 +11,10 @@
 // The screen answers the program's queries as a terminal does (cursor
 // position report, device attributes, DECRQSS): libvterm's replies go back
 // to the program; as xterm, it can answer OSC 11 and OSC 12 "?" too, and
-// keeps the cursor's colour (OSC 12, OSC 112) besides its style. Faint and conceal, which libvterm does not keep, are carried as
-// the Controller's copy carries them (screen_copy/faint_conceal.h). Output
+// keeps the cursor's colour (OSC 12, OSC 112) besides its style. Faint,
+// conceal, overline, dotted and dashed underlines and the underline colour,
+// which libvterm does not keep, are carried as the Controller's copy carries
+// them (screen_copy/rendition_carrier.h). Output
 // is read only inside the calls that wait (Pump, WaitFor…, WaitForExit),
 // so the screen holds what had arrived by the last of them.
 // The destructor ends the program (SIGKILL to its process group) if it still
@@ -23,7 +25,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "screen_copy/faint_conceal.h"
+#include "screen_copy/rendition_carrier.h"
 #include "screen_copy/utf8_sanitizer.h"
 
 struct VTerm;
@@ -60,14 +62,16 @@ struct PtyColour {
 struct PtyCell {
   std::string Text;  // UTF-8 of the cell's characters; "" for an erased cell
   int Width = 1;     // 2 for a wide glyph, 0 for its second half
-  int Underline = 0; // 0 none, 1 single, 2 double, 3 curly
+  int Underline = 0; // 0 none, 1 single, 2 double, 3 curly, 4 dotted, 5 dashed
   bool Bold = false, Faint = false, Italic = false, Blink = false, Reverse = false, Conceal = false,
-       Strike = false;
+       Strike = false, Overline = false;
   PtyColour Fg, Bg;
+  PtyColour UnderlineColour;  // Kind 0: the text's
   bool operator==(const PtyCell& o) const {
     return Text == o.Text && Width == o.Width && Underline == o.Underline && Bold == o.Bold &&
            Faint == o.Faint && Italic == o.Italic && Blink == o.Blink && Reverse == o.Reverse &&
-           Conceal == o.Conceal && Strike == o.Strike && Fg == o.Fg && Bg == o.Bg;
+           Conceal == o.Conceal && Strike == o.Strike && Overline == o.Overline && Fg == o.Fg && Bg == o.Bg &&
+           UnderlineColour == o.UnderlineColour;
   }
   bool operator!=(const PtyCell& o) const { return !(*this == o); }
 };
@@ -198,7 +202,7 @@ class PtySession {
   // two U+FFFD, as no terminal does.
   Utf8Sanitizer Whole;
   std::string Clean;
-  FaintConcealCarrier Carrier;
+  RenditionCarrier Carrier;
   std::string Carried;
   friend struct PtySessionCallbacks;
 };

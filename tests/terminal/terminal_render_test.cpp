@@ -429,7 +429,7 @@ TEST(Renderer, WithoutColoursAttributesTellWhatColoursTold) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&vc.fg));
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&vc.bg));
     EXPECT_EQ(vc.attrs.bold != 0, c.Bold);
-    EXPECT_EQ((FaintConcealOfFont(vc.attrs.font) & kStyleFaint) != 0, c.Faint);
+    EXPECT_EQ((rig.Vt.Carried(vc).Style & kStyleFaint) != 0, c.Faint);
     EXPECT_EQ(vc.attrs.italic != 0, c.Italic);
     EXPECT_EQ(vc.attrs.reverse != 0, c.Reverse);
     EXPECT_EQ(vc.attrs.underline != 0, c.Underline);

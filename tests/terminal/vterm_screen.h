@@ -1,6 +1,8 @@
 // A terminal emulator for the renderer tests: libvterm fed with the bytes the
-// terminal console wrote, read back cell by cell. Faint and conceal ride in
-// the cells' font number, as in the Controller's copy.
+// terminal console wrote, read back cell by cell. What libvterm does not
+// keep (faint, conceal, overline, dotted and dashed underlines, the
+// underline colour) rides in the cells' font number, as in the Controller's
+// copy (Carried).
 #pragma once
 #include <vterm.h>
 
@@ -10,7 +12,7 @@
 
 #include "common/cp895.h"
 #include "common/original_cell.h"
-#include "screen_copy/faint_conceal.h"
+#include "screen_copy/rendition_carrier.h"
 
 class VtScreen {
  public:
@@ -30,11 +32,13 @@ class VtScreen {
 
   void Feed(const std::vector<uint8_t>& bytes) { Feed(bytes.data(), bytes.size()); }
   void Feed(const uint8_t* bytes, size_t n) {
-    Carrier.Apply(reinterpret_cast<const char*>(bytes), n, Carried);
-    if (!Carried.empty()) vterm_input_write(Vt, Carried.data(), Carried.size());
+    Carrier.Apply(reinterpret_cast<const char*>(bytes), n, WithCarrier);
+    if (!WithCarrier.empty()) vterm_input_write(Vt, WithCarrier.data(), WithCarrier.size());
   }
   void Feed(const std::string& s) { Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
+  // What the carrier carries for a cell.
+  const CarriedPen& Carried(const VTermScreenCell& c) const { return Carrier.OfFont(c.attrs.font); }
   VTermScreenCell CellAt(int row, int col) const {
     VTermScreenCell cell;
     VTermPos pos{row, col};
@@ -64,8 +68,10 @@ class VtScreen {
     } else {
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) AppendUtf8(out, c.chars[i]);
     }
-    uint8_t carried = FaintConcealOfFont(c.attrs.font);
-    out += "' w" + std::to_string(c.width) + " u" + std::to_string(c.attrs.underline);
+    const CarriedPen& pen = Carried(c);
+    const uint8_t carried = pen.Style;
+    const int underline = c.attrs.underline == kUnderlineSingle && pen.Underline != 0 ? pen.Underline : c.attrs.underline;
+    out += "' w" + std::to_string(c.width) + " u" + std::to_string(underline);
     if (c.attrs.bold) out += " bold";
     if (carried & kStyleFaint) out += " faint";
     if (c.attrs.italic) out += " italic";
@@ -73,7 +79,13 @@ class VtScreen {
     if (c.attrs.reverse) out += " reverse";
     if (carried & kStyleConceal) out += " conceal";
     if (c.attrs.strike) out += " strike";
+    if (carried & kStyleOverline) out += " overline";
     out += " fg " + Colour(c.fg, true) + " bg " + Colour(c.bg, false);
+    if (pen.UnderlineColour.Kind == kColourIndexed) out += " ul index " + std::to_string(pen.UnderlineColour.Value[0]);
+    if (pen.UnderlineColour.Kind == kColourRgb) {
+      out += " ul rgb " + std::to_string(pen.UnderlineColour.Value[0]) + "," +
+             std::to_string(pen.UnderlineColour.Value[1]) + "," + std::to_string(pen.UnderlineColour.Value[2]);
+    }
     return out;
   }
   VTermPos Cursor() const {
@@ -107,6 +119,6 @@ class VtScreen {
   }
   VTerm* Vt;
   VTermScreen* Screen;
-  FaintConcealCarrier Carrier;
-  std::string Carried;
+  RenditionCarrier Carrier;
+  std::string WithCarrier;
 };
