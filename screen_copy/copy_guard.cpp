@@ -161,6 +161,7 @@ void CopyGuard::NoteModes(char final) {
         if (mode == 5) note(kGuardReverse);
         if (mode == 1004) note(kGuardFocus);
         if (mode == 2004) note(kGuardPaste);
+        if (mode == 1006) note(kGuardMouseSgr);
       } else if (marker == 0 && mode == 20) {
         note(kGuardNewline);
       }

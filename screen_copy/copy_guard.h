@@ -37,6 +37,7 @@ constexpr uint32_t kGuardColumns = 0x10;    // CSI ? 3 h: 132 columns
 constexpr uint32_t kGuardNewline = 0x20;    // CSI 20 h: LNM
 constexpr uint32_t kGuardPalette = 0x40;    // OSC 4: palette colours
 constexpr uint32_t kGuardSpecial = 0x80;    // OSC 5: special colours
+constexpr uint32_t kGuardMouseSgr = 0x100;  // CSI ? 1006 h: mouse reports in the SGR form
 
 constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
 constexpr unsigned kGuardMaxValue = 65535;

@@ -62,7 +62,7 @@ void Answer(ScreenModel& model, CopyShared& shared, const SharedEvent& e) {
     shared.Diverged = model.TakeDiverged() ? 1 : 0;
     std::memcpy(shared.Cells, screen.Originals.data(), screen.Originals.size() * sizeof(OriginalCell));
   } else {
-    std::string tidy = model.Tidy(e.Kind == kEventTidyShape);
+    std::string tidy = e.Kind == kEventModes ? model.ModesAgain() : model.Tidy(e.Kind == kEventTidyShape);
     shared.TidyLen = static_cast<uint32_t>(tidy.size() < kTidyMax ? tidy.size() : kTidyMax);
     std::memcpy(shared.Tidy, tidy.data(), shared.TidyLen);
   }

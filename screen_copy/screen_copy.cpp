@@ -333,6 +333,12 @@ std::string ScreenCopy::Tidy(bool shape) {
   return out;
 }
 
+std::string ScreenCopy::ModesAgain() {
+  if (!Ask(kEventModes)) return std::string();
+  const uint32_t length = ReadOnce(Shared->TidyLen);  // once: checked, then used
+  return std::string(Shared->Tidy, length < kTidyMax ? length : kTidyMax);
+}
+
 // ---- Drawing a screen ----
 
 std::string DrawWholeScreen(const HandoverScreen& screen, int rows, int cols) {

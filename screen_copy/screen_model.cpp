@@ -47,8 +47,9 @@ CellColour ColourOf(const VTermColor& c, bool fg) {
 bool IsUnicode(uint32_t u) { return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF); }
 
 // The SGR that gives libvterm its present pen back after a reset, fonts as
-// libvterm holds them (the carrier's faint and conceal among them).
-std::string PenBack(const VTermState* state) {
+// libvterm holds them (the carrier's faint and conceal among them); or, for
+// a terminal (fonts false), faint and conceal as the carrier has them.
+std::string PenBack(const VTermState* state, bool fonts = true, uint8_t carried = 0) {
   std::string sgr = "\x1b[0";
   VTermValue v;
   auto flag = [&](VTermAttr attr, const char* param) {
@@ -62,7 +63,10 @@ std::string PenBack(const VTermState* state) {
   if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v) && v.number != 0) {
     sgr += v.number == 2 ? ";21" : v.number == 3 ? ";4:3" : ";4";
   }
-  if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v) && v.number > 0 && v.number <= 9) {
+  if (!fonts) {
+    if (carried & kStyleFaint) sgr += ";2";
+    if (carried & kStyleConceal) sgr += ";8";
+  } else if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &v) && v.number > 0 && v.number <= 9) {
     sgr += ";" + std::to_string(10 + v.number);
   }
   auto colour = [&](VTermAttr attr, bool fg) {
@@ -160,6 +164,19 @@ void ScreenModel::Resize(int rows, int cols) {
                 col + 1);  // DECSTBM, CUP
   Write(again + pen);
   Tracker.MarginsFull = true;
+}
+
+std::string ScreenModel::ModesAgain() const {
+  std::string out;
+  if (Term == nullptr) return out;
+  out += PenBack(vterm_obtain_state(Term), /*fonts=*/false, Carrier.Pen);  // SGR: the pen
+  if (!CursorVisible) out += "\x1b[?25l";  // DECTCEM: cursor hidden
+  if (Mouse == VTERM_PROP_MOUSE_CLICK) out += "\x1b[?1000h";  // mouse reports: clicks
+  if (Mouse == VTERM_PROP_MOUSE_DRAG) out += "\x1b[?1002h";   // and drags
+  if (Mouse == VTERM_PROP_MOUSE_MOVE) out += "\x1b[?1003h";   // and every move
+  if (Guard.Modes & kGuardMouseSgr) out += "\x1b[?1006h";     // in the SGR form
+  if (Guard.Modes & kGuardPaste) out += "\x1b[?2004h";        // bracketed paste
+  return out;
 }
 
 bool ScreenModel::TakeDiverged() {

@@ -44,6 +44,12 @@ class ScreenModel {
   // applied to the model. `shape`: also the terminal's default cursor style.
   std::string Tidy(bool shape);
 
+  // The bytes that set again, on a terminal where a menu was shown and
+  // put its own defaults back, what the output left set of what the menu
+  // changes: the pen, a hidden cursor, mouse reports and their SGR form,
+  // bracketed paste. The model is left as it is.
+  std::string ModesAgain() const;
+
   // True once the terminal may show what the model does not (a sequence
   // cut or left out, 132 columns, another character set) since the last
   // TakeDiverged; clears it.
