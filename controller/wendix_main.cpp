@@ -1,25 +1,51 @@
-// wendix [--talk] [--print] [--cwd-file FILE] [--] [kesto arguments ...]:
-// the Controller.
+// wendix [--talk] [--print] [--cwd-file FILE] [--shell [--hot-key KEY]]
+// [--] [kesto arguments ...]: the Controller.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "controller/child_session.h"
 #include "controller/run_controller.h"
+#include "controller/shell_session.h"
 #include "controller/terminal_session.h"
+
+namespace {
+
+// Ends wendix by the signal that asked it to end, now that the terminal is back.
+void EndBySignal(int sig) {
+  if (sig == 0) return;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   WendixOptions options = ParseWendixArgs(argc, argv);
   int code = 0;
-  if (AnswerBeforeTheMenu(options, code)) return code;
+  if (AnswerBeforeTheMenu(options, code)) {
+    // Without a session the shell still starts: an rc file's line never
+    // leaves the user without one. A second session is refused only.
+    const bool nested = options.Shell && std::getenv(kShellSessionVar) != nullptr &&
+                        std::getenv(kShellSessionVar)[0] != 0;
+    if (options.Action == WendixAction::kRun && options.Shell && code == 1 && !nested) return ExecShellAlone();
+    return code;
+  }
+  if (options.Shell) {
+    ShellSession shell;
+    if (!shell.Open(0, 1, options.HotKey)) {
+      std::fprintf(stderr, "wendix: no pseudo-terminal to be had; the shell starts without the menu\n");
+      return ExecShellAlone();
+    }
+    code = RunController(options, shell, &shell);
+    EndBySignal(shell.StopSignal());
+    return code;
+  }
   TerminalSession terminal;
   if (options.Print) terminal.UseAlternateScreen();
   if (terminal.Open(0, 1)) {
     code = RunController(options, terminal);
-    if (int sig = terminal.StopSignal()) {
-      // Asked to end by a signal: end by it, now that the terminal is back.
-      ::signal(sig, SIG_DFL);
-      ::raise(sig);
-    }
+    EndBySignal(terminal.StopSignal());
     return code;
   }
   // No pseudo-terminal to be had: the children run on wendix's own terminal.
