@@ -173,11 +173,7 @@ bool ShellSession::AwaitMenu(int& status) {
     return false;
   }
   if (Stop != 0 || Ended || RelayErrno != 0 || Shell.Pid < 0) return false;
-  if (!Ahead.empty()) {
-    Keys.Input += Ahead;
-    Ahead.clear();
-    FlushInput();
-  }
+  TakeAhead();
   const RelayEnd end = RelayShell(status);
   if (end == RelayEnd::kMenuDue) {
     // The copy is to hold what the shell wrote before the menu shows.
@@ -258,9 +254,8 @@ bool ShellSession::TypeCommand(const std::string& command, std::string& why) {
   const unsigned char kill = ::tcgetattr(Pty.Master, &modes) == 0 ? modes.c_cc[VKILL] : 0;
   // Enter as the line editor reads it; a line ends at NL where the terminal
   // reads it, whatever ICRNL says.
-  Keys.Input += LineClearBytes(Shell.Canonical, kill) + line + (Shell.Canonical ? "\n" : "\r") + Ahead;
-  Ahead.clear();
-  FlushInput();
+  Keys.Input += LineClearBytes(Shell.Canonical, kill) + line + (Shell.Canonical ? "\n" : "\r");
+  TakeAhead();
   Shell.LineSent = true;
   Typed = TypedCommand();
   Typed.At = TypedCommand::Phase::kSent;
@@ -287,10 +282,14 @@ bool ShellSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   UpdateGate();
   int slave = OpenPtySlave(Menu.Pty.Master);
   if (slave < 0) return false;
-  // As every menu starts: the user's line settings, without the signal
-  // characters and echo until its console takes the terminal.
+  // Raw from the start, and so after the menu has put its terminal back:
+  // no signal characters and no echo before its console takes the
+  // terminal, and keys that come as it ends stay the bytes they were (a
+  // terminal reading lines would keep Ctrl-D as no byte, Enter as NL).
   struct termios modes = InnerModes;
-  modes.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | IEXTEN));
+  ::cfmakeraw(&modes);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
   ::tcsetattr(slave, TCSANOW, &modes);
   SetPtySize(Menu.Pty.Master, Outer.Rows, Outer.Cols);
   launch.TerminalFd = slave;
@@ -312,8 +311,17 @@ bool ShellSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   // shell's output had it; then that output goes on.
   const std::string again = Copy.ModesAgain();
   WriteAll(Outer.OutFd, again.data(), again.size());
-  if (Menu.PassHotKey) Ahead.insert(0, Hot.Bytes);
+  if (Menu.PassHotKey) Keys.Input += Hot.Bytes;
   return true;
+}
+
+void ShellSession::TakeAhead() {
+  // A hot key among them shows the menu again.
+  FindHotKey(Ahead);
+  if (Ahead.find_first_of("\r\n") != std::string::npos) Shell.LineSent = true;
+  Keys.Input += Ahead;
+  Ahead.clear();
+  FlushInput();
 }
 
 void ShellSession::UpdateGate() {

@@ -159,6 +159,8 @@ class ShellSession : public TerminalSession {
   void DrainMenu();
   void PassKeys();
   void FlushMenuInput();
+  // The keys typed after the menu's last key go to the shell.
+  void TakeAhead();
   // Where the hot key is in Keys: the keys before it go to the shell.
   void FindHotKey(std::string& bytes);
   void Sample();
