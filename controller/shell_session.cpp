@@ -58,9 +58,11 @@ void PromptMarks::Find(const char* bytes, size_t n, std::vector<PromptMark>& out
         break;
       case TokenKind::StringEnd:
         // OSC 133 ; A (and B, C, D), perhaps with ";" and options after it.
+        // Ended by an ESC, it is done where the sequence that ESC begins
+        // is: nothing may come between the two.
         if (InOsc && Length >= 5 && std::memcmp(Body, "133;", 4) == 0 && Body[4] >= 'A' && Body[4] <= 'D' &&
             t.Byte != 0x18 && t.Byte != 0x1a) {
-          out.push_back(PromptMark{Body[4], base + t.End});
+          Pending = Body[4];
         }
         InOsc = false;
         break;
@@ -68,6 +70,10 @@ void PromptMarks::Find(const char* bytes, size_t n, std::vector<PromptMark>& out
         break;
     }
     if (Reader.Open()) continue;
+    if (Pending != 0) {
+      out.push_back(PromptMark{Pending, base + t.End});
+      Pending = 0;
+    }
     const size_t next = base + t.End;
     if (next >= n) break;
     const void* esc = std::memchr(bytes + next, 0x1b, n - next);

@@ -72,9 +72,11 @@ struct PromptMarks {
   bool InOsc = false;   // an OSC string is being read
   char Body[5] = {};    // its first bytes
   int Length = 0;
+  char Pending = 0;     // a mark ended by the ESC of a sequence not yet read
 
-  // Appends the marks in bytes[0..n) to `out`, each where it ends. Text
-  // between sequences is skipped over.
+  // Appends the marks in bytes[0..n) to `out`, each where it and what it
+  // runs into end (never inside a sequence). Text between sequences is
+  // skipped over.
   void Find(const char* bytes, size_t n, std::vector<PromptMark>& out);
 };
 
