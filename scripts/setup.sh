@@ -7,8 +7,9 @@ set -euo pipefail
 # tmux: the benchmark scripts in bench/ (none of them is in a minimal Debian
 # install); zsh and fish: the tests of their key bindings and functions in
 # shell/ (bash's run always); zsh and dash: the shells wendix --shell is
-# tested around (dash is Debian's /bin/sh, listed for other installs). The install test renders the manual pages (man-db, groff-base)
-# and makes the packages with cpack: the .deb's Depends come from
+# tested around (dash is Debian's /bin/sh, listed for other installs). The
+# install test renders the manual pages (man-db, groff-base) and makes the
+# packages with cpack: the .deb's Depends come from
 # dpkg-shlibdeps (dpkg-dev), which CPack calls on the files that `file`
 # finds to be programs.
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
