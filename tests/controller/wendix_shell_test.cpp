@@ -371,30 +371,6 @@ TEST_P(WendixBashShellTest, AResizeWithTheMenuUpReachesTheProgram) {
   ExpectExitCode(s, 0);
 }
 
-// An rc file that starts wendix --shell, read again by the shell wendix
-// starts, starts no second session: one line says so and the shell goes
-// on. The README's lines (guarded, with exec) start one session too.
-TEST_P(WendixBashShellTest, AnRcFileThatStartsWendixDoesNotNest) {
-  for (const std::string& line :
-       {kBin + "/wendix --shell",
-        "if [[ $- == *i* && -z $WENDIX_SESSION ]]; then exec " + kBin + "/wendix --shell; fi"}) {
-    SCOPED_TRACE(line);
-    WriteRc(line + "\n");
-    PtySession s;
-    Start(s);
-    EXPECT_LE(CountOf(s.Output(), "already runs inside wendix"), 1u);
-    if (line.find("exec") == std::string::npos) {
-      EXPECT_EQ(CountOf(s.Output(), "already runs inside wendix"), 1u) << s.ScreenText();
-    }
-    ASSERT_TRUE(Line(s, "echo depth-$SHLVL"));
-    ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
-    Choose(s, 'q');
-    ASSERT_TRUE(MenuGone(s));
-    s.SendKeys("exit 3\r");
-    ExpectExitCode(s, 3);
-  }
-}
-
 // --cwd-file holds where the shell was last, after its exit.
 TEST_P(WendixBashShellTest, TheCwdFileFollowsTheShell) {
   PtySession s;
@@ -422,29 +398,99 @@ TEST_P(WendixBashShellTest, AnEditFromTheMenuShowsAtOnce) {
   ExpectExitCode(s, 0);
 }
 
-// A program that leaves the alternate screen and mouse reports on has
-// them put back once the shell has its terminal again, with prompt marks
-// and without.
+// A program that leaves the alternate screen on has it put back once the
+// shell has its terminal again, without prompt marks (with them: below).
 TEST_P(WendixBashShellTest, TheModesAProgramLeftArePutBack) {
-  const std::string marks =
-      "PS0=$'\\e]133;C\\a'\n"
-      "PROMPT_COMMAND='printf \"\\e]133;D\\a\\e]133;A\\a\"'\n"
-      "PS1=$'PROMPT> \\\\[\\e]133;B\\a\\\\]'\n";
-  for (const std::string& more : {std::string(), marks}) {
-    SCOPED_TRACE(more.empty() ? "without marks" : "with marks");
-    WriteRc(more);
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(Line(s, "sh -c 'printf \"\\033[?1049h\\033[?1000h\"; sleep 0.3'"));
+  EXPECT_FALSE(s.AltScreen()) << s.ScreenText();
+  ASSERT_TRUE(Line(s, "echo on-the-main-screen"));
+  EXPECT_NE(s.ScreenText().find("on-the-main-screen"), std::string::npos);
+  s.SendKeys("exit\r");
+  ExpectExitCode(s, 0);
+}
+
+// ---- bash and zsh: the README's lines ----
+
+class WendixRcShellTest : public WendixShellTest {
+ protected:
+  // The README's lines that start wendix --shell in every interactive shell.
+  std::string StartLines() const {
+    if (Name == "zsh") {
+      return "if [[ -o interactive && -z $WENDIX_SESSION ]] && (( $+commands[wendix] )); then\n"
+             "  exec wendix --shell\nfi\n";
+    }
+    return "if [[ $- == *i* && -z $WENDIX_SESSION ]] && command -v wendix >/dev/null; then\n"
+           "  exec wendix --shell\nfi\n";
+  }
+  // The README's lines for the prompt marks.
+  std::string MarkLines() const {
+    if (Name == "zsh") {
+      return "autoload -Uz add-zsh-hook\n"
+             "_wendix_precmd() { print -n '\\e]133;D\\a\\e]133;A\\a' }\n"
+             "_wendix_preexec() { print -n '\\e]133;C\\a' }\n"
+             "add-zsh-hook precmd _wendix_precmd\n"
+             "add-zsh-hook preexec _wendix_preexec\n"
+             "PS1=$PS1$'%{\\e]133;B\\a%}'\n";
+    }
+    return "PS0=$'\\e]133;C\\a'\n"
+           "PROMPT_COMMAND='printf \"\\e]133;D\\a\\e]133;A\\a\"'${PROMPT_COMMAND:+\";$PROMPT_COMMAND\"}\n"
+           "PS1=$PS1'\\[\\e]133;B\\a\\]'\n";
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Rc, WendixRcShellTest, ::testing::Values("bash", "zsh"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// An rc file that starts wendix --shell, read again by the shell wendix
+// starts, starts no second session: one line says so and the shell goes
+// on. The README's lines (guarded, with exec) start one session too.
+TEST_P(WendixRcShellTest, AnRcFileThatStartsWendixDoesNotNest) {
+  for (const std::string& lines : {std::string("wendix --shell\n"), StartLines()}) {
+    SCOPED_TRACE(lines);
+    WriteRc("PATH=" + kBin + ":$PATH\n" + lines);
     PtySession s;
     Start(s);
-    ASSERT_TRUE(Line(s, "sh -c 'printf \"\\033[?1049h\\033[?1000h\"; sleep 0.3'"));
-    const std::string& out = s.Output();
-    EXPECT_FALSE(s.AltScreen()) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
-    if (!more.empty()) {
-      // At the mark, before the prompt: the line editor's bracketed paste stays on.
-      EXPECT_GT(out.rfind("\x1b[?2004h"), out.rfind("\x1b[?2004l")) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
-    }
-    s.SendKeys("exit\r");
-    ExpectExitCode(s, 0);
+    const size_t said = CountOf(s.Output(), "already runs inside wendix --shell");
+    EXPECT_EQ(said, lines.find("exec") == std::string::npos ? 1u : 0u) << s.ScreenText();
+    ASSERT_TRUE(Line(s, "echo depth-$SHLVL"));
+    ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
+    Choose(s, 'q');
+    ASSERT_TRUE(MenuGone(s));
+    s.SendKeys("exit 3\r");
+    ExpectExitCode(s, 3);
   }
+}
+
+// With the prompt marks, a command of the shell's own that reads the
+// terminal (read) refuses an Item as a program does; and the modes a
+// command left are put back at its end mark, before the prompt's own.
+TEST_P(WendixRcShellTest, WithPromptMarksTheShellsOwnCommandRefusesAnItem) {
+  WriteRc(MarkLines());
+  PtySession s;
+  Start(s);
+  s.SendKeys(Name == "zsh" ? "read -k1 x\r" : "read -n1 x\r");
+  s.WaitForQuiet(200, 2000);
+  ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
+  Choose(s, 'x');
+  ASSERT_TRUE(s.WaitForText("the shell is busy", 5000)) << s.ScreenText();
+  Choose(s, 'q');
+  ASSERT_TRUE(MenuGone(s));
+  s.SendKeys("y");
+  ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000)) << s.ScreenText();
+  s.WaitForQuiet(100, 1000);
+  EXPECT_FALSE(std::ifstream(T.Path + "/x").good());
+  ASSERT_TRUE(Line(s, "sh -c 'printf \"\\033[?1049h\\033[?1000h\"; sleep 0.3'"));
+  const std::string& out = s.Output();
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_GT(out.rfind("\x1b[?2004h"), out.rfind("\x1b[?2004l"));
+  ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
+  ASSERT_TRUE(RunItem(s, 'x')) << s.ScreenText();
+  EXPECT_EQ(ReadAll(T.Path + "/x"), "x-done\n");
+  Choose(s, 'q');
+  ASSERT_TRUE(MenuGone(s));
+  s.SendKeys("exit 0\r");
+  ExpectExitCode(s, 0);
 }
 
 }  // namespace
