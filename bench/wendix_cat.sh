@@ -239,14 +239,24 @@ def tmux():
             pass
         time.sleep(0.2)
 
-def start_wendix():
-    p, fd = spawn([os.path.join(bin_dir, "wendix"), "&" + cfg])
+# wendix --shell: the commands typed into its shell, quoted so that their
+# echo differs from their output.
+PROMPT = b"BENCH> "
+HOT_KEY = b"\x1b[24~"
+
+def start_wendix(shell=False):
+    """wendix at its first menu, or (shell) wendix --shell at its shell's prompt."""
+    p, fd = spawn([os.path.join(bin_dir, "wendix")] + (["--shell"] if shell else []) + ["&" + cfg])
     r = Reader(fd)
-    r.until([b"Quit", "\u2518".encode()])
+    if shell:
+        r.until([PROMPT])
+        r.quiet(0.2)
+    else:
+        r.until([b"Quit", "\u2518".encode()])
     return p, fd, r
 
-def quit_wendix(p, fd, r):
-    os.write(fd, b"\x1bq")
+def quit_wendix(p, fd, r, shell=False):
+    os.write(fd, b"exit\r" if shell else b"\x1bq")
     r.to_end()
     p.wait()
     os.close(fd)
@@ -260,31 +270,13 @@ def wendix():
     quit_wendix(p, fd, r)
     return t_cat - t0, t_menu - t0, cpu
 
-# wendix --shell: the commands typed into its shell, quoted so that their
-# echo differs from their output.
-PROMPT = b"BENCH> "
-HOT_KEY = b"\x1b[24~"
-
-def start_wendix_shell():
-    p, fd = spawn([os.path.join(bin_dir, "wendix"), "--shell", "&" + cfg])
-    r = Reader(fd)
-    r.until([PROMPT])
-    r.quiet(0.2)
-    return p, fd, r
-
-def quit_wendix_shell(p, fd, r):
-    os.write(fd, b"exit\r")
-    r.to_end()
-    p.wait()
-    os.close(fd)
-
 def wendix_shell():
-    p, fd, r = start_wendix_shell()
+    p, fd, r = start_wendix(shell=True)
     cpu0 = own_cpu(p.pid)
     os.write(fd, b"echo START-\"MARK\"; cat \"$BENCH_FILE\"\r")
     t0, t_cat, t_prompt = r.until([b"START-MARK", b"END-OF-BENCH", PROMPT])
     cpu = own_cpu(p.pid) - cpu0
-    quit_wendix_shell(p, fd, r)
+    quit_wendix(p, fd, r, shell=True)
     return t_cat - t0, t_prompt - t0, cpu
 
 def echo_key(fd, r, i):
@@ -308,7 +300,7 @@ def start_keys(argv):
 
 def start_wendix_keys():
     if SHELL_MODE:
-        p, fd, r = start_wendix_shell()
+        p, fd, r = start_wendix(shell=True)
         os.write(fd, b"echo KEYS-\"READY\"; cat >/dev/null\r")
     else:
         p, fd, r = start_wendix()
@@ -330,7 +322,7 @@ def echo_round(n):
         os.write(fd, b"\r\x04")  # an empty line, then end of file for cat
         if name == "wendix" and SHELL_MODE:
             r.until([PROMPT])
-            quit_wendix_shell(p, fd, r)
+            quit_wendix(p, fd, r, shell=True)
         elif name == "wendix":
             r.until([b"Quit", "\u2518".encode()])
             quit_wendix(p, fd, r)
@@ -361,7 +353,7 @@ for i in range(runs):
 # with --shell, from the hot key to it.
 gaps = []
 if SHELL_MODE:
-    p, fd, r = start_wendix_shell()
+    p, fd, r = start_wendix(shell=True)
     for i in range(menu_runs):
         r.tail = b""
         t_key = time.monotonic()
@@ -370,7 +362,7 @@ if SHELL_MODE:
         gaps.append((t_frame - t_key) * 1000)
         os.write(fd, b"\x1bq")
         r.quiet(0.05)
-    quit_wendix_shell(p, fd, r)
+    quit_wendix(p, fd, r, shell=True)
 else:
     p, fd, r = start_wendix()
     for i in range(menu_runs):

@@ -36,21 +36,6 @@ std::string FindShell(const std::string& name) {
   return std::string();
 }
 
-// A menu file of Items "KEY command" (CP895, command text), 60 wide, run
-// by their hot keys at once (JustExec).
-void WriteMenu(const std::string& path, const std::vector<std::pair<char, std::string>>& items) {
-  std::string text =
-      "  2  HMargin\r\n 60  HSize\r\n  1  VMargin\r\n  0  VSize\r\n  1  YCur\r\n"
-      "$08  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n";
-  int n = 0;
-  for (const auto& item : items) {
-    char head[24];
-    std::snprintf(head, sizeof head, "%02d=%c   \xDB", ++n, item.first);
-    text += head + item.second + "\r\n";
-  }
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 constexpr char kPrompt[] = "PROMPT> ";
 
 class WendixShellTest : public ::testing::TestWithParam<const char*> {
@@ -61,7 +46,7 @@ class WendixShellTest : public ::testing::TestWithParam<const char*> {
     Shell = FindShell(Name);
     if (Shell.empty()) GTEST_SKIP() << Name << " is not installed (scripts/setup.sh installs it)";
     ASSERT_EQ(::mkdir((T.Path + "/there").c_str(), 0700), 0);
-    WriteMenu(T.Path + "/menu.cfg", {{'A', "cd \"$T/there\""},
+    WriteRunMenu(T.Path + "/menu.cfg", {{'A', "cd \"$T/there\""},
                                      {'B', "hi"},
                                      {'C', "echo item-\"ran\""},
                                      {'X', "echo x-\"done\" >\"$T/x\""}});
@@ -122,6 +107,12 @@ class WendixShellTest : public ::testing::TestWithParam<const char*> {
     return s.WaitFor([&] { return s.ScreenText().find("Quit") == std::string::npos; }, 5000);
   }
 
+  // Quit: true once the window has gone.
+  bool HideMenu(PtySession& s) {
+    Choose(s, 'q');
+    return MenuGone(s);
+  }
+
   // Alt+key runs an Item; true once the menu shows again after it.
   bool RunItem(PtySession& s, char key) {
     const size_t menus = CountOf(s.Output(), "Quit");
@@ -129,6 +120,12 @@ class WendixShellTest : public ::testing::TestWithParam<const char*> {
     const bool back = s.WaitFor([&] { return CountOf(s.Output(), "Quit") > menus; }, 5000);
     s.WaitForQuiet(80, 2000);
     return back;
+  }
+
+  // `exit code` typed into the shell; wendix ends with that code.
+  void ExitShell(PtySession& s, int code) {
+    s.SendKeys("exit " + std::to_string(code) + "\r");
+    ExpectExitCode(s, code);
   }
 
   void ExpectExitCode(PtySession& s, int code) {
@@ -157,17 +154,14 @@ TEST_P(WendixShellTest, TheFirstMenuShowsOverTheShellsScreenAndQuitGivesItBack) 
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   // The window stands from row 1 on: the row above it is as the shell left it.
   EXPECT_EQ(s.RowText(0).find("PROMPT> echo before-"), 0u) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s)) << s.ScreenText();
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   s.WaitForQuiet(100, 2000);
   EXPECT_TRUE(s.SeenScreen() == before) << s.ScreenText();
   EXPECT_EQ(s.CursorRow(), row);
   EXPECT_EQ(s.CursorCol(), col);
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 // An Item's command is typed into the shell: `cd` stays for the shell, the
@@ -179,8 +173,7 @@ TEST_P(WendixShellTest, ACdItemMovesTheShellAndEntersItsHistory) {
   s.WaitForQuiet(100, 2000);
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   ASSERT_TRUE(RunItem(s, 'a')) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   ASSERT_TRUE(Line(s, "pwd"));
   EXPECT_NE(s.ScreenText().find(T.Path + "/there"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("half-typed"), std::string::npos) << s.ScreenText();
@@ -188,8 +181,7 @@ TEST_P(WendixShellTest, ACdItemMovesTheShellAndEntersItsHistory) {
     ASSERT_TRUE(Line(s, "fc -ln -3 | sed 's/^[[:space:]]*/HIST:/'"));
     EXPECT_NE(s.Output().find("HIST:cd \"$T/there\""), std::string::npos) << s.ScreenText();
   }
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // An alias of the shell's own runs from an Item.
@@ -199,10 +191,8 @@ TEST_P(WendixShellTest, AnAliasRunsFromAnItem) {
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   ASSERT_TRUE(RunItem(s, 'b')) << s.ScreenText();
   EXPECT_NE(s.Output().find("alias-works"), std::string::npos) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 // While a program other than the shell has the terminal, an Item is refused
@@ -220,18 +210,15 @@ TEST_P(WendixShellTest, AnItemIsRefusedWhileAProgramRuns) {
   EXPECT_NE(s.ScreenText().find("Quit"), std::string::npos);
   s.WaitForQuiet(200, 2000);
   EXPECT_FALSE(std::ifstream(T.Path + "/x").good());
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   s.SendKeys(kKeyCtrlC);
   ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000)) << s.ScreenText();
   s.WaitForQuiet(200, 2000);
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   ASSERT_TRUE(RunItem(s, 'x')) << s.ScreenText();
   EXPECT_EQ(ReadAll(T.Path + "/x"), "x-done\n");
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 // The hot key pressed twice reaches the program, once; pressed after
@@ -254,8 +241,7 @@ TEST_P(WendixShellTest, TheHotKeyPressedTwiceReachesTheProgram) {
   // od -c shows ESC as 033: the key's bytes once, then the line end.
   EXPECT_NE(s.Output().find("033   [   2   4   ~  \\n"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(CountOf(s.Output(), "033   ["), 1u) << s.ScreenText();
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // The shell's exit ends wendix with the shell's exit code and the terminal
@@ -263,8 +249,7 @@ TEST_P(WendixShellTest, TheHotKeyPressedTwiceReachesTheProgram) {
 TEST_P(WendixShellTest, TheShellsExitCodeIsWendixs) {
   PtySession s;
   Start(s);
-  s.SendKeys("exit 7\r");
-  ExpectExitCode(s, 7);
+  ExitShell(s, 7);
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_FALSE(s.AltScreen());
 }
@@ -287,8 +272,7 @@ TEST_P(WendixShellTest, CtrlCReachesTheShellAndTheCommand) {
   ASSERT_TRUE(Line(s, "echo status-$?"));
   EXPECT_NE(s.Output().find("status-130"), std::string::npos) << s.ScreenText();
   EXPECT_EQ(s.Output().find("never-run\r\n"), std::string::npos);
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // ---- bash alone ----
@@ -310,8 +294,7 @@ TEST_P(WendixBashShellTest, OverLessTheScreenComesBackCellByCell) {
   s.WaitForQuiet(200, 2000);
   const std::vector<PtyCell> before = s.SeenScreen();
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s)) << s.ScreenText();
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   s.WaitForQuiet(100, 2000);
   const std::vector<PtyCell> after = s.SeenScreen();
   ASSERT_EQ(after.size(), before.size());
@@ -323,8 +306,7 @@ TEST_P(WendixBashShellTest, OverLessTheScreenComesBackCellByCell) {
   ASSERT_TRUE(s.WaitForText("line 48 of the file", 5000)) << s.ScreenText();
   s.SendKeys("q");
   ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // While the menu shows, the program's output waits, none of it lost, and
@@ -344,8 +326,7 @@ TEST_P(WendixBashShellTest, OutputWaitsWhileTheMenuShows) {
     EXPECT_EQ(CountOf(s.Output(), "tick-" + std::to_string(i) + "."), 1u) << i;
   }
   ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // A resize with the menu up reaches the program at once (its answer waits
@@ -365,10 +346,8 @@ TEST_P(WendixBashShellTest, AResizeWithTheMenuUpReachesTheProgram) {
   s.SendKeys(kKeyCtrlC);
   ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000));
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit 0\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 // --cwd-file holds where the shell was last, after its exit.
@@ -376,15 +355,14 @@ TEST_P(WendixBashShellTest, TheCwdFileFollowsTheShell) {
   PtySession s;
   Start(s, {"--cwd-file", T.Path + "/cwd"});
   ASSERT_TRUE(Line(s, "cd there"));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
   EXPECT_EQ(ReadAll(T.Path + "/cwd"), T.Path + "/there");
 }
 
 // A menu file edited by an Item is loaded again before the menu shows
 // again over the command's output.
 TEST_P(WendixBashShellTest, AnEditFromTheMenuShowsAtOnce) {
-  WriteMenu(T.Path + "/menu.cfg", {{'E', "sed -i 's/edit-me/was-edited/' \"$T/menu.cfg\""},
+  WriteRunMenu(T.Path + "/menu.cfg", {{'E', "sed -i 's/edit-me/was-edited/' \"$T/menu.cfg\""},
                                    {'Z', "echo edit-me"}});
   PtySession s;
   Start(s);
@@ -392,10 +370,8 @@ TEST_P(WendixBashShellTest, AnEditFromTheMenuShowsAtOnce) {
   ASSERT_NE(s.ScreenText().find("edit-me"), std::string::npos) << s.ScreenText();
   ASSERT_TRUE(RunItem(s, 'e')) << s.ScreenText();
   EXPECT_TRUE(s.WaitForText("was-edited", 3000)) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 // A program that leaves the alternate screen on has it put back once the
@@ -407,8 +383,7 @@ TEST_P(WendixBashShellTest, TheModesAProgramLeftArePutBack) {
   EXPECT_FALSE(s.AltScreen()) << s.ScreenText();
   ASSERT_TRUE(Line(s, "echo on-the-main-screen"));
   EXPECT_NE(s.ScreenText().find("on-the-main-screen"), std::string::npos);
-  s.SendKeys("exit\r");
-  ExpectExitCode(s, 0);
+  ExitShell(s, 0);
 }
 
 // ---- bash and zsh: the README's lines ----
@@ -455,10 +430,8 @@ TEST_P(WendixRcShellTest, AnRcFileThatStartsWendixDoesNotNest) {
     EXPECT_EQ(said, lines.find("exec") == std::string::npos ? 1u : 0u) << s.ScreenText();
     ASSERT_TRUE(Line(s, "echo depth-$SHLVL"));
     ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
-    Choose(s, 'q');
-    ASSERT_TRUE(MenuGone(s));
-    s.SendKeys("exit 3\r");
-    ExpectExitCode(s, 3);
+    ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+    ExitShell(s, 3);
   }
 }
 
@@ -474,8 +447,7 @@ TEST_P(WendixRcShellTest, WithPromptMarksTheShellsOwnCommandRefusesAnItem) {
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   Choose(s, 'x');
   ASSERT_TRUE(s.WaitForText("the shell is busy", 5000)) << s.ScreenText();
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   s.SendKeys("y");
   ASSERT_TRUE(s.WaitFor([&] { return CountOf(s.Output(), kPrompt) > 1; }, 5000)) << s.ScreenText();
   s.WaitForQuiet(100, 1000);
@@ -487,10 +459,8 @@ TEST_P(WendixRcShellTest, WithPromptMarksTheShellsOwnCommandRefusesAnItem) {
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   ASSERT_TRUE(RunItem(s, 'x')) << s.ScreenText();
   EXPECT_EQ(ReadAll(T.Path + "/x"), "x-done\n");
-  Choose(s, 'q');
-  ASSERT_TRUE(MenuGone(s));
-  s.SendKeys("exit 0\r");
-  ExpectExitCode(s, 0);
+  ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
+  ExitShell(s, 0);
 }
 
 }  // namespace
