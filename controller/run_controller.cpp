@@ -178,8 +178,7 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
       break;
   }
   if (options.Shell) {
-    const char* session = std::getenv(kShellSessionVar);
-    if (session != nullptr && session[0] != 0) {
+    if (InsideShellSession()) {
       // The rc file read again by the shell of a session: that shell goes on.
       WriteHostText(2, "wendix: this shell already runs inside wendix --shell; no second session starts\n");
       code = 1;
@@ -245,6 +244,11 @@ std::string UserShell() {
 }
 
 }  // namespace
+
+bool InsideShellSession() {
+  const char* session = std::getenv(kShellSessionVar);
+  return session != nullptr && session[0] != 0;
+}
 
 int ExecShellAlone() {
   const std::string shell = UserShell();

@@ -54,6 +54,10 @@ WendixOptions ParseWendixArgs(int argc, char** argv);
 // (one that names no key is said and left for F12), else F12.
 bool AnswerBeforeTheMenu(WendixOptions& options, int& code);
 
+// Whether this process runs inside a session of wendix --shell (or the
+// shell it started without one): WENDIX_SESSION is set.
+bool InsideShellSession();
+
 // --shell where no session can be had (AnswerBeforeTheMenu refused with 1,
 // or no pseudo-terminal): the user's shell ($SHELL, else /bin/sh) takes
 // wendix's place, with WENDIX_SESSION set, so that the lines of an rc file

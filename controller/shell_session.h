@@ -125,6 +125,7 @@ class ShellSession : public TerminalSession {
   // Starts `program` as the interactive shell in the session's terminal,
   // with env. False when it cannot start.
   bool StartShell(const std::string& program, const std::vector<std::string>& env);
+  bool ShellStarted() const { return Shell.Pid > 0; }
 
   // Relays the session until a menu is due: the hot key came, a command
   // typed in has run and the shell waits again, or ShowMenuSoon was asked.

@@ -2,7 +2,6 @@
 // [--] [kesto arguments ...]: the Controller.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "controller/child_session.h"
 #include "controller/run_controller.h"
@@ -26,9 +25,9 @@ int main(int argc, char** argv) {
   if (AnswerBeforeTheMenu(options, code)) {
     // Without a session the shell still starts: an rc file's line never
     // leaves the user without one. A second session is refused only.
-    const bool nested = options.Shell && std::getenv(kShellSessionVar) != nullptr &&
-                        std::getenv(kShellSessionVar)[0] != 0;
-    if (options.Action == WendixAction::kRun && options.Shell && code == 1 && !nested) return ExecShellAlone();
+    if (options.Action == WendixAction::kRun && options.Shell && code == 1 && !InsideShellSession()) {
+      return ExecShellAlone();
+    }
     return code;
   }
   if (options.Shell) {
@@ -39,6 +38,8 @@ int main(int argc, char** argv) {
     }
     code = RunController(options, shell, &shell);
     EndBySignal(shell.StopSignal());
+    // The session failed before its shell started (its line said why).
+    if (!shell.ShellStarted()) return ExecShellAlone();
     return code;
   }
   TerminalSession terminal;

@@ -4,6 +4,7 @@
 // refusal while a program runs, the hot key pressed twice, held output,
 // resizes, Ctrl-C, the shell's exit code and an rc file that starts wendix
 // again.
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -275,6 +276,18 @@ TEST_P(WendixShellTest, CtrlCReachesTheShellAndTheCommand) {
   ExitShell(s, 0);
 }
 
+// Where the session cannot be had (a terminal the menu cannot be drawn
+// on), one line says why and the shell starts without it, marked so that
+// an rc file's lines do not start wendix again.
+TEST_P(WendixShellTest, WithoutASessionTheShellStartsAlone) {
+  PtySession s;
+  Start(s, {}, {"TERM=dumb"});
+  EXPECT_EQ(CountOf(s.Output(), "wendix: TERM=dumb"), 1u) << s.ScreenText();
+  ASSERT_TRUE(Line(s, "echo session-$WENDIX_SESSION."));
+  EXPECT_NE(s.Output().find("session-none."), std::string::npos) << s.ScreenText();
+  ExitShell(s, 4);
+}
+
 // ---- bash alone ----
 
 class WendixBashShellTest : public WendixShellTest {};
@@ -348,6 +361,25 @@ TEST_P(WendixBashShellTest, AResizeWithTheMenuUpReachesTheProgram) {
   ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
   ASSERT_TRUE(HideMenu(s)) << s.ScreenText();
   ExitShell(s, 0);
+}
+
+// SIGTERM with the menu up takes the window away (the screen under it drawn
+// back), ends the shell and ends wendix by the same signal.
+TEST_P(WendixBashShellTest, SigtermEndsTheShellAndWendixWithTheScreenBack) {
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(Line(s, "echo under-the-menu; echo $$ >\"$T/shell.pid\""));
+  const std::vector<PtyCell> before = s.SeenScreen();
+  ASSERT_TRUE(ShowMenu(s)) << s.ScreenText();
+  s.Signal(SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(s.WaitForExit(5000, status)) << s.ScreenText();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(s.SeenScreen() == before) << s.ScreenText();
+  const pid_t shell = static_cast<pid_t>(std::atoi(ReadAll(T.Path + "/shell.pid").c_str()));
+  ASSERT_GT(shell, 0);
+  EXPECT_TRUE(::kill(shell, 0) != 0 && errno == ESRCH) << "the shell still runs";
 }
 
 // --cwd-file holds where the shell was last, after its exit.
