@@ -533,8 +533,11 @@ void ShellSession::PassShellOutput() {
   static char buffer[kChunk];
   for (int turn = 0; turn < 16; ++turn) {
     // Without prompt marks: the modes a program left are put back once the
-    // shell has its terminal again, before what it writes then.
-    if (!Watch.Marked && Shell.ProgramRan && ::tcgetpgrp(Pty.Master) == Shell.Pid) TidyAfterProgram();
+    // shell has its terminal again, before what it writes then (looked at
+    // once a turn: the reads of one follow each other at once).
+    if (turn == 0 && !Watch.Marked && Shell.ProgramRan && ::tcgetpgrp(Pty.Master) == Shell.Pid) {
+      TidyAfterProgram();
+    }
     const ssize_t n = ::read(Pty.Master, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // EAGAIN: nothing more now; EIO: no slave open any more
