@@ -531,17 +531,21 @@ ShellSession::RelayEnd ShellSession::RelayShell(int& status) {
 void ShellSession::PassShellOutput() {
   // As PassOutput: a few reads per turn, each passed on at once.
   static char buffer[kChunk];
+  const pid_t before = ::tcgetpgrp(Pty.Master);
+  // Without prompt marks: the modes a program left are put back once the
+  // shell has its terminal again, before what it writes then.
+  if (!Watch.Marked && Shell.ProgramRan && before == Shell.Pid) TidyAfterProgram();
   for (int turn = 0; turn < 16; ++turn) {
-    // Without prompt marks: the modes a program left are put back once the
-    // shell has its terminal again, before what it writes then (looked at
-    // once a turn: the reads of one follow each other at once).
-    if (turn == 0 && !Watch.Marked && Shell.ProgramRan && ::tcgetpgrp(Pty.Master) == Shell.Pid) {
-      TidyAfterProgram();
-    }
     const ssize_t n = ::read(Pty.Master, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // EAGAIN: nothing more now; EIO: no slave open any more
     PassShellBytes(buffer, static_cast<size_t>(n));
+  }
+  // While a program has the terminal, what it writes needs no further look.
+  if (before > 0 && before != Shell.Pid) {
+    Shell.Foreground = before;
+    Shell.ProgramRan = true;
+    return;
   }
   Sample();
 }
