@@ -14,9 +14,18 @@
 #   - the time from the end of a command's output to the menu's complete
 #     first frame (the frame's last corner after "Quit").
 # The last lines set wendix against `script`: wall, CPU and echo.
-#   bench/wendix_cat.sh [bin dir] [runs] [menu runs] [megabytes] [echo keys]
+#   bench/wendix_cat.sh [--shell] [bin dir] [runs] [menu runs] [megabytes] [echo keys]
+# With --shell, wendix runs as `wendix --shell` around /bin/sh: the cat and
+# the echo's `cat >/dev/null` are typed into that shell (its own CPU time is
+# not wendix's), and the menu's time is from the hot key to its complete
+# frame over the shell's screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=menu
+if [ "${1:-}" = --shell ]; then
+  mode=shell
+  shift
+fi
 bin=${1:-build/bin}
 runs=${2:-7}
 menuRuns=${3:-40}
@@ -25,11 +34,12 @@ echoKeys=${5:-200}
 for p in wendix kesto grallo; do
   [ -x "$bin/$p" ] || { echo "no $bin/$p: build first (cmake --build build)" >&2; exit 1; }
 done
-exec python3 - "$bin" "$runs" "$menuRuns" "$megabytes" "$echoKeys" <<'PY'
+exec python3 - "$bin" "$runs" "$menuRuns" "$megabytes" "$echoKeys" "$mode" <<'PY'
 import fcntl, os, select, statistics, struct, subprocess, sys, tempfile, termios, time
 
 bin_dir, runs, menu_runs, megabytes, echo_keys = (sys.argv[1], int(sys.argv[2]), int(sys.argv[3]),
                                                   int(sys.argv[4]), int(sys.argv[5]))
+SHELL_MODE = sys.argv[6] == "shell"
 TICK = os.sysconf("SC_CLK_TCK")
 ROWS, COLS = 25, 80
 work = tempfile.mkdtemp(prefix="wendix-bench-")
@@ -51,9 +61,13 @@ with open(cfg, "wb") as f:
             b"02=E   \333echo CMD-\"END\"\r\n"
             b"03=K   \333echo KEYS-\"READY\"; cat >/dev/null\r\n")
 
+# The shell of `wendix --shell`: /bin/sh with a prompt of its own.
+rc = os.path.join(work, "shrc")
+with open(rc, "w") as f:
+    f.write("PS1='BENCH> '\n")
 env = dict(os.environ, TERM="xterm-256color", BENCH_FILE=text, XDG_CONFIG_HOME=work,
-           MENUCFG=os.path.join(work, "menu.cfg"))
-for name in ("GRALLO", "WENDIXDIR", "TMP", "COMSPEC", "TMUX"):
+           MENUCFG=os.path.join(work, "menu.cfg"), SHELL="/bin/sh", ENV=rc)
+for name in ("GRALLO", "WENDIXDIR", "TMP", "COMSPEC", "TMUX", "WENDIX_SESSION", "WENDIX_HOT_KEY"):
     env.pop(name, None)
 
 def spawn(argv):
@@ -225,14 +239,24 @@ def tmux():
             pass
         time.sleep(0.2)
 
-def start_wendix():
-    p, fd = spawn([os.path.join(bin_dir, "wendix"), "&" + cfg])
+# wendix --shell: the commands typed into its shell, quoted so that their
+# echo differs from their output.
+PROMPT = b"BENCH> "
+HOT_KEY = b"\x1b[24~"
+
+def start_wendix(shell=False):
+    """wendix at its first menu, or (shell) wendix --shell at its shell's prompt."""
+    p, fd = spawn([os.path.join(bin_dir, "wendix")] + (["--shell"] if shell else []) + ["&" + cfg])
     r = Reader(fd)
-    r.until([b"Quit", "\u2518".encode()])
+    if shell:
+        r.until([PROMPT])
+        r.quiet(0.2)
+    else:
+        r.until([b"Quit", "\u2518".encode()])
     return p, fd, r
 
-def quit_wendix(p, fd, r):
-    os.write(fd, b"\x1bq")
+def quit_wendix(p, fd, r, shell=False):
+    os.write(fd, b"exit\r" if shell else b"\x1bq")
     r.to_end()
     p.wait()
     os.close(fd)
@@ -245,6 +269,15 @@ def wendix():
     cpu = own_cpu(p.pid) - cpu0
     quit_wendix(p, fd, r)
     return t_cat - t0, t_menu - t0, cpu
+
+def wendix_shell():
+    p, fd, r = start_wendix(shell=True)
+    cpu0 = own_cpu(p.pid)
+    os.write(fd, b"echo START-\"MARK\"; cat \"$BENCH_FILE\"\r")
+    t0, t_cat, t_prompt = r.until([b"START-MARK", b"END-OF-BENCH", PROMPT])
+    cpu = own_cpu(p.pid) - cpu0
+    quit_wendix(p, fd, r, shell=True)
+    return t_cat - t0, t_prompt - t0, cpu
 
 def echo_key(fd, r, i):
     """One key, written when the one before has come back: the time of its
@@ -266,8 +299,12 @@ def start_keys(argv):
     return p, fd, r
 
 def start_wendix_keys():
-    p, fd, r = start_wendix()
-    os.write(fd, b"\x1bk")
+    if SHELL_MODE:
+        p, fd, r = start_wendix(shell=True)
+        os.write(fd, b"echo KEYS-\"READY\"; cat >/dev/null\r")
+    else:
+        p, fd, r = start_wendix()
+        os.write(fd, b"\x1bk")
     r.until([b"KEYS-READY"])
     r.quiet(0.2)
     return p, fd, r
@@ -283,7 +320,10 @@ def echo_round(n):
             echo[name].append(echo_key(fd, r, i))
     for name, p, fd, r in sessions:
         os.write(fd, b"\r\x04")  # an empty line, then end of file for cat
-        if name == "wendix":
+        if name == "wendix" and SHELL_MODE:
+            r.until([PROMPT])
+            quit_wendix(p, fd, r, shell=True)
+        elif name == "wendix":
             r.until([b"Quit", "\u2518".encode()])
             quit_wendix(p, fd, r)
         else:
@@ -302,21 +342,34 @@ for i in range(runs):
             results["script"].append(wall)
             results["script_cpu"].append(cpu)
         else:
-            cat_time, menu_time, cpu = wendix()
+            cat_time, menu_time, cpu = wendix_shell() if SHELL_MODE else wendix()
             results["wendix"].append(cat_time)
             results["wendix_menu"].append(menu_time)
             results["wendix_cpu"].append(cpu)
     results["tmux"].append(tmux())
     echo_round(echo_keys)
 
-# Time from a command's last output to the menu's complete first frame.
-p, fd, r = start_wendix()
+# Time from a command's last output to the menu's complete first frame;
+# with --shell, from the hot key to it.
 gaps = []
-for i in range(menu_runs):
-    os.write(fd, b"\x1be")
-    t_end, _, t_frame = r.until([b"CMD-END", b"Quit", "┘".encode()])
-    gaps.append((t_frame - t_end) * 1000)
-quit_wendix(p, fd, r)
+if SHELL_MODE:
+    p, fd, r = start_wendix(shell=True)
+    for i in range(menu_runs):
+        r.tail = b""
+        t_key = time.monotonic()
+        os.write(fd, HOT_KEY)
+        _, t_frame = r.until([b"Quit", "┘".encode()])
+        gaps.append((t_frame - t_key) * 1000)
+        os.write(fd, b"\x1bq")
+        r.quiet(0.05)
+    quit_wendix(p, fd, r, shell=True)
+else:
+    p, fd, r = start_wendix()
+    for i in range(menu_runs):
+        os.write(fd, b"\x1be")
+        t_end, _, t_frame = r.until([b"CMD-END", b"Quit", "┘".encode()])
+        gaps.append((t_frame - t_end) * 1000)
+    quit_wendix(p, fd, r)
 
 base = statistics.median(results["straight"])
 print("cat of a %.1f MB text file in an %d x %d pseudo-terminal, from its first line to its last"
@@ -325,8 +378,9 @@ print("(tmux: its whole run, as it passes screens, not bytes), medians of %d int
 for name, label in (("straight", "straight into a pseudo-terminal"),
                     ("script", "script -q -c"),
                     ("tmux", "tmux new-session"),
-                    ("wendix", "wendix"),
-                    ("wendix_menu", "wendix, to the menu's frame after it")):
+                    ("wendix", "wendix --shell" if SHELL_MODE else "wendix"),
+                    ("wendix_menu", "wendix --shell, to the prompt after it" if SHELL_MODE
+                     else "wendix, to the menu's frame after it")):
     m = statistics.median(results[name])
     print("  %-34s %8.1f ms   %5.2f x" % (label, m * 1000, m / base))
 print("CPU time of the program itself for that cat, medians:")
@@ -336,13 +390,14 @@ print("a typed key's echo, medians of %d keys each:" % len(echo["script"]))
 for name, label in (("straight", "straight in a pseudo-terminal"), ("script", "script -q -c"),
                     ("wendix", "wendix")):
     print("  %-34s %8.3f ms" % (label, statistics.median(echo[name])))
-print("end of a command's output to the menu's first complete frame, %d runs:" % menu_runs)
+print(("the hot key to the menu's complete frame over the shell, %d runs:" if SHELL_MODE
+       else "end of a command's output to the menu's first complete frame, %d runs:") % menu_runs)
 print("  median %.2f ms, min %.2f ms, max %.2f ms"
       % (statistics.median(gaps), min(gaps), max(gaps)))
 wall = statistics.median(results["wendix"]) / statistics.median(results["script"])
 cpu = statistics.median(results["wendix_cpu"]) / statistics.median(results["script_cpu"])
 key = statistics.median(echo["wendix"]) / statistics.median(echo["script"])
-print("wendix against script: wall %.2f x (target <= 1.00), CPU %.2f x (<= 1.30), echo %.2f x (<= 1.10)"
-      % (wall, cpu, key))
+print("%s against script: wall %.2f x (target <= 1.00), CPU %.2f x (<= 1.30), echo %.2f x (<= 1.10)"
+      % ("wendix --shell" if SHELL_MODE else "wendix", wall, cpu, key))
 subprocess.run(["rm", "-rf", work])
 PY

@@ -16,6 +16,7 @@
 #include "controller/environment_list.h"
 #include "controller/menu_environment.h"
 #include "controller/menu_reload.h"
+#include "controller/shell_session.h"
 #include "controller/working_directory.h"
 #include "platform/block_mapping.h"
 #include "platform/menu_note.h"
@@ -23,6 +24,7 @@
 #include "platform/program_help.h"
 #include "platform/start_up.h"
 #include "platform/std_output.h"
+#include "terminal/key_decoder.h"
 #include "terminal/terminal_console.h"
 
 // ---- The command line ----
@@ -40,6 +42,13 @@ const char* const kWendixHelp = TrId(
     "  --cwd-file FILE\n"
     "              write the directory the last command ended in to FILE, for\n"
     "              the shell to follow (see share/wendix/shell/)\n"
+    "  --shell     run your shell ($SHELL, else /bin/sh) inside wendix and show\n"
+    "              the menu over it at a key; an Item's command is typed into\n"
+    "              the shell; the shell's exit ends wendix with its exit status\n"
+    "  --hot-key KEY\n"
+    "              with --shell: the key that shows the menu (F3-F10, F12,\n"
+    "              Ctrl-X); else WENDIX_HOT_KEY, else F12; pressed twice it\n"
+    "              reaches the program\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of wendix's options: every word after it goes to kesto\n"
@@ -56,6 +65,9 @@ const char* const kWendixHelp = TrId(
     "saves it there. MenuCfg, TMP, Grallo and Wendixdir win when set; COMSPEC\n"
     "names the program that runs the commands (else /bin/sh). A `cd` in a command\n"
     "stays for the menu and the commands after it; `export` does not.\n"
+    "\n"
+    "With --shell, Quit hides the menu until the key; the exit status is the\n"
+    "shell's.\n"
     "\n"
     "Exit status: 0 after Quit; 1 when wendix cannot start (no terminal, no safe\n"
     "per-user place); 2 wrong usage; 127 kesto or grallo missing beside wendix;\n"
@@ -89,6 +101,23 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
         o.Problem = Tr("option '--cwd-file' needs a file name");
         return o;
       }
+    } else if (std::strcmp(argv[i], "--shell") == 0) {
+      o.Shell = true;
+    } else if (std::strcmp(argv[i], "--hot-key") == 0 || std::strncmp(argv[i], "--hot-key=", 10) == 0) {
+      const bool joined = argv[i][9] == '=';
+      if (!joined && i + 1 >= argc) {
+        o.Action = WendixAction::kUsageError;
+        o.Problem = Tr("option '--hot-key' requires an argument");
+        return o;
+      }
+      o.HotKeyName = joined ? argv[i] + 10 : argv[++i];
+      KeyCode key = 0;
+      if (!KeyOfName(o.HotKeyName.c_str(), key)) {
+        o.Action = WendixAction::kUsageError;
+        o.Problem = "'" + o.HotKeyName + Tr("' names no key for '--hot-key' (F3 to F10, F12, Ctrl-X)");
+        return o;
+      }
+      o.HotKey = key;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       o.Action = WendixAction::kHelp;
       return o;
@@ -102,6 +131,13 @@ WendixOptions ParseWendixArgs(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) o.KestoArgs.emplace_back(argv[i]);
+  if (o.Shell && o.Print) {
+    o.Action = WendixAction::kUsageError;
+    o.Problem = Tr("options '--shell' and '--print' exclude each other");
+  } else if (!o.Shell && !o.HotKeyName.empty()) {
+    o.Action = WendixAction::kUsageError;
+    o.Problem = Tr("option '--hot-key' goes with '--shell'");
+  }
   return o;
 }
 
@@ -142,6 +178,29 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
     case WendixAction::kRun:
       break;
   }
+  if (options.Shell) {
+    if (InsideShellSession()) {
+      // The rc file read again by the shell of a session: that shell goes on.
+      WriteHostText(2, std::string("wendix: ") + Tr("this shell already runs inside wendix --shell; no second session starts") + "\n");
+      code = 1;
+      return true;
+    }
+    if (options.HotKeyName.empty()) {
+      const char* named = std::getenv("WENDIX_HOT_KEY");
+      KeyCode key = 0;
+      if (named != nullptr && named[0] != 0 && KeyOfName(named, key)) {
+        options.HotKeyName = named;
+        options.HotKey = key;
+      } else {
+        if (named != nullptr && named[0] != 0) {
+          WriteHostText(2, std::string("wendix: WENDIX_HOT_KEY=") + named + Tr(" names no key; F12 shows the menu") + "\n");
+        }
+        options.HotKeyName = kDefaultHotKey;
+        KeyOfName(kDefaultHotKey, key);
+        options.HotKey = key;
+      }
+    }
+  }
   if (options.Print) {
     // The menu goes where the user is, whatever standard output carries.
     const int tty = OpenControllingTerminal();
@@ -175,6 +234,34 @@ bool AnswerBeforeTheMenu(WendixOptions& options, int& code) {
   WriteHostText(2, "wendix: " + problem + "\n");
   code = 1;
   return true;
+}
+
+namespace {
+
+// The user's shell: $SHELL, else /bin/sh.
+std::string UserShell() {
+  const char* shell = std::getenv("SHELL");
+  return shell != nullptr && shell[0] != 0 ? std::string(shell) : std::string("/bin/sh");
+}
+
+}  // namespace
+
+bool InsideShellSession() {
+  const char* session = std::getenv(kShellSessionVar);
+  return session != nullptr && session[0] != 0;
+}
+
+int ExecShellAlone() {
+  const std::string shell = UserShell();
+  ::setenv(kShellSessionVar, "none", 1);
+  char* argv[] = {const_cast<char*>(shell.c_str()), nullptr};
+  if (shell.find('/') != std::string::npos) {
+    ::execv(shell.c_str(), argv);
+  } else {
+    ::execvp(shell.c_str(), argv);
+  }
+  WriteHostText(2, std::string("wendix: ") + Tr("cannot start the shell ") + shell + ": " + std::strerror(errno) + "\n");
+  return 127;
 }
 
 // ---- The run ----
@@ -366,8 +453,29 @@ int PrintCommand(ChildSession& session, const WendixOptions& options, const std:
   return 1;
 }
 
+// The end of the shell's session (AwaitMenu said so): the shell's exit code,
+// or wendix's for what ended the session; the last directory followed.
+int EndShellSession(ChildSession& session, ShellSession& shell, WorkingDirectory& wd, int status) {
+  std::string moved;
+  FollowDirectory(wd, shell.ShellDirectory(), moved);
+  if (session.StopSignal() != 0) {
+    session.Finish();
+    return 128 + session.StopSignal();
+  }
+  if (session.InputEnded()) return Fail(session, kInputEnded, 1);
+  if (!session.Failure().empty()) return Fail(session, Tr("the shell was ended: ") + session.Failure(), 1);
+  session.Finish();
+  return status == -1 ? 1 : EndCode(status);
+}
+
+// Whether a menu that failed leaves the session as it was: around the
+// shell, while nothing asked wendix to end.
+bool SessionGoesOn(const ChildSession& session, const ShellSession* shell) {
+  return shell != nullptr && session.StopSignal() == 0 && !session.InputEnded() && session.Failure().empty();
+}
+
 // The whole session, in the working directory wd.
-int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirectory& wd) {
+int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirectory& wd, ShellSession* shell) {
   std::string self = SelfDirectory();
   std::string kesto = ProgramBeside(self, "kesto");
   std::string grallo = ProgramBeside(self, "grallo");
@@ -425,10 +533,27 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
   NoteLoad(files, first);
   if (attempt.Loaded && attempt.Failed) NoteLoadFailed(files, attempt);
 
+  if (shell != nullptr) {
+    // The shell starts on the screen kesto wrote to, where wendix started.
+    std::vector<std::string> env = host;
+    SetEnvEntry(env, kShellSessionVar, std::to_string(::getpid()));
+    SetPwdEntry(env, wd.Path);
+    if (!shell->StartShell(UserShell(), env)) return Fail(session, Tr("cannot start the shell ") + UserShell(), 127);
+  }
+
   int status = -1;
   for (bool firstMenu = true;; firstMenu = false) {
+    if (shell != nullptr) {
+      // Until the hot key, or until a command typed in has run; the menu
+      // starts where the shell is.
+      int end = -1;
+      if (!shell->AwaitMenu(end)) return EndShellSession(session, *shell, wd, end);
+      moved.clear();
+      FollowInto(wd, shell->ShellDirectory(), {&host, &menuEnv, &reloader.MenuEnv}, moved);
+      if (!moved.empty()) notice += (notice.empty() ? "" : "\n") + moved;
+    }
     // After a command, an edit made from the menu shows at once.
-    if (!firstMenu && !ReloadChangedMenu(session, reloader, *block, files, notice)) {
+    if ((!firstMenu || shell != nullptr) && !ReloadChangedMenu(session, reloader, *block, files, notice)) {
       return ChildFailed(session, "kesto", -1);
     }
     // A configuration file may carry End set; after the run it means Quit.
@@ -440,15 +565,36 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
     notice.clear();
     ClearMenuNote(reloader.NoteFd);
     if (!session.Run(menu, ChildRole::kMenu, status) || !Succeeded(status)) {
-      return ChildFailed(session, "grallo", status);
+      if (!SessionGoesOn(session, shell)) return ChildFailed(session, "grallo", status);
+      // The user's shell stays; the next menu says what became of this one.
+      notice = status == -1 ? std::string("wendix: ") + Tr("cannot start ") + "grallo"
+                            : std::string("wendix: grallo") + Tr(" ended with ") + DescribeEnd(status);
+      continue;
     }
     std::string saved;
     if (ReadSaveNote(reloader.NoteFd, saved)) NoteSave(files, saved);
-    if (block->Flag & kEnd) break;
+    // Around the shell, Quit hides the menu until the hot key.
+    if (block->Flag & kEnd) {
+      if (shell != nullptr) continue;
+      break;
+    }
 
     std::string command = TakeCommand(*block);
-    if (command.empty()) continue;
+    if (command.empty()) {
+      if (shell != nullptr) shell->ShowMenuSoon();
+      continue;
+    }
     if (options.Print) return PrintCommand(session, options, command);
+    if (shell != nullptr) {
+      // Typed in as keys; the menu shows again once it has run, or at once
+      // with the line why when it could not be typed in.
+      std::string why;
+      if (!shell->TypeCommand(command, why)) {
+        notice = why;
+        shell->ShowMenuSoon();
+      }
+      continue;
+    }
     // The directory may have gone while the menu showed.
     moved.clear();
     FollowInto(wd, wd.Path, {&host, &menuEnv, &reloader.MenuEnv}, moved);
@@ -484,9 +630,9 @@ int RunMenus(const WendixOptions& options, ChildSession& session, WorkingDirecto
 
 }  // namespace
 
-int RunController(const WendixOptions& options, ChildSession& session) {
+int RunController(const WendixOptions& options, ChildSession& session, ShellSession* shell) {
   WorkingDirectory wd;
-  const int code = RunMenus(options, session, wd);
+  const int code = RunMenus(options, session, wd, shell);
   // The last word on where the user is: after every way out.
   std::string problem;
   if (!WriteCwdFile(wd, problem)) WriteHostText(2, problem + "\n");

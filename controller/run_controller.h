@@ -2,17 +2,19 @@
 // once, then grallo again and again, and between two grallo runs the
 // command the user chose, and kesto again when the menu's file changed.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "controller/child_session.h"
 
 struct MenuBlock;
+class ShellSession;
 
 // ---- The command line ----
 
-// wendix [--talk] [--print] [--cwd-file FILE] [--] [kesto arguments ...],
-// or --help, or --version.
+// wendix [--talk] [--print] [--cwd-file FILE] [--shell [--hot-key KEY]]
+// [--] [kesto arguments ...], or --help, or --version.
 enum class WendixAction { kRun, kHelp, kVersion, kUsageError };
 
 struct WendixOptions {
@@ -23,14 +25,19 @@ struct WendixOptions {
   std::vector<std::string> KestoArgs;   // everything after the options, as given
   std::string Problem;                  // kUsageError: what is wrong
   int PrintFd = 1;                      // --print: where the command goes (AnswerBeforeTheMenu)
+  bool Shell = false;                   // --shell: around the user's shell (shell_session.h)
+  std::string HotKeyName;               // --hot-key, else WENDIX_HOT_KEY, else F12
+  uint16_t HotKey = 0;                  // its KeyCode (AnswerBeforeTheMenu)
 };
 
 // Reads argv. wendix's options are the leading words that start with "--"
-// (--talk, --print, --cwd-file FILE or --cwd-file=FILE, --help,
-// --version); "--" ends them, and the first word that is no option (a
-// "&FILE", a parameter, also one such as "-la") goes to kesto with every
-// word after it, unchanged. Another "--word" among the leading ones, or
-// --cwd-file without a FILE, is a usage error.
+// (--talk, --print, --cwd-file FILE or --cwd-file=FILE, --shell, --hot-key
+// KEY or --hot-key=KEY, --help, --version); "--" ends them, and the first
+// word that is no option (a "&FILE", a parameter, also one such as "-la")
+// goes to kesto with every word after it, unchanged. Another "--word" among
+// the leading ones, --cwd-file or --hot-key without its word, a KEY that
+// names no key (KeyOfName), --hot-key without --shell, and --print with
+// --shell are usage errors.
 WendixOptions ParseWendixArgs(int argc, char** argv);
 
 // What wendix answers before any menu: the --help text or the version on
@@ -41,8 +48,22 @@ WendixOptions ParseWendixArgs(int argc, char** argv);
 // nothing is drawn before. With --print the menu is drawn on the
 // controlling terminal whatever standard input and output are: both are
 // taken to it, and the standard output as it was is kept for the command
-// (options.PrintFd, closed on exec).
+// (options.PrintFd, closed on exec). With --shell: inside a session of
+// wendix's own (WENDIX_SESSION set) one line says so (exit code 1), and
+// no second one starts; the hot key is the option's, else WENDIX_HOT_KEY's
+// (one that names no key is said and left for F12), else F12.
 bool AnswerBeforeTheMenu(WendixOptions& options, int& code);
+
+// Whether this process runs inside a session of wendix --shell (or the
+// shell it started without one): WENDIX_SESSION is set.
+bool InsideShellSession();
+
+// --shell where no session can be had (AnswerBeforeTheMenu refused with 1,
+// or no pseudo-terminal): the user's shell ($SHELL, else /bin/sh) takes
+// wendix's place, with WENDIX_SESSION set, so that the lines of an rc file
+// that start wendix --shell neither leave the user without a shell nor
+// start it again. Returns only when it cannot start (127).
+int ExecShellAlone();
 
 extern const char* const kWendixHelp;
 
@@ -63,7 +84,14 @@ extern const char* const kWendixHelp;
 // block or the per-user configuration place cannot be had, when standard
 // input ended (the children were hung up) and when the session broke (the
 // child was ended), with a message.
-int RunController(const WendixOptions& options, ChildSession& session);
+// With --shell (given the session around the shell, shell_session.h): the
+// shell starts once the menu is loaded; a menu shows at the hot key and
+// after a command the menu typed in has run; an Item's command is typed
+// into the shell; Quit hides the menu until the hot key; the working
+// directory (--cwd-file, the menu's PWD) follows the shell's. The shell's
+// end ends wendix with the shell's exit code (128 + N for signal N). A
+// grallo that fails leaves the shell as it is, and the next menu says so.
+int RunController(const WendixOptions& options, ChildSession& session, ShellSession* shell = nullptr);
 
 // ---- Its steps ----
 

@@ -210,7 +210,10 @@ bool TerminalSession::PrepareMenu(ChildLaunch& launch) {
   TakePendingInput();
   int row = 0, col = 0;
   TakeAnswers(row, col);
+  return HandOverScreen(launch);
+}
 
+bool TerminalSession::HandOverScreen(ChildLaunch& launch) {
   HandoverScreen& screen = Handover.MenuScreen;
   if (!Copy.Snapshot(screen)) {
     screen.Rows = 0;  // nothing to hand over or to draw back
@@ -244,8 +247,13 @@ void TerminalSession::TakePendingInput() {
   // What the inner terminal holds unread from before (keys typed ahead,
   // and answers that came while the command ran but that it did not read)
   // is read back; the answers are dropped, the keys go to the menu again.
-  int slave = OpenPtySlave(Pty.Master);
-  if (slave < 0) return;
+  Keys.Input.insert(0, ReadPendingInput(Pty.Master));
+}
+
+std::string TerminalSession::ReadPendingInput(int master) {
+  std::string pending;
+  int slave = OpenPtySlave(master);
+  if (slave < 0) return pending;
   struct termios modes;
   if (::tcgetattr(slave, &modes) == 0) {
     // Not canonical: a line begun is readable too; no echo of anything.
@@ -253,7 +261,6 @@ void TerminalSession::TakePendingInput() {
     reading.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
     reading.c_cc[VMIN] = 0;
     reading.c_cc[VTIME] = 0;
-    std::string pending;
     if (::tcsetattr(slave, TCSANOW, &reading) == 0) {
       char buffer[4096];
       for (int turn = 0; turn < 64; ++turn) {
@@ -263,17 +270,21 @@ void TerminalSession::TakePendingInput() {
         pending.append(buffer, static_cast<size_t>(n));
       }
     }
-    for (size_t at = pending.find('\x1b'); at != std::string::npos; at = pending.find('\x1b', at)) {
-      const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(pending.data()) + at, pending.size() - at);
-      if (IsSurelyReply(d)) {
-        pending.erase(at, d.Length);
-      } else {
-        ++at;
-      }
-    }
-    Keys.Input.insert(0, pending);
+    DropReplies(pending);
   }
   ::close(slave);
+  return pending;
+}
+
+void TerminalSession::DropReplies(std::string& keys) {
+  for (size_t at = keys.find('\x1b'); at != std::string::npos; at = keys.find('\x1b', at)) {
+    const KeyDecode d = DecodeReply(reinterpret_cast<const uint8_t*>(keys.data()) + at, keys.size() - at);
+    if (IsSurelyReply(d)) {
+      keys.erase(at, d.Length);
+    } else {
+      ++at;
+    }
+  }
 }
 
 bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
@@ -309,7 +320,7 @@ bool TerminalSession::Run(ChildLaunch& launch, ChildRole role, int& status) {
   return ended;
 }
 
-void TerminalSession::PutBackMenuScreen() {
+void TerminalSession::PutBackMenuScreen(bool lineOfItsOwn) {
   // The menu ended with its window on the screen: the screen it was handed
   // is drawn again by the menu's own renderer, as far as it fits the
   // terminal's size now, with the rest erased; then the cursor goes where
@@ -319,7 +330,7 @@ void TerminalSession::PutBackMenuScreen() {
   std::string out = DrawWholeScreen(Handover.MenuScreen, Outer.Rows, Outer.Cols);
   if (out.empty()) return;
   const int lastCol = (Handover.MenuScreen.Cols < Outer.Cols ? Handover.MenuScreen.Cols : Outer.Cols) - 1;
-  out += (Handover.MenuScreen.CursorCol < lastCol ? Handover.MenuScreen.CursorCol : lastCol) != 0
+  out += lineOfItsOwn && (Handover.MenuScreen.CursorCol < lastCol ? Handover.MenuScreen.CursorCol : lastCol) != 0
              ? "\x1b[m\r\n"  // SGR: the terminal's own colours; a line of its own
              : "\x1b[m";
   // The menu may have changed the cursor colour and could not put it back.

@@ -53,7 +53,9 @@ class TerminalSession : public ChildSession {
   // children's output does, so that the menu is drawn over it.
   void ShowLine(const std::string& line) override;
 
- private:
+ protected:
+  // The relay's parts, which the session around the user's shell
+  // (shell_session.h) shares.
   // Relays until pid ends (status) or the Controller is asked to end.
   bool Relay(pid_t pid, int& status);
   bool PassOutput();  // what the pseudo-terminal has; false when nothing
@@ -67,10 +69,19 @@ class TerminalSession : public ChildSession {
   void FollowSize();
   void EndChildren(pid_t pid, int& status);
   bool PrepareMenu(ChildLaunch& launch);
+  // The screen as the copy has it, drawn whole first when the copy is not
+  // trusted, handed to the menu's launch (WENDIX_SCREEN); false when no
+  // screen can be had or handed over.
+  bool HandOverScreen(ChildLaunch& launch);
   // CAN and ST to the terminal and the copy: a string control left open ends.
   void EndOpenString();
   // The inner terminal's unread input read back: answers dropped, keys kept.
   void TakePendingInput();
+  // The keys a pseudo-terminal (by its master) holds unread, read back
+  // without echo, the terminal's answers among them dropped.
+  std::string ReadPendingInput(int master);
+  // The terminal's answers among keys taken out of them.
+  static void DropReplies(std::string& keys);
   bool AskOuterCursor(int& row, int& col);
   // The DECSCUSR style that gives the user's cursor back (UserCursorStyle).
   int UserStyle() const;
@@ -79,7 +90,9 @@ class TerminalSession : public ChildSession {
   // (Keys.Held). True when the cursor's report was taken (1-based row, col).
   bool TakeAnswers(int& row, int& col);
   void ClearOuterScreen(int rows);
-  void PutBackMenuScreen();
+  // The screen the last menu was handed drawn again, the cursor where it
+  // was; then (lineOfItsOwn) a line of its own for what follows.
+  void PutBackMenuScreen(bool lineOfItsOwn = true);
   void EndOfInput();
   bool InputTaken();
 

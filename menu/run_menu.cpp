@@ -33,6 +33,7 @@ struct Click {
 
 // The steps below, in the order of this file.
 void ShowControllerNotice();
+bool RunRefused();
 KeyCode ReadKeyOnSelection();
 bool DispatchKey(KeyCode key, ItemEditor& editor, Click& click);
 bool ActOnMouse(const MouseEvent& m, Click& click);
@@ -67,15 +68,23 @@ void RunMenu() {
   ShowControllerNotice();
   ItemEditor editor;  // the editor's state lasts from one edit to the next
   Click click;
+  // Over the user's shell, the key that showed the menu hides it as Quit does.
+  const KeyCode hideKey = ControllerHideKey();
+  bool hidden = false;
   bool leaveLoop = false;
   while (!leaveLoop) {
     const KeyCode key = ReadKeyOnSelection();
     ClearNotice();  // a notice lasts until the next key, which then acts as ever
+    if (hideKey != 0 && key == hideKey) {
+      hidden = true;
+      break;
+    }
     leaveLoop = DispatchKey(key, editor, click);
+    if (leaveLoop && CurrentIsItem() && RunRefused()) leaveLoop = false;
   }
   HideWindow();
   MenuBlock& b = Block();
-  if (!CurrentIsItem()) {  // the QuitRow, also standing for an Item not shown
+  if (hidden || !CurrentIsItem()) {  // the QuitRow, also standing for an Item not shown
     b.Flag |= kEnd;
     return;
   }
@@ -91,6 +100,17 @@ void ShowControllerNotice() {
   const std::string lines = ControllerNotice();
   if (lines.empty()) return;
   ShowNotice(NoticeFromUtf8(lines));
+}
+
+// Over the user's shell an Item runs only while the shell waits for a
+// command: otherwise a bell and the Controller's line why, and the menu
+// stays. True when it was refused.
+bool RunRefused() {
+  const std::string why = ShellRunRefusal();
+  if (why.empty()) return false;
+  Beep();
+  ShowNotice(NoticeFromUtf8(why));
+  return true;
 }
 
 // ---- One key ----------------------------------------------------------------
@@ -281,6 +301,11 @@ class ConsoleReports : public ComposeReports {
   void Talk(const Text& line) override { TalkLine(line); }
   void Bell() override { Beep(); }
   void CircularReference(uint8_t hotKey) override {
+    // Over the user's shell the screen is the shell's: a bell says it.
+    if (MenuOverShell()) {
+      Beep();
+      return;
+    }
     Text msg = TrCp895("Circular reference! ");
     AppendChar(msg, hotKey);
     AppendChar(msg, '\r');
@@ -301,7 +326,8 @@ void ComposeCurrentItem() {
   const Composition c = ComposeCommand(b, n, EnvValue, reports);
   b.CommandLineLen = c.Line.Len;
   for (int k = 0; k < c.Line.Len; ++k) b.CommandLine[k] = c.Line.Chars[k];
-  EchoCommand(c);
+  // Over the user's shell the shell echoes the command as it is typed in.
+  if (!MenuOverShell()) EchoCommand(c);
   uint8_t number = 0;
   if (FindItemByHotKey(b, c.MoveKey, number)) {
     b.YCur = number;

@@ -9,17 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/messages.h"
 #include "platform/std_output.h"
 
 // ---- kesto and grallo ----
 
 namespace {
 
-// The note's descriptor from the environment, or -1. Only the Controller's
-// memfd counts: a number that names any other open file (the block, a
-// redirected standard output) is never written.
-int NoteDescriptor() {
-  const char* value = std::getenv(kMenuNoteVar);
+// The descriptor the environment variable `var` names, or -1. Only the
+// Controller's memfd of that name counts: a number that names any other
+// open file (the block, a redirected standard output) is never used.
+int ControllerDescriptor(const char* var, const char* memfdName) {
+  const char* value = std::getenv(var);
   if (value == nullptr || *value < '0' || *value > '9') return -1;
   char* end = nullptr;
   errno = 0;
@@ -31,7 +32,7 @@ int NoteDescriptor() {
   ssize_t n = ::readlink(link, target, sizeof target - 1);
   if (n <= 0) return -1;
   target[n] = '\0';
-  const std::string expected = std::string("/memfd:") + kMenuNoteName;
+  const std::string expected = std::string("/memfd:") + memfdName;
   if (std::strncmp(target, expected.c_str(), expected.size()) != 0) return -1;
   const char after = target[expected.size()];
   if (after != '\0' && after != ' ') return -1;  // " (deleted)" follows a memfd's name
@@ -41,7 +42,7 @@ int NoteDescriptor() {
 }  // namespace
 
 void WriteMenuNote(const std::vector<std::string>& fields) {
-  int fd = NoteDescriptor();
+  int fd = ControllerDescriptor(kMenuNoteVar, kMenuNoteName);
   if (fd < 0) return;
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -111,3 +112,64 @@ std::string ControllerNotice() { return ControllerValue(kMenuNoticeVar); }
 std::string ControllerSaveRefusal() { return ControllerValue(kSaveRefusedVar); }
 
 std::string ControllerKeepOld() { return ControllerValue(kKeepOldVar); }
+
+// ---- Around the user's shell ----
+
+namespace {
+
+int GateDescriptor() {
+  static const int fd = ControllerDescriptor(kShellGateVar, kShellGateName);
+  return fd;
+}
+
+}  // namespace
+
+bool MenuOverShell() { return GateDescriptor() >= 0; }
+
+std::string ShellRunRefusal() {
+  const int fd = GateDescriptor();
+  if (fd < 0) return std::string();
+  char record[1 + kShellGateLine];
+  ssize_t n = -1;
+  do {
+    n = ::pread(fd, record, sizeof record, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 1 && record[0] == '1') return std::string();
+  std::string why = n > 1 ? std::string(record + 1, ::strnlen(record + 1, static_cast<size_t>(n - 1))) : std::string();
+  // A gate that says nothing still refuses: the shell is not known to wait.
+  return why.empty() ? std::string("wendix: ") + Tr("the shell does not wait for a command") : why;
+}
+
+uint16_t ControllerHideKey() {
+  const char* value = std::getenv(kHideKeyVar);
+  if (value == nullptr || std::strlen(value) != 4) return 0;
+  unsigned key = 0;
+  for (const char* p = value; *p != 0; ++p) {
+    const char c = *p;
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return 0;
+    key = key * 16 + static_cast<unsigned>(digit);
+  }
+  return static_cast<uint16_t>(key);
+}
+
+int CreateShellGate() {
+  const int fd = ::memfd_create(kShellGateName, MFD_CLOEXEC);
+  if (fd >= 0) SetShellGate(fd, false, std::string());
+  return fd;
+}
+
+void SetShellGate(int fd, bool mayRun, const std::string& why) {
+  if (fd < 0) return;
+  // One write of the whole record, its length fixed: a reader never meets
+  // a shorter file between two writes.
+  char record[1 + kShellGateLine] = {};
+  record[0] = mayRun ? '1' : '0';
+  const std::string line = mayRun ? std::string() : why.substr(0, why.find('\n'));
+  std::memcpy(record + 1, line.data(), line.size() < kShellGateLine ? line.size() : kShellGateLine);
+  ssize_t w = -1;
+  do {
+    w = ::pwrite(fd, record, sizeof record, 0);
+  } while (w < 0 && errno == EINTR);
+}

@@ -14,6 +14,15 @@
 // the file whose old contents F2 keeps as FILE~ before it first replaces it
 // in this run of the Controller. Lines are divided by LF.
 //
+// Started around the user's shell (wendix --shell), grallo also finds the
+// Controller's gate: a memfd of that name ("wendix-shell-gate") whose
+// descriptor number is in WENDIX_SHELL_GATE. Its first byte is '1' while an
+// Item may run (the shell waits for a command, which the Controller types
+// in), '0' while it may not, and the one line that says why follows it
+// (UTF-8, at most kShellGateLine bytes). WENDIX_HIDE_KEY holds the KeyCode
+// (four hex digits) of the key that showed the menu: in the menu it hides
+// the window as Quit does.
+//
 // A record is fields divided by tabs and ended by a zero byte (a path, the
 // last field, may hold any other byte):
 //   loaded ENCODING PATH   kesto loaded the file at PATH (host form; empty
@@ -34,6 +43,10 @@ constexpr char kMenuNoteName[] = "wendix-menu-note";
 constexpr char kMenuNoticeVar[] = "WENDIX_NOTICE";
 constexpr char kSaveRefusedVar[] = "WENDIX_SAVE_REFUSED";
 constexpr char kKeepOldVar[] = "WENDIX_KEEP_OLD";
+constexpr char kShellGateVar[] = "WENDIX_SHELL_GATE";
+constexpr char kShellGateName[] = "wendix-shell-gate";
+constexpr char kHideKeyVar[] = "WENDIX_HIDE_KEY";
+constexpr size_t kShellGateLine = 255;
 
 // ---- kesto and grallo ----
 
@@ -64,3 +77,19 @@ std::string ControllerNotice();
 // (host form; empty: none).
 std::string ControllerSaveRefusal();
 std::string ControllerKeepOld();
+
+// ---- Around the user's shell ----
+
+// grallo: whether the Controller's gate is given (the menu shows over the
+// user's shell); the line that refuses an Item now, empty while one may
+// run (also without a gate); the KeyCode of the key that hides the menu, 0
+// when none is named.
+bool MenuOverShell();
+std::string ShellRunRefusal();
+uint16_t ControllerHideKey();
+
+// The Controller: a new gate (a memfd, closed on exec, an Item refused
+// until it is opened); -1 when none can be had. SetShellGate opens it, or
+// closes it with the line `why`.
+int CreateShellGate();
+void SetShellGate(int fd, bool mayRun, const std::string& why);

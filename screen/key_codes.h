@@ -75,6 +75,7 @@ constexpr KeyCode kKeyF7 = 0x0041;
 constexpr KeyCode kKeyF8 = 0x0042;
 constexpr KeyCode kKeyF9 = 0x0043;
 constexpr KeyCode kKeyF10 = 0x0044;
+constexpr KeyCode kKeyF12 = 0x0086;  // the enhanced keyboard's F12
 constexpr KeyCode kKeyShiftF1 = 0x0054;
 constexpr KeyCode kKeyCtrlF5 = 0x0062;
 

@@ -222,6 +222,7 @@ void CopyGuard::NoteModes(char final) {
         if (mode == 69) note(kGuardSideMargins);
         if (mode == 2026) note(kGuardSynchronized);
         if (mode == 8) Modes = set ? (Modes & ~kGuardNoRepeat) : (Modes | kGuardNoRepeat);
+        if (mode == 1006) note(kGuardMouseSgr);
       } else if (marker == 0 && mode == 20) {
         note(kGuardNewline);
       }

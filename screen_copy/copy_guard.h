@@ -51,6 +51,7 @@ constexpr uint32_t kGuardAltUnsure = 0x100; // RIS on the alternate screen: the 
 constexpr uint32_t kGuardSideMargins = 0x200; // CSI ? 69 h: left and right margins (DECLRMM)
 constexpr uint32_t kGuardSynchronized = 0x400; // CSI ? 2026 h: synchronized output, the drawing held back
 constexpr uint32_t kGuardNoRepeat = 0x800;  // CSI ? 8 l: keys do not repeat (DECARM)
+constexpr uint32_t kGuardMouseSgr = 0x1000; // CSI ? 1006 h: mouse reports in the SGR form
 
 constexpr int kGuardMaxParams = 16;     // libvterm's CSI_ARGS_MAX
 constexpr unsigned kGuardMaxValue = 65535;

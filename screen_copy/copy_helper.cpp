@@ -63,7 +63,7 @@ void Answer(ScreenModel& model, CopyShared& shared, const SharedEvent& e) {
     std::memcpy(shared.Cells, screen.Originals.data(), screen.Originals.size() * sizeof(OriginalCell));
   } else {
     // A: the user's cursor style, or -1.
-    std::string tidy = model.Tidy(e.A >= 0 && e.A <= 6 ? e.A : -1);
+    std::string tidy = e.Kind == kEventModes ? model.ModesAgain() : model.Tidy(e.A >= 0 && e.A <= 6 ? e.A : -1);
     shared.TidyLen = static_cast<uint32_t>(tidy.size() < kTidyMax ? tidy.size() : kTidyMax);
     std::memcpy(shared.Tidy, tidy.data(), shared.TidyLen);
   }

@@ -1,7 +1,8 @@
 // The copy's helper process ("wendix-copy", screen_copy.h) and the memory
 // it shares with wendix, its whole protocol:
 // - wendix writes output bytes into Ring and counts them in Written; events
-//   (a change of size, a request for a snapshot or the tidy-up) go into
+//   (a change of size, a request for a snapshot, the tidy-up or the modes
+//   to set again after a menu) go into
 //   Events, each at its position in the output (At), counted in
 //   EventsWritten; Wake, a futex, is changed to wake the helper.
 // - The helper feeds the bytes to its screen model in order, carries out
@@ -25,7 +26,7 @@ constexpr size_t kRingSize = 4u << 20;       // output bytes on their way to the
 constexpr uint32_t kEventSlots = 64;
 constexpr size_t kTidyMax = 1024;
 
-enum : uint32_t { kEventResize = 1, kEventSnapshot = 2, kEventTidy = 3, kEventTidyShape = 4 };
+enum : uint32_t { kEventResize = 1, kEventSnapshot = 2, kEventTidy = 3, kEventTidyShape = 4, kEventModes = 5 };
 
 struct SharedEvent {
   uint64_t At;  // the position in the output where it happens

@@ -335,6 +335,12 @@ std::string ScreenCopy::Tidy(bool shape, int cursorStyle) {
   return out;
 }
 
+std::string ScreenCopy::ModesAgain() {
+  if (!Ask(kEventModes)) return std::string();
+  const uint32_t length = ReadOnce(Shared->TidyLen);  // once: checked, then used
+  return std::string(Shared->Tidy, length < kTidyMax ? length : kTidyMax);
+}
+
 // ---- Drawing a screen ----
 
 std::string DrawWholeScreen(const HandoverScreen& screen, int rows, int cols) {

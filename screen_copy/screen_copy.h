@@ -55,6 +55,11 @@ class ScreenCopy {
   // (`shape`: the cursor style too), and the copy is not trusted.
   std::string Tidy(bool shape, int cursorStyle);
 
+  // The bytes that set again what the output left set of what a menu
+  // shown over it changes (ScreenModel::ModesAgain); empty when the helper
+  // cannot answer.
+  std::string ModesAgain();
+
   bool Trusted() const { return Sound; }
   // The terminal shows the copy again (the whole screen was drawn from it).
   void Trust() { Sound = true; }

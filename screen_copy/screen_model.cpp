@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include "screen_copy/char_widths.h"
+#include "terminal/terminal_renderer.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ CellColour ColourOf(const VTermColor& c, bool fg) {
 bool IsUnicode(uint32_t u) { return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF); }
 
 // The SGR that gives libvterm its present pen back after a reset, fonts as
-// libvterm holds them (the carrier's faint and conceal among them).
+// libvterm holds them (the carrier's pens among them).
 std::string PenBack(const VTermState* state) {
   std::string sgr = "\x1b[0";
   VTermValue v;
@@ -82,6 +83,31 @@ std::string PenBack(const VTermState* state) {
   colour(VTERM_ATTR_FOREGROUND, true);
   colour(VTERM_ATTR_BACKGROUND, false);
   return sgr + "m";
+}
+
+// Gives the pen a terminal has now as the output set it: libvterm's pen with
+// what the carrier keeps beside it (faint, conceal, overline, the dotted and
+// dashed underlines, the underline colour).
+CellPen TerminalPen(const VTermState* state, const CarriedPen& carried) {
+  CellPen pen;
+  VTermValue v;
+  auto flag = [&](VTermAttr attr, uint8_t bit) {
+    if (vterm_state_get_penattr(state, attr, &v) && v.boolean) pen.Style |= bit;
+  };
+  flag(VTERM_ATTR_BOLD, kStyleBold);
+  flag(VTERM_ATTR_ITALIC, kStyleItalic);
+  flag(VTERM_ATTR_BLINK, kStyleBlink);
+  flag(VTERM_ATTR_REVERSE, kStyleReverse);
+  flag(VTERM_ATTR_STRIKE, kStyleStrike);
+  pen.Style |= carried.Style;
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v) && v.number != 0) {
+    pen.Underline = v.number == 2 ? kUnderlineDouble : v.number == 3 ? kUnderlineCurly : kUnderlineSingle;
+  }
+  if (carried.Underline != 0) pen.Underline = carried.Underline;
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v)) pen.Fg = ColourOf(v.color, true);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v)) pen.Bg = ColourOf(v.color, false);
+  pen.UnderlineColour = carried.UnderlineColour;
+  return pen;
 }
 
 }  // namespace
@@ -162,6 +188,19 @@ void ScreenModel::Resize(int rows, int cols) {
                 col + 1);  // DECSTBM, CUP
   Write(again + pen);
   Tracker.MarginsFull = true;
+}
+
+std::string ScreenModel::ModesAgain() const {
+  std::string out;
+  if (Term == nullptr) return out;
+  out += PenSgr(TerminalPen(vterm_obtain_state(Term), Carrier.Pen));  // SGR: the pen
+  if (!CursorVisible) out += "\x1b[?25l";  // DECTCEM: cursor hidden
+  if (Mouse == VTERM_PROP_MOUSE_CLICK) out += "\x1b[?1000h";  // mouse reports: clicks
+  if (Mouse == VTERM_PROP_MOUSE_DRAG) out += "\x1b[?1002h";   // and drags
+  if (Mouse == VTERM_PROP_MOUSE_MOVE) out += "\x1b[?1003h";   // and every move
+  if (Guard.Modes & kGuardMouseSgr) out += "\x1b[?1006h";     // in the SGR form
+  if (Guard.Modes & kGuardPaste) out += "\x1b[?2004h";        // bracketed paste
+  return out;
 }
 
 bool ScreenModel::TakeDiverged() {

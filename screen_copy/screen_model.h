@@ -47,6 +47,12 @@ class ScreenModel {
   // another since (-1: the style is left alone).
   std::string Tidy(int cursorStyle);
 
+  // The bytes that set again, on a terminal where a menu was shown and
+  // put its own defaults back, what the output left set of what the menu
+  // changes: the pen, a hidden cursor, mouse reports and their SGR form,
+  // bracketed paste. The model is left as it is.
+  std::string ModesAgain() const;
+
   // True once the terminal may show what the model does not (a sequence
   // cut or left out, 132 columns, another character set, a carried pen
   // given up) since the last TakeDiverged; clears it.

@@ -6,8 +6,10 @@ set -euo pipefail
 # less: a test runs it as a full-screen program inside wendix; python3 and
 # tmux: the benchmark scripts in bench/ (none of them is in a minimal Debian
 # install); zsh and fish: the tests of their key bindings and functions in
-# shell/ (bash's run always). The install test renders the manual pages (man-db, groff-base)
-# and makes the packages with cpack: the .deb's Depends come from
+# shell/ (bash's run always); zsh and dash: the shells wendix --shell is
+# tested around (dash is Debian's /bin/sh, listed for other installs). The
+# install test renders the manual pages (man-db, groff-base) and makes the
+# packages with cpack: the .deb's Depends come from
 # dpkg-shlibdeps (dpkg-dev), which CPack calls on the files that `file`
 # finds to be programs. gettext: msgfmt builds the message catalogs (xgettext,
 # msgmerge and msgcmp check them against the code); locales: the locale
@@ -15,7 +17,7 @@ set -euo pipefail
 # en_US.UTF-8 with localedef (libc-bin, always there).
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
           libclang-rt-dev util-linux tmux less python3 man-db groff-base dpkg-dev file zsh fish
-          gettext locales)
+          gettext locales dash)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "common/cp895.h"
 #include "screen/key_codes.h"
@@ -63,6 +64,7 @@ const KeyRow kKeyTable[] = {
     {"\x1b[19~", kKeyF8},
     {"\x1b[20~", kKeyF9},
     {"\x1b[21~", kKeyF10},
+    {"\x1b[24~", kKeyF12},
     {"\x1b[1;2P", kKeyShiftF1},
     {"\x1b[15;5~", kKeyCtrlF5},
     {"\x1bOM", kKeyPadEnter},
@@ -529,4 +531,46 @@ KeyDecode KeyDecoder::DecodeOne(const uint8_t* bytes, size_t n, bool timedOut) c
   // ESC before anything else (another ESC, a control code, a non-ASCII
   // character): the Esc key, and the rest decodes on its own.
   return Make(KeyDecodeKind::kKey, 1, kKeyEsc);
+}
+
+// ---- Keys by name ----
+
+bool KeyOfName(const char* name, KeyCode& key) {
+  if (name == nullptr) return false;
+  const size_t n = std::strlen(name);
+  if ((name[0] == 'F' || name[0] == 'f') && (n == 2 || n == 3)) {
+    int number = 0;
+    for (size_t i = 1; i < n; ++i) {
+      if (name[i] < '0' || name[i] > '9') return false;
+      number = number * 10 + (name[i] - '0');
+    }
+    if (name[1] == '0') return false;
+    if (number >= 3 && number <= 10) {
+      key = static_cast<KeyCode>(kKeyF3 + (number - 3));
+      return true;
+    }
+    if (number != 12) return false;
+    key = kKeyF12;
+    return true;
+  }
+  // Ctrl-X, C-x, ^X: the character's control code.
+  size_t prefix = 0;
+  if (n == 2 && name[0] == '^') {
+    prefix = 1;
+  } else if (n == 3 && (name[0] == 'C' || name[0] == 'c') && name[1] == '-') {
+    prefix = 2;
+  } else if (n == 6 && strncasecmp(name, "ctrl-", 5) == 0) {
+    prefix = 5;
+  } else {
+    return false;
+  }
+  char c = name[prefix];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!((c >= 'A' && c <= 'Z') || c == ']' || c == '\\' || c == '^' || c == '_')) return false;
+  const uint8_t code = static_cast<uint8_t>(c & 0x1F);
+  if (code == 0x08 || code == 0x09 || code == 0x0A || code == 0x0D) return false;
+  const KeyDecode d = KeyDecoder().Decode(&code, 1, 0);
+  if (d.Kind != KeyDecodeKind::kKey) return false;
+  key = d.Key;
+  return true;
 }

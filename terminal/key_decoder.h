@@ -106,6 +106,15 @@ KeyDecode DecodeReply(const uint8_t* bytes, size_t n);
 // 1 at columns 2 to 16 is also F3 with modifiers (CSI 1 ; 5 R is Ctrl-F3).
 bool IsSurelyReply(const KeyDecode& d);
 
+// ---- Keys by name ----
+
+// The key a name gives, as the decoder reads it: "F3" to "F10" and "F12",
+// or Ctrl with a letter or one of ] \ ^ _ (written "Ctrl-X", "C-x" or
+// "^X", in either case). The keys the menu itself needs are no such name:
+// F1 (help), F2 (save), Ctrl-H (Backspace), Ctrl-I (Tab), Ctrl-J and Ctrl-M
+// (Enter), Ctrl-[ (Esc). False for any other name.
+bool KeyOfName(const char* name, KeyCode& key);
+
 class KeyDecoder {
  public:
   // The family's forms are read besides the built-in ones (Xterm: none).

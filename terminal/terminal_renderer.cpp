@@ -416,6 +416,14 @@ void RenderCursor(TerminalScreen& s, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+std::string PenSgr(const CellPen& pen) {
+  TerminalScreen s;
+  s.PenKnown = false;
+  std::vector<uint8_t> out;
+  PutPen(s, pen, out);
+  return std::string(out.begin(), out.end());
+}
+
 bool ShowsOriginal(const TerminalScreen& s, size_t i) {
   return s.IsOriginal[i] && s.Cells[i] == s.StartCells[i];
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/original_cell.h"
@@ -31,6 +32,11 @@ CellPen PenOfAttr(uint8_t attr, bool trueColour, int colours = 16);
 // faint, red (hot keys), green (the frame and Command characters under
 // JustExec) and the bright colours bold, magenta (references) italic.
 CellPen PlainPenOfAttr(uint8_t attr);
+
+// Gives the SGR that sets `pen` where nothing is known of the terminal's
+// (a reset first): the one SGR writer's form, for a pen put back outside a
+// frame.
+std::string PenSgr(const CellPen& pen);
 
 // Gives the DECSCUSR style (1..6) for a cursor shape, 0 for the terminal's
 // default; -1 when the shape hides the cursor.

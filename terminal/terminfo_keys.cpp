@@ -46,6 +46,7 @@ constexpr StandardKey kStandardKeys[] = {
     {74, kKeyF8},
     {75, kKeyF9},
     {67, kKeyF10},         // kf10
+    {217, kKeyF12},        // kf12
     {76, kKeyHome},        // khome
     {77, kKeyInsert},      // kich1
     {79, kKeyLeft},        // kcub1

@@ -36,21 +36,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A menu file of Items "KEY command" (CP895, command text), shown 60 wide,
-// run by their hot keys at once.
-void WriteMenu(const std::string& path, const std::vector<std::pair<char, std::string>>& items) {
-  std::string text =
-      "  2  HMargin\r\n 60  HSize\r\n  1  VMargin\r\n  0  VSize\r\n  1  YCur\r\n"
-      "$08  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n";
-  int n = 0;
-  for (const auto& item : items) {
-    char head[24];
-    std::snprintf(head, sizeof head, "%02d=%c   \xDB", ++n, item.first);
-    text += head + item.second + "\r\n";
-  }
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // A child of a process (from /proc) by its command name; -1 when none.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
   std::string children = ReadAll("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
@@ -110,7 +95,7 @@ TEST_F(DirectoryTest, ACdStaysForTheNextCommandHoweverTheCommandEnds) {
   ASSERT_EQ(::mkdir(hostile.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((T.Path + "/three").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((T.Path + "/four").c_str(), 0700), 0);
-  WriteMenu(T.Path + "/dirs.cfg",
+  WriteRunMenu(T.Path + "/dirs.cfg",
             {{'A', "cd \"$T/there\" && echo cd-\"done\""},
              {'B', "pwd >\"$T/p\"; printf %s \"$PWD\" >\"$T/e\""},
              {'C', "cd \"$T/three\" && exit 3"},
@@ -159,10 +144,10 @@ TEST_F(DirectoryTest, RelativeMenuPathsStayWhereTheyWereNamed) {
   ASSERT_EQ(::mkdir((T.Path + "/other").c_str(), 0700), 0);
   const std::vector<std::pair<char, std::string>> items = {
       {'A', "cd ../other && echo cd-\"done\""}, {'B', "cp \"$T/items2.cfg\" ../start/items.cfg"}};
-  WriteMenu(T.Path + "/items2.cfg", {{'A', "echo reloaded-item"}});
+  WriteRunMenu(T.Path + "/items2.cfg", {{'A', "echo reloaded-item"}});
   {
     SCOPED_TRACE("MenuCfg");
-    WriteMenu(T.Path + "/start/saved.cfg", items);
+    WriteRunMenu(T.Path + "/start/saved.cfg", items);
     PtySession s;
     Start(s, {}, {"MENUCFG=saved.cfg"});
     const std::string saved = T.Path + "/start/saved.cfg";
@@ -177,7 +162,7 @@ TEST_F(DirectoryTest, RelativeMenuPathsStayWhereTheyWereNamed) {
   }
   {
     SCOPED_TRACE("&FILE");
-    WriteMenu(T.Path + "/start/items.cfg", items);
+    WriteRunMenu(T.Path + "/start/items.cfg", items);
     PtySession s;
     Start(s, {"&items.cfg"});
     ASSERT_TRUE(Run(s, 'A', nullptr, "cd-done")) << s.ScreenText();
@@ -201,7 +186,7 @@ TEST_F(DirectoryTest, RelativeMenuPathsStayWhereTheyWereNamed) {
 // menu or while a command runs, and kesto failing at the start.
 TEST_F(DirectoryTest, TheCwdFileHoldsTheLastDirectoryAfterEveryWayOut) {
   ASSERT_EQ(::mkdir((T.Path + "/four").c_str(), 0700), 0);
-  WriteMenu(T.Path + "/dirs.cfg",
+  WriteRunMenu(T.Path + "/dirs.cfg",
             {{'A', "cd \"$T/there\" && echo cd-\"done\""}, {'D', "cd \"$T/four\" && echo zz-\"go\" && sleep 30"}});
   const std::string file = T.Path + "/start/cwd";
   struct Case {

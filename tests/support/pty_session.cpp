@@ -469,7 +469,8 @@ int PtySession::BellsSince(size_t from) const {
 
 std::vector<std::string> MenuTestEnv(const std::vector<std::string>& settings) {
   std::vector<std::string> env = {"MENUCFG",  "MenuCfg",  "TMP",  "GRALLO",    "WENDIXDIR", "COMSPEC", "COLORTERM",
-                                  "NO_COLOR", "ESCDELAY", "TMUX", "TMUX_PANE", "LESS",      "LESSOPEN"};
+                                  "NO_COLOR", "ESCDELAY", "TMUX", "TMUX_PANE", "LESS",      "LESSOPEN",
+                                  "WENDIX_SESSION", "WENDIX_HOT_KEY"};
   env.insert(env.end(), settings.begin(), settings.end());
   return env;
 }

@@ -43,6 +43,7 @@ constexpr char kKeyF2[] = "\x1bOQ";
 constexpr char kKeyPgUp[] = "\x1b[5~";
 constexpr char kKeyPgDn[] = "\x1b[6~";
 constexpr char kKeyCtrlC[] = "\x03";
+constexpr char kKeyF12[] = "\x1b[24~";
 
 // One cell of the screen. Colours are as the program gave them: Kind 0 the
 // terminal's default, 1 a palette index (Index), 2 RGB (R, G, B). The right
@@ -209,7 +210,8 @@ class PtySession {
 
 // The `env` of a start of the menu's programs: every variable of the tests'
 // own environment that would steer them (the menu file and directory, the
-// shell, colours, the Esc wait, an outer tmux, less) removed, then
+// shell, colours, the Esc wait, an outer tmux, less, a wendix --shell the
+// tests run in) removed, then
 // `settings` on top.
 std::vector<std::string> MenuTestEnv(const std::vector<std::string>& settings = {});
 

@@ -35,6 +35,19 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+void WriteRunMenu(const std::string& path, const std::vector<std::pair<char, std::string>>& items) {
+  std::string text =
+      "  2  HMargin\r\n 60  HSize\r\n  1  VMargin\r\n  0  VSize\r\n  1  YCur\r\n"
+      "$08  Flag (0,Talk,Help,End,JustExec,Insert,LastLeft,LastUp)\r\n";
+  int n = 0;
+  for (const auto& item : items) {
+    char head[24];
+    std::snprintf(head, sizeof head, "%02d=%c   \xDB", ++n, item.first);
+    text += head + item.second + "\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 std::string FixturePath(const char* area, const char* name) {
   const char* dir = std::getenv("MENU_FIXTURES");
   return std::string(dir ? dir : MENU_SOURCE_DIR "/tests/fixtures") + "/" + area + "/" + name;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 // A fresh directory under TMPDIR (or /tmp), removed with all it holds when
 // the object ends. Path is empty when none could be made.
@@ -17,6 +19,10 @@ struct TempDir {
 
 // The bytes of a file; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
+
+// A menu file at path of Items "KEY command" (CP895, command text), shown
+// 60 wide, run by their hot keys at once (JustExec).
+void WriteRunMenu(const std::string& path, const std::vector<std::pair<char, std::string>>& items);
 
 // The path of tests/fixtures/<area>/<name>.
 std::string FixturePath(const char* area, const char* name);

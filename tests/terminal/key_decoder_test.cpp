@@ -40,7 +40,7 @@ const Case kPlatformKeys[] = {
     {"\x1bOP", 0x003B}, {"\x1bOQ", 0x003C}, {"\x1bOR", 0x003D}, {"\x1bOS", 0x003E},
     {"\x1b[11~", 0x003B}, {"\x1b[12~", 0x003C}, {"\x1b[13~", 0x003D}, {"\x1b[14~", 0x003E},
     {"\x1b[15~", 0x003F}, {"\x1b[17~", 0x0040}, {"\x1b[18~", 0x0041}, {"\x1b[19~", 0x0042},
-    {"\x1b[20~", 0x0043}, {"\x1b[21~", 0x0044},
+    {"\x1b[20~", 0x0043}, {"\x1b[21~", 0x0044}, {"\x1b[24~", 0x0086},
     {"\x1b[1;2P", 0x0054}, {"\x1b[15;5~", 0x0062},
     {"\r", 0x0D1C}, {"\x1bOM", 0x0DE0}, {"\n", 0x0DE0},
     {"\x7f", 0x080E}, {"\x08", 0x080E}, {"\t", 0x090F},
@@ -91,6 +91,35 @@ TEST(KeyDecoder, TableHasNoDuplicateAndNoRowHidesAnother) {
           << "row " << i << " is the same as or a prefix of row " << j;
     }
   }
+}
+
+// The hot keys a user may name, as the decoder gives them; the keys the
+// menu needs itself, and anything else, are no such name.
+TEST(KeyDecoder, KeysByName) {
+  KeyDecoder d;
+  const struct {
+    const char* Name;
+    const char* Bytes;  // nullptr: no key of that name
+  } cases[] = {
+      {"F12", "\x1b[24~"}, {"f12", "\x1b[24~"}, {"F3", "\x1bOR"},    {"F10", "\x1b[21~"},
+      {"Ctrl-]", "\x1d"},  {"C-]", "\x1d"},     {"^]", "\x1d"},      {"ctrl-t", "\x14"},
+      {"C-\\", "\x1c"},    {"^_", "\x1f"},      {"^^", "\x1e"},      {"C-g", "\x07"},
+      {"F1", nullptr},      {"F2", nullptr},      {"F11", nullptr},     {"F13", nullptr},
+      {"F03", nullptr},     {"F", nullptr},       {"C-m", nullptr},     {"^J", nullptr},
+      {"C-i", nullptr},     {"C-h", nullptr},     {"C-[", nullptr},     {"C-1", nullptr},
+      {"Ctrl-", nullptr},   {"Alt-m", nullptr},   {"", nullptr},        {"x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KeyCode key = 0;
+    ASSERT_EQ(KeyOfName(c.Name, key), c.Bytes != nullptr);
+    if (c.Bytes == nullptr) continue;
+    const KeyDecode k = d.Decode(U(c.Bytes), std::strlen(c.Bytes), 0);
+    EXPECT_EQ(k.Kind, KeyDecodeKind::kKey);
+    EXPECT_EQ(k.Key, key);
+  }
+  KeyCode key = 0;
+  EXPECT_FALSE(KeyOfName(nullptr, key));
 }
 
 TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheWait) {
